@@ -1,0 +1,27 @@
+#pragma once
+// The library's process-wide state: one instance for the life of the loaded
+// library, built before the first export runs, in the order of the members
+// below, and destroyed in reverse order at unload. Every export works on it;
+// nothing else in the library is global.
+
+#include "kvlib/DebugCallbacks.h"
+
+namespace kvlib {
+
+struct LibraryState {
+    // 1. device-id prefix strings (adapter discovery)
+    // 2. record-file read list, write list and current line
+    // 3. device list
+    // 4. current adapter port (not closed at unload)
+    // 5. image cache and current image
+    // 6. payload of the last received packet
+    // 7. packet link state
+    // 8. update-check object and its cached result
+    // 9. zero-initialised: trace callbacks and whether the FTDI library was found
+    DebugCallbacks callbacks;
+    bool ftdiLibraryFound = false;
+};
+
+LibraryState& State();
+
+} // namespace kvlib

@@ -1,0 +1,100 @@
+#include "kvlib/include/KVLib.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+std::u16string Read(OleStr s) { return std::u16string(s ? s : u"", OleStrLen(s)); }
+
+std::string LibraryPath() { return std::string(std::getenv("KVLINK_OUT_DIR")) + "/libKVLib.so"; }
+
+std::set<std::string> MapNames() {
+    std::ifstream in(std::string(KVLINK_SOURCE_DIR) + "/kvlib/KVLib.map");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text = std::regex_replace(text, std::regex(R"(/\*[^*]*\*/)"), "");
+    std::set<std::string> names;
+    std::regex name(R"(([A-Za-z_][A-Za-z0-9_]*);)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
+} // namespace
+
+TEST(Exports, OnlyListedNamesAreVisible) {
+    std::string cmd = "nm -D --defined-only " + LibraryPath();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::set<std::string> allowed = MapNames();
+    ASSERT_TRUE(allowed.count("SendPacket"));
+    std::array<char, 512> line{};
+    int exported = 0;
+    while (fgets(line.data(), line.size(), p)) {
+        std::string l(line.data());
+        std::smatch m;
+        if (!std::regex_search(l, m, std::regex(R"(\s([A-Za-z_][A-Za-z0-9_@.]*)\s*$)")))
+            continue;
+        std::string sym = m[1];
+        if (sym.find('@') != std::string::npos) // version nodes of the toolchain
+            continue;
+        EXPECT_TRUE(allowed.count(sym)) << "leaked symbol " << sym;
+        ++exported;
+    }
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_GE(exported, 10);
+}
+
+TEST(Exports, OleStringsKeepTheirLengthAndEmbeddedZeros) {
+    const char16_t text[] = {u'a', 0, u'\u00e9'};
+    OleStr s = OleStrAlloc(text, 3);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(OleStrLen(s), 3u);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(s)[-1], 6u); // byte count before the units
+    EXPECT_EQ(s[3], 0);
+    EXPECT_EQ(OleStrReAlloc(&s, s + 2, 1), -1); // source inside the target
+    EXPECT_EQ(Read(s), u"\u00e9");
+    OleStrFree(s);
+    EXPECT_EQ(OleStrLen(nullptr), 0u);
+    OleStrFree(nullptr);
+}
+
+TEST(Exports, OperatingSystemQueries) {
+    OleStr dir = nullptr;
+    OS_GetSystemDirectory(&dir);
+    EXPECT_EQ(Read(dir), u"/usr/lib");
+    OS_GetWindowsDirectory(&dir);
+    EXPECT_EQ(Read(dir), u"/usr");
+    OleStrFree(dir);
+    OS_GetSystemDirectory(nullptr); // no variable: nothing happens
+    EXPECT_EQ(OS_IsWinNT(), -1);
+    EXPECT_EQ(OS_IsWin64(), sizeof(void*) == 8 ? -1 : OS_IsWin64());
+}
+
+TEST(Exports, TimeDiffWrapsIn32Bits) {
+    struct Case {
+        int32_t a, b, diff;
+    };
+    const Case cases[] = {
+        {5, -5, 10},
+        {-2147483647 - 1, 1, 2147483647},
+        {0, 1, -1},
+        {2147483647, -2147483647 - 1, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeDiff(c.a, c.b), c.diff) << c.a << " " << c.b;
+}
+
+TEST(Exports, DebugCallbacksAcceptNullEntries) {
+    SetDebugCallbacks(nullptr, nullptr, nullptr, nullptr);
+    SetDebugCallbacks([](const uint8_t*, int32_t) {}, nullptr, nullptr, nullptr);
+    SetDebugCallbacks(nullptr, nullptr, nullptr, nullptr);
+    SUCCEED();
+}
