@@ -8,6 +8,8 @@
 
 namespace kvlib {
 
+struct FtdiFunctions;
+
 struct LibraryState {
     // 1. device-id prefix strings (adapter discovery)
     // 2. record-file read list, write list and current line
@@ -20,6 +22,7 @@ struct LibraryState {
     // 9. zero-initialised: trace callbacks and whether the FTDI library was found
     DebugCallbacks callbacks;
     bool ftdiLibraryFound = false;
+    const FtdiFunctions* ftdiFunctions = nullptr; // the found library's table
 };
 
 LibraryState& State();

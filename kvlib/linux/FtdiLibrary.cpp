@@ -1,0 +1,328 @@
+#include "kvlib/linux/FtdiLibrary.h"
+
+#include "kvlib/LibraryState.h"
+#include "kvlib/linux/DeviceTree.h"
+
+#include <dlfcn.h>
+// Types and constants only: the functions are bound at run time, so the
+// library runs on machines without libftdi1.
+#include <ftdi.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kvlib {
+namespace {
+
+// The libftdi1 entry points this layer uses, bound by name.
+struct LibFtdi {
+    decltype(&::ftdi_new) ftdi_new;
+    decltype(&::ftdi_free) ftdi_free;
+    decltype(&::ftdi_usb_open_bus_addr) ftdi_usb_open_bus_addr;
+    decltype(&::ftdi_usb_close) ftdi_usb_close;
+    decltype(&::ftdi_read_data) ftdi_read_data;
+    decltype(&::ftdi_write_data) ftdi_write_data;
+    decltype(&::ftdi_set_baudrate) ftdi_set_baudrate;
+    decltype(&::ftdi_set_line_property) ftdi_set_line_property;
+    decltype(&::ftdi_setflowctrl) ftdi_setflowctrl;
+    decltype(&::ftdi_poll_modem_status) ftdi_poll_modem_status;
+    decltype(&::ftdi_set_bitmode) ftdi_set_bitmode;
+    decltype(&::ftdi_read_eeprom) ftdi_read_eeprom;
+    decltype(&::ftdi_eeprom_decode) ftdi_eeprom_decode;
+    decltype(&::ftdi_get_eeprom_value) ftdi_get_eeprom_value;
+    decltype(&::ftdi_set_eeprom_value) ftdi_set_eeprom_value;
+    decltype(&::ftdi_eeprom_get_strings) ftdi_eeprom_get_strings;
+    decltype(&::ftdi_eeprom_set_strings) ftdi_eeprom_set_strings;
+    decltype(&::ftdi_eeprom_build) ftdi_eeprom_build;
+    decltype(&::ftdi_write_eeprom) ftdi_write_eeprom;
+};
+
+// Bound once when libftdi1 loads; like the loaded library itself it lives for
+// the process (the table's functions take no context to carry it).
+LibFtdi g_lib{};
+// Set by UseFunctions: no more attempts to load the real library.
+bool g_tableFixed = false;
+
+template <typename T> bool Bind(void* library, const char* name, T& target) {
+    target = reinterpret_cast<T>(dlsym(library, name));
+    return target != nullptr;
+}
+
+bool LoadLibFtdi() {
+    void* library = dlopen("libftdi1.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    LibFtdi lib{};
+    bool ok = Bind(library, "ftdi_new", lib.ftdi_new) && Bind(library, "ftdi_free", lib.ftdi_free) &&
+              Bind(library, "ftdi_usb_open_bus_addr", lib.ftdi_usb_open_bus_addr) &&
+              Bind(library, "ftdi_usb_close", lib.ftdi_usb_close) &&
+              Bind(library, "ftdi_read_data", lib.ftdi_read_data) &&
+              Bind(library, "ftdi_write_data", lib.ftdi_write_data) &&
+              Bind(library, "ftdi_set_baudrate", lib.ftdi_set_baudrate) &&
+              Bind(library, "ftdi_set_line_property", lib.ftdi_set_line_property) &&
+              Bind(library, "ftdi_setflowctrl", lib.ftdi_setflowctrl) &&
+              Bind(library, "ftdi_poll_modem_status", lib.ftdi_poll_modem_status) &&
+              Bind(library, "ftdi_set_bitmode", lib.ftdi_set_bitmode) &&
+              Bind(library, "ftdi_read_eeprom", lib.ftdi_read_eeprom) &&
+              Bind(library, "ftdi_eeprom_decode", lib.ftdi_eeprom_decode) &&
+              Bind(library, "ftdi_get_eeprom_value", lib.ftdi_get_eeprom_value) &&
+              Bind(library, "ftdi_set_eeprom_value", lib.ftdi_set_eeprom_value) &&
+              Bind(library, "ftdi_eeprom_get_strings", lib.ftdi_eeprom_get_strings) &&
+              Bind(library, "ftdi_eeprom_set_strings", lib.ftdi_eeprom_set_strings) &&
+              Bind(library, "ftdi_eeprom_build", lib.ftdi_eeprom_build) &&
+              Bind(library, "ftdi_write_eeprom", lib.ftdi_write_eeprom);
+    if (!ok) {
+        dlclose(library);
+        return false;
+    }
+    g_lib = lib;
+    return true; // stays loaded for the life of the process
+}
+
+ftdi_context* Context(FtdiHandle handle) {
+    return static_cast<ftdi_context*>(handle);
+}
+
+// libusb treats a time-out of 0 as "wait for ever"; the callers mean "do not wait".
+int AtLeastOneMs(uint32_t ms) {
+    return static_cast<int>(std::clamp<uint32_t>(ms, 1, 0x7FFFFFFF));
+}
+
+FtdiStatus Open(uint32_t locationId, FtdiHandle* handle) {
+    if (!handle)
+        return kFtdiInvalidArgument;
+    *handle = nullptr;
+    auto node = DeviceTree::FromEnvironment().FindFtdi(locationId);
+    if (!node)
+        return kFtdiDeviceNotFound;
+    ftdi_context* context = g_lib.ftdi_new();
+    if (!context)
+        return kFtdiDeviceNotOpened;
+    if (g_lib.ftdi_usb_open_bus_addr(context, node->bus, node->address) < 0) {
+        g_lib.ftdi_free(context);
+        return kFtdiDeviceNotOpened;
+    }
+    *handle = context;
+    return kFtdiOk;
+}
+
+FtdiStatus Close(FtdiHandle handle) {
+    if (!handle)
+        return kFtdiInvalidArgument;
+    int rc = g_lib.ftdi_usb_close(Context(handle));
+    g_lib.ftdi_free(Context(handle));
+    return rc < 0 ? kFtdiIoError : kFtdiOk;
+}
+
+FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
+    *count = 0;
+    int n = g_lib.ftdi_read_data(Context(handle), buffer,
+                                 static_cast<int>(std::min<uint32_t>(capacity, 0x7FFFFFFF)));
+    if (n < 0)
+        return kFtdiIoError;
+    *count = static_cast<uint32_t>(n);
+    return kFtdiOk;
+}
+
+FtdiStatus Write(FtdiHandle handle, const uint8_t* data, uint32_t length, uint32_t* written) {
+    *written = 0;
+    int n = g_lib.ftdi_write_data(Context(handle), data,
+                                  static_cast<int>(std::min<uint32_t>(length, 0x7FFFFFFF)));
+    if (n < 0)
+        return kFtdiIoError;
+    *written = static_cast<uint32_t>(n);
+    return kFtdiOk;
+}
+
+FtdiStatus SetBaudRate(FtdiHandle handle, uint32_t baud) {
+    return g_lib.ftdi_set_baudrate(Context(handle), static_cast<int>(baud)) < 0 ? kFtdiIoError : kFtdiOk;
+}
+
+FtdiStatus SetDataCharacteristics(FtdiHandle handle, uint8_t bits, uint8_t stopBits, uint8_t parity) {
+    if ((bits != 7 && bits != 8) || parity > SPACE)
+        return kFtdiInvalidArgument;
+    auto stop = stopBits == kFtdiStopBits2 ? STOP_BIT_2 : STOP_BIT_1;
+    int rc = g_lib.ftdi_set_line_property(Context(handle), static_cast<ftdi_bits_type>(bits), stop,
+                                          static_cast<ftdi_parity_type>(parity));
+    return rc < 0 ? kFtdiIoError : kFtdiOk;
+}
+
+FtdiStatus SetFlowControl(FtdiHandle handle, uint16_t mode, uint8_t, uint8_t) {
+    return g_lib.ftdi_setflowctrl(Context(handle), mode) < 0 ? kFtdiIoError : kFtdiOk;
+}
+
+FtdiStatus SetTimeouts(FtdiHandle handle, uint32_t readMs, uint32_t writeMs) {
+    Context(handle)->usb_read_timeout = AtLeastOneMs(readMs);
+    Context(handle)->usb_write_timeout = AtLeastOneMs(writeMs);
+    return kFtdiOk;
+}
+
+FtdiStatus GetStatus(FtdiHandle handle, uint32_t* rxCount, uint32_t* txCount, uint32_t* events) {
+    unsigned short status = 0;
+    if (g_lib.ftdi_poll_modem_status(Context(handle), &status) < 0)
+        return kFtdiIoError;
+    *rxCount = 0;
+    *txCount = 0;
+    *events = 0;
+    return kFtdiOk;
+}
+
+FtdiStatus SetBitMode(FtdiHandle handle, uint8_t mask, uint8_t mode) {
+    return g_lib.ftdi_set_bitmode(Context(handle), mask, mode) < 0 ? kFtdiIoError : kFtdiOk;
+}
+
+FtdiStatus GetChipType(FtdiHandle handle, uint32_t* chipType) {
+    switch (Context(handle)->type) {
+    case TYPE_AM:
+        *chipType = kFtdiChipFtAm;
+        break;
+    case TYPE_BM:
+        *chipType = kFtdiChipFtBm;
+        break;
+    case TYPE_2232C:
+        *chipType = kFtdiChipFt2232C;
+        break;
+    case TYPE_R:
+        *chipType = kFtdiChipFt232R;
+        break;
+    case TYPE_2232H:
+        *chipType = kFtdiChipFt2232H;
+        break;
+    case TYPE_4232H:
+        *chipType = kFtdiChipFt4232H;
+        break;
+    case TYPE_232H:
+        *chipType = kFtdiChipFt232H;
+        break;
+    case TYPE_230X:
+        *chipType = kFtdiChipFtX;
+        break;
+    default:
+        *chipType = kFtdiChipUnknown;
+        break;
+    }
+    return kFtdiOk;
+}
+
+int Value(ftdi_context* context, ftdi_eeprom_value name) {
+    int value = 0;
+    g_lib.ftdi_get_eeprom_value(context, name, &value);
+    return value;
+}
+
+// Reads the chip's EEPROM into libftdi's decoded copy.
+bool LoadEeprom(ftdi_context* context) {
+    return g_lib.ftdi_read_eeprom(context) >= 0 && g_lib.ftdi_eeprom_decode(context, 0) >= 0;
+}
+
+FtdiStatus ReadEeprom(FtdiHandle handle, FtdiProgramData* data) {
+    ftdi_context* context = Context(handle);
+    if (!data || !LoadEeprom(context))
+        return kFtdiEepromReadFailed;
+    char manufacturer[kFtdiManufacturerSize] = {};
+    char description[kFtdiDescriptionSize] = {};
+    char serial[kFtdiSerialNumberSize] = {};
+    if (g_lib.ftdi_eeprom_get_strings(context, manufacturer, sizeof manufacturer, description,
+                                      sizeof description, serial, sizeof serial) < 0)
+        return kFtdiEepromReadFailed;
+    // Copies at most `count` characters and always ends the target with a zero.
+    auto copy = [](char* target, std::size_t count, const char* source) {
+        if (!target)
+            return;
+        std::size_t n = strnlen(source, count);
+        std::memcpy(target, source, n);
+        target[n] = '\0';
+    };
+    copy(data->manufacturer, kFtdiManufacturerSize - 1, manufacturer);
+    copy(data->description, kFtdiDescriptionSize - 1, description);
+    copy(data->serialNumber, kFtdiSerialNumberSize - 1, serial);
+    copy(data->manufacturerId, 2, serial);
+    data->vendorId = static_cast<uint16_t>(Value(context, VENDOR_ID));
+    data->productId = static_cast<uint16_t>(Value(context, PRODUCT_ID));
+    data->maxPower = static_cast<uint16_t>(Value(context, MAX_POWER));
+    data->selfPowered = Value(context, SELF_POWERED) != 0;
+    data->remoteWakeup = Value(context, REMOTE_WAKEUP) != 0;
+    data->pnp = Value(context, IS_NOT_PNP) == 0;
+    data->useExternalOscillator = Value(context, EXTERNAL_OSCILLATOR) != 0;
+    data->highDriveIo = Value(context, HIGH_CURRENT) != 0;
+    data->pullDownEnable = Value(context, SUSPEND_PULL_DOWNS) != 0;
+    data->serialNumberEnable = Value(context, USE_SERIAL) != 0;
+    const int invert = Value(context, INVERT);
+    data->invertTxd = (invert & INVERT_TXD) != 0;
+    data->invertRxd = (invert & INVERT_RXD) != 0;
+    data->invertRts = (invert & INVERT_RTS) != 0;
+    data->invertCts = (invert & INVERT_CTS) != 0;
+    data->invertDtr = (invert & INVERT_DTR) != 0;
+    data->invertDsr = (invert & INVERT_DSR) != 0;
+    data->invertDcd = (invert & INVERT_DCD) != 0;
+    data->invertRi = (invert & INVERT_RI) != 0;
+    for (int i = 0; i < 5; ++i)
+        data->cbus[i] =
+            static_cast<uint8_t>(Value(context, static_cast<ftdi_eeprom_value>(CBUS_FUNCTION_0 + i)));
+    data->bindToD2xxDriver = Value(context, CHANNEL_A_DRIVER) != DRIVER_VCP;
+    return kFtdiOk;
+}
+
+bool Fits(const char* text, uint32_t size) {
+    return text && std::memchr(text, 0, size) != nullptr;
+}
+
+FtdiStatus ProgramEeprom(FtdiHandle handle, const FtdiProgramData* data) {
+    ftdi_context* context = Context(handle);
+    if (!data || !Fits(data->manufacturer, kFtdiManufacturerSize) ||
+        !Fits(data->description, kFtdiDescriptionSize) || !Fits(data->serialNumber, kFtdiSerialNumberSize))
+        return kFtdiInvalidArgument;
+    if (context->type != TYPE_R)
+        return kFtdiNotSupported;
+    // Start from what the chip holds, so that every field not named here keeps its value.
+    if (!LoadEeprom(context))
+        return kFtdiEepromReadFailed;
+    auto set = [&](ftdi_eeprom_value name, int value) {
+        return g_lib.ftdi_set_eeprom_value(context, name, value) >= 0;
+    };
+    int invert = (data->invertTxd ? INVERT_TXD : 0) | (data->invertRxd ? INVERT_RXD : 0) |
+                 (data->invertRts ? INVERT_RTS : 0) | (data->invertCts ? INVERT_CTS : 0) |
+                 (data->invertDtr ? INVERT_DTR : 0) | (data->invertDsr ? INVERT_DSR : 0) |
+                 (data->invertDcd ? INVERT_DCD : 0) | (data->invertRi ? INVERT_RI : 0);
+    bool ok = set(VENDOR_ID, data->vendorId) && set(PRODUCT_ID, data->productId) &&
+              set(MAX_POWER, data->maxPower) && set(SELF_POWERED, data->selfPowered != 0) &&
+              set(REMOTE_WAKEUP, data->remoteWakeup != 0) && set(IS_NOT_PNP, data->pnp == 0) &&
+              set(EXTERNAL_OSCILLATOR, data->useExternalOscillator != 0) &&
+              set(HIGH_CURRENT, data->highDriveIo ? HIGH_CURRENT_DRIVE_R : 0) &&
+              set(SUSPEND_PULL_DOWNS, data->pullDownEnable != 0) &&
+              set(USE_SERIAL, data->serialNumberEnable != 0) && set(INVERT, invert) &&
+              set(CHANNEL_A_DRIVER, data->bindToD2xxDriver ? 0 : DRIVER_VCP);
+    for (int i = 0; ok && i < 5; ++i)
+        ok = set(static_cast<ftdi_eeprom_value>(CBUS_FUNCTION_0 + i), data->cbus[i]);
+    if (!ok)
+        return kFtdiInvalidArgument;
+    if (g_lib.ftdi_eeprom_set_strings(context, data->manufacturer, data->description, data->serialNumber) <
+            0 ||
+        g_lib.ftdi_eeprom_build(context) < 0 || g_lib.ftdi_write_eeprom(context) < 0)
+        return kFtdiEepromWriteFailed;
+    return kFtdiOk;
+}
+
+constexpr FtdiFunctions kLibFtdiTable = {
+    Open,        Close,     Read,       Write,       SetBaudRate, SetDataCharacteristics, SetFlowControl,
+    SetTimeouts, GetStatus, SetBitMode, GetChipType, ReadEeprom,  ProgramEeprom,
+};
+
+} // namespace
+
+const FtdiFunctions* FtdiLibrary::Functions() {
+    LibraryState& state = State();
+    if (!state.ftdiLibraryFound && !g_tableFixed && LoadLibFtdi()) {
+        state.ftdiFunctions = &kLibFtdiTable;
+        state.ftdiLibraryFound = true;
+    }
+    return state.ftdiLibraryFound ? state.ftdiFunctions : nullptr;
+}
+
+void FtdiLibrary::UseFunctions(const FtdiFunctions* table) {
+    g_tableFixed = true;
+    State().ftdiFunctions = table;
+    State().ftdiLibraryFound = table != nullptr;
+}
+
+} // namespace kvlib
