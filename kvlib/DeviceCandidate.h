@@ -1,8 +1,9 @@
 #pragma once
-// One adapter found by discovery, before it is opened. Candidates order the
-// device list, and so the indices the device exports use: FTDI adapters
-// first by location identifier, then native adapters by HID path and port
-// name, compared byte by byte.
+// One adapter found by discovery, before it is opened. Native adapters are
+// named by their hidraw node path and the name of their serial node (such as
+// "ttyACM0", looked up under DevRoot(); an absolute path is used as it is).
+// The order is the device-list order: FTDI before native, FTDI by location,
+// native by HID path and then port name, byte-wise.
 
 #include <compare>
 #include <cstdint>
@@ -10,25 +11,24 @@
 
 namespace kvlib {
 
-enum class CandidateKind : int32_t { None = 0, Ftdi = 1, Native = 2 };
+enum class PortKind : int32_t { None = 0, Ftdi = 1, Native = 2 };
 
 struct DeviceCandidate {
-    CandidateKind kind = CandidateKind::None;
-    std::string hidPath;     // native: the hidraw node, e.g. /dev/hidraw3
-    std::string portName;    // native: the CDC tty node, e.g. /dev/ttyACM0
-    uint32_t locationId = 0; // FTDI: bus and port path (DeviceTree::FtdiLocationId)
+    PortKind kind = PortKind::None;
+    std::string hidPath;
+    std::string portName;
+    uint32_t locationId = 0;
 
-    friend bool operator==(const DeviceCandidate& a, const DeviceCandidate& b) { return (a <=> b) == 0; }
-    friend std::strong_ordering operator<=>(const DeviceCandidate& a, const DeviceCandidate& b) {
-        if (a.kind != b.kind)
-            return static_cast<int32_t>(a.kind) <=> static_cast<int32_t>(b.kind);
-        if (a.kind == CandidateKind::Ftdi)
-            return a.locationId <=> b.locationId;
-        // std::string compares as unsigned bytes (char_traits<char>::compare).
-        if (auto c = a.hidPath.compare(b.hidPath); c != 0)
+    std::strong_ordering operator<=>(const DeviceCandidate& other) const {
+        if (auto c = kind <=> other.kind; c != 0)
+            return c;
+        if (kind == PortKind::Ftdi)
+            return locationId <=> other.locationId;
+        if (auto c = hidPath.compare(other.hidPath); c != 0)
             return c <=> 0;
-        return a.portName.compare(b.portName) <=> 0;
+        return portName.compare(other.portName) <=> 0;
     }
+    bool operator==(const DeviceCandidate& other) const { return (*this <=> other) == 0; }
 };
 
 } // namespace kvlib
