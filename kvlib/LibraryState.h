@@ -5,6 +5,8 @@
 // nothing else in the library is global.
 
 #include "kvlib/DebugCallbacks.h"
+#include "kvlib/ImageStore.h"
+#include "kvlib/RecordFile.h"
 
 namespace kvlib {
 
@@ -13,9 +15,11 @@ struct FtdiFunctions;
 struct LibraryState {
     // 1. device-id prefix strings (adapter discovery)
     // 2. record-file read list, write list and current line
+    RecordFile recordFile;
     // 3. device list
     // 4. current adapter port (not closed at unload)
     // 5. image cache and current image
+    ImageStore imageStore;
     // 6. payload of the last received packet
     // 7. packet link state
     // 8. update-check object and its cached result

@@ -42,3 +42,33 @@ KVLIB_EXPORT int32_t OS_IsWin64(void);
 
 /* packet and time */
 KVLIB_EXPORT int32_t TimeDiff(int32_t a, int32_t b);
+
+/* record file: paths are UTF-8 file-system names; results 0 done, 1 the file
+ * cannot be opened or created, 2 the stream is damaged or compression failed,
+ * 3 (loading only) the body is malformed */
+KVLIB_EXPORT int32_t SerReadLoad(const char* path);
+KVLIB_EXPORT int32_t SerReadLineCount(void);
+KVLIB_EXPORT void SerReadLineGet(int32_t index);
+KVLIB_EXPORT void SerReadClear(void);
+KVLIB_EXPORT int32_t SerLineArgCount(void);
+KVLIB_EXPORT void SerLineArgGet(int32_t index, OleStr* out);
+KVLIB_EXPORT void SerLineArgSet(int32_t index, OleStr* value);
+KVLIB_EXPORT void SerLineClear(void);
+KVLIB_EXPORT void SerWriteAddLine(void);
+KVLIB_EXPORT int32_t SerWriteSave(const char* path);
+KVLIB_EXPORT void SerWriteClear(void);
+
+/* image: bitmaps stay the caller's and are clipped to their size; colour
+ * components use their low 8 bits */
+KVLIB_EXPORT void SetImage(KVBitmap* bitmap);
+KVLIB_EXPORT void GetImage(KVBitmap* bitmap);
+KVLIB_EXPORT void GetImageSizes(int32_t* width, int32_t* height);
+KVLIB_EXPORT void ResetImage(void);
+KVLIB_EXPORT void SaveImage(OleStr* out);
+KVLIB_EXPORT void LoadImage(OleStr* text);
+KVLIB_EXPORT void CacheImage(OleStr* name);
+KVLIB_EXPORT void UncacheImage(OleStr* name);
+KVLIB_EXPORT void ColorizeImage(int32_t red, int32_t green, int32_t blue);
+KVLIB_EXPORT void MakeTransparentImage(OleStr* maskName, OleStr* sourceName, int32_t x, int32_t y, int32_t keyRed,
+                                       int32_t keyGreen, int32_t keyBlue, int32_t fillRed, int32_t fillGreen,
+                                       int32_t fillBlue);

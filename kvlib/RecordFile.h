@@ -1,0 +1,63 @@
+#pragma once
+// The library's record-file state: a read list filled by loading a file, a
+// write list saved to a file, and the current line through which single lines
+// are composed and inspected.
+//
+// Both lists are kept in their encoded form: the read list as the loaded body,
+// decoded one line at a time when asked for (reading in order costs nothing
+// extra), the write list as the body that saving compresses.
+
+#include "kvlib/ByteBuffer.h"
+#include "kvlib/ByteReader.h"
+#include "kvlib/RecordLine.h"
+
+#include <optional>
+#include <string>
+
+namespace kvlib {
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // 0 loaded (the read list is replaced); 1 the file cannot be opened; 2 the
+    // stream is damaged, incomplete or too large; 3 the body is malformed (the
+    // read list holds the lines before the fault and the faulty one). With 1
+    // and 2 the read list keeps its content.
+    int ReadLoad(const std::string& path);
+    uint32_t ReadLineCount() const { return readLines_; }
+    // The current line becomes read line index; an index outside the list changes nothing.
+    void ReadLineGet(int32_t index);
+    void ReadClear();
+
+    const RecordLine& Line() const { return line_; }
+    uint32_t LineArgCount() const { return line_.ArgCount(); }
+    // False (and nothing changes) for a negative index or a line that would
+    // grow beyond what a record file holds.
+    bool LineArgSet(int32_t index, std::u16string_view value);
+    void LineClear() { line_.Clear(); }
+
+    void WriteAddLine();
+    // 0 saved; 1 the file cannot be created; 2 compression failed or the
+    // write list is too large to load again. The write list stays.
+    int WriteSave(const std::string& path) const;
+    void WriteClear();
+
+private:
+    void RewindReader();
+
+    ByteBuffer readBody_;
+    uint32_t readLines_ = 0;
+    // Walks readBody_ line by line; positioned before line readerLine_.
+    std::optional<ByteReader> reader_;
+    uint32_t readerLine_ = 0;
+
+    ByteBuffer writeBody_;
+    bool writeOverflow_ = false;
+
+    RecordLine line_;
+};
+
+} // namespace kvlib

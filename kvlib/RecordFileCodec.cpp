@@ -1,0 +1,67 @@
+#include "kvlib/RecordFileCodec.h"
+
+#include "kvlib/ByteReader.h"
+#include "kvlib/ByteWriter.h"
+
+#include <algorithm>
+#include <new>
+
+namespace kvlib {
+
+ByteBuffer EncodeLine(const RecordLine& line) {
+    ByteBuffer out;
+    ByteWriter writer(out);
+    bool ok = out.Resize(static_cast<uint32_t>(line.EncodedSize()));
+    out.Clear();
+    for (uint32_t i = 0; ok && i < line.ArgCount(); ++i) {
+        std::u16string_view arg = line.Arg(i);
+        ok = writer.WriteVarUInt(static_cast<uint32_t>(arg.size()));
+        if (!arg.empty() && RecordLine::IsWide(arg)) {
+            ok = ok && writer.WriteU8(1);
+            for (char16_t u : arg)
+                ok = ok && writer.WriteU16BE(u);
+        } else {
+            ok = ok && writer.WriteU8(0);
+            for (char16_t u : arg)
+                ok = ok && writer.WriteU8(static_cast<uint8_t>(u));
+        }
+    }
+    if (!ok)
+        throw std::bad_alloc();
+    return out;
+}
+
+RecordLine DecodeLine(const ByteBuffer& bytes) {
+    RecordLine line;
+    ByteReader reader(bytes);
+    std::u16string arg;
+    while (!reader.HasError() && reader.HasMore()) {
+        uint32_t count = reader.ReadLength();
+        bool wide = reader.ReadU8() & 1;
+        // Units beyond the end of the line are not stored: a count can claim far
+        // more than the line holds.
+        uint32_t remaining = reader.Remaining();
+        uint32_t present = wide ? remaining / 2 + remaining % 2 : remaining;
+        uint32_t n = std::min(count, present);
+        arg.clear();
+        arg.reserve(n);
+        for (uint32_t i = 0; i < n; ++i)
+            arg.push_back(wide ? static_cast<char16_t>(reader.ReadU16BE())
+                               : static_cast<char16_t>(reader.ReadU8()));
+        line.Append(arg);
+    }
+    return line;
+}
+
+ParsedBody ParseBody(const ByteBuffer& body) {
+    ParsedBody parsed;
+    ByteReader reader(body);
+    while (!reader.HasError() && reader.HasMore()) {
+        reader.ReadBlob();
+        ++parsed.lines;
+    }
+    parsed.code = reader.HasError() ? 3 : 0;
+    return parsed;
+}
+
+} // namespace kvlib

@@ -1,0 +1,66 @@
+#include "kvlib/RecordLine.h"
+
+#include <algorithm>
+
+namespace kvlib {
+
+std::u16string_view RecordLine::Arg(uint32_t index) const {
+    uint32_t start = Start(index);
+    return std::u16string_view(units_).substr(start, ends_[index] - start);
+}
+
+bool RecordLine::IsWide(std::u16string_view value) {
+    return std::any_of(value.begin(), value.end(), [](char16_t u) { return u > 255; });
+}
+
+uint64_t RecordLine::EncodedArgSize(std::u16string_view value) {
+    uint64_t count = value.size();
+    return (count <= 254 ? 1 : 5) + 1 + count * (IsWide(value) ? 2 : 1);
+}
+
+bool RecordLine::Append(std::u16string_view value) {
+    uint64_t size = encodedSize_ + EncodedArgSize(value);
+    if (size > kMaxEncodedSize)
+        return false;
+    // Reserve first so that nothing changes when memory runs out.
+    ends_.reserve(ends_.size() + 1);
+    units_.reserve(units_.size() + value.size());
+    units_.append(value);
+    ends_.push_back(static_cast<uint32_t>(units_.size()));
+    encodedSize_ = size;
+    return true;
+}
+
+bool RecordLine::Set(uint32_t index, std::u16string_view value) {
+    if (index >= ArgCount()) {
+        // Each missing argument is an empty one of two encoded bytes.
+        uint64_t missing = uint64_t{index} - ArgCount();
+        if (encodedSize_ + 2 * missing + EncodedArgSize(value) > kMaxEncodedSize)
+            return false;
+        ends_.reserve(uint64_t{index} + 1);
+        units_.reserve(units_.size() + value.size());
+        ends_.resize(index, static_cast<uint32_t>(units_.size()));
+        encodedSize_ += 2 * missing;
+        return Append(value);
+    }
+    uint32_t start = Start(index);
+    uint32_t end = ends_[index];
+    std::u16string_view old = std::u16string_view(units_).substr(start, end - start);
+    uint64_t size = encodedSize_ - EncodedArgSize(old) + EncodedArgSize(value);
+    if (size > kMaxEncodedSize)
+        return false;
+    units_.replace(start, end - start, value);
+    int64_t delta = static_cast<int64_t>(value.size()) - static_cast<int64_t>(end - start);
+    for (uint32_t i = index; i < ArgCount(); ++i)
+        ends_[i] = static_cast<uint32_t>(ends_[i] + delta);
+    encodedSize_ = size;
+    return true;
+}
+
+void RecordLine::Clear() {
+    units_.clear();
+    ends_.clear();
+    encodedSize_ = 0;
+}
+
+} // namespace kvlib

@@ -1,0 +1,65 @@
+#include "kvlib/RecordFileIo.h"
+
+#include "TestFiles.h"
+
+#include "TestBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace kvlib;
+using testfiles::ReadAll;
+using testfiles::TempDir;
+using testfiles::Vec;
+using testfiles::WriteAll;
+
+namespace {
+
+ByteBuffer Filled(uint32_t n) {
+    ByteBuffer b;
+    for (uint32_t i = 0; i < n; ++i)
+        b.AppendByte(static_cast<uint8_t>(i % 7));
+    return b;
+}
+
+} // namespace
+
+TEST(RecordFileIo, DecompressedSizeIsCapped) {
+    TempDir dir;
+    std::string path = dir.File("doc");
+    ASSERT_EQ(SaveRecordFile(path, Filled(1000)), 0);
+    struct Case {
+        uint32_t cap;
+        int code;
+    };
+    // Exactly at the cap loads; one byte over is refused as a damaged stream.
+    for (Case c : {Case{1000, 0}, Case{999, 2}, Case{0x8000, 0}, Case{1, 2}}) {
+        ByteBuffer body = Filled(3);
+        EXPECT_EQ(LoadRecordFile(path, body, c.cap), c.code) << c.cap;
+        EXPECT_EQ(body.Size(), c.code == 0 ? 1000u : 0u) << c.cap;
+    }
+    ByteBuffer body;
+    ASSERT_EQ(LoadRecordFile(path, body, 1000), 0);
+    EXPECT_EQ(Vec(body), Vec(Filled(1000)));
+}
+
+TEST(RecordFileIo, OpenFailuresAndStreamEnd) {
+    TempDir dir;
+    ByteBuffer body;
+    EXPECT_EQ(LoadRecordFile(dir.File("missing"), body, 1000), 1);
+    EXPECT_EQ(LoadRecordFile(dir.Path(), body, 1000), 1);
+    WriteAll(dir.File("empty"), {});
+    EXPECT_EQ(LoadRecordFile(dir.File("empty"), body, 1000), 2);
+    WriteAll(dir.File("text"), {'h', 'e', 'l', 'l', 'o'});
+    EXPECT_EQ(LoadRecordFile(dir.File("text"), body, 1000), 2);
+
+    // Bytes after the end of the stream are not read.
+    std::string path = dir.File("doc");
+    ASSERT_EQ(SaveRecordFile(path, Filled(10)), 0);
+    auto bytes = ReadAll(path);
+    bytes.insert(bytes.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+    WriteAll(path, bytes);
+    EXPECT_EQ(LoadRecordFile(path, body, 1000), 0);
+    EXPECT_EQ(body.Size(), 10u);
+}

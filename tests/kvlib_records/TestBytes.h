@@ -1,0 +1,21 @@
+#pragma once
+// Byte buffers from and to literal byte lists, for table tests.
+
+#include "kvlib/ByteBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace testfiles {
+
+inline kvlib::ByteBuffer Bytes(const std::vector<uint8_t>& v) {
+    kvlib::ByteBuffer b;
+    b.AppendBytes(v.data(), static_cast<uint32_t>(v.size()));
+    return b;
+}
+
+inline std::vector<uint8_t> Vec(const kvlib::ByteBuffer& b) {
+    return {b.Data(), b.Data() + b.Size()};
+}
+
+} // namespace testfiles
