@@ -8,6 +8,13 @@
 #include "kvlib/ImageStore.h"
 #include "kvlib/RecordFile.h"
 
+#include <cstdint>
+#include <memory>
+
+namespace Mirava::Patcher {
+class UpdateCheck;
+}
+
 namespace kvlib {
 
 struct FtdiFunctions;
@@ -23,6 +30,8 @@ struct LibraryState {
     // 6. payload of the last received packet
     // 7. packet link state
     // 8. update-check object and its cached result
+    std::shared_ptr<Mirava::Patcher::UpdateCheck> updateCheck; // released (worker joined) at unload
+    int32_t updateCheckResult = 0;                             // remembered UC_GetState result, 0 for none
     // 9. zero-initialised: trace callbacks and whether the FTDI library was found
     DebugCallbacks callbacks;
     bool ftdiLibraryFound = false;

@@ -72,3 +72,10 @@ KVLIB_EXPORT void ColorizeImage(int32_t red, int32_t green, int32_t blue);
 KVLIB_EXPORT void MakeTransparentImage(OleStr* maskName, OleStr* sourceName, int32_t x, int32_t y, int32_t keyRed,
                                        int32_t keyGreen, int32_t keyBlue, int32_t fillRed, int32_t fillGreen,
                                        int32_t fillBlue);
+
+/* update check: 0 checking, 1 up to date, 2 update available, 3 downloaded, -1 failed */
+KVLIB_EXPORT void UC_Begin(void);
+KVLIB_EXPORT int32_t UC_GetState(void);
+KVLIB_EXPORT void UC_GetChangeLog(OleStr* out);
+KVLIB_EXPORT void UC_DownloadUpdate(void);
+KVLIB_EXPORT void UC_Reset(void);

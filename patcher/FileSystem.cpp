@@ -1,0 +1,292 @@
+#include "patcher/FileSystem.h"
+
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace Mirava::Patcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// A stream over a descriptor that it owns.
+template <typename Base> class FdStream : public Base {
+public:
+    FdStream(int fd, std::ios::openmode mode) : Base(nullptr), buffer_(fd, mode) { this->rdbuf(&buffer_); }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> buffer_;
+};
+
+// The components of a relative path; anything that could climb out or restart
+// at the root is refused.
+bool SplitRelative(const fs::path& relative, std::vector<std::string>& parts) {
+    if (relative.empty() || relative.is_absolute())
+        return false;
+    for (const fs::path& part : relative) {
+        std::string text = part.string();
+        if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos)
+            return false;
+        parts.push_back(text);
+    }
+    return !parts.empty();
+}
+
+// Opens folder `parts[0..count)` under `root` without following links, making
+// missing folders when asked.
+Fd OpenFolder(const fs::path& root, const std::vector<std::string>& parts, size_t count, bool create,
+              std::error_code& error) {
+    Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid()) {
+        error = LastError();
+        return {};
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const char* name = parts[i].c_str();
+        int next = ::openat(dir.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(dir.Get(), name, 0777) != 0 && errno != EEXIST) {
+                error = LastError();
+                return {};
+            }
+            next = ::openat(dir.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            error = LastError();
+            return {};
+        }
+        dir.Reset(next);
+    }
+    return dir;
+}
+
+// The folder holding the path's last component, and that component.
+Fd OpenParent(const fs::path& root, const fs::path& relative, bool create, std::string& leaf,
+              std::error_code& error) {
+    std::vector<std::string> parts;
+    if (!SplitRelative(relative, parts)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return {};
+    }
+    leaf = parts.back();
+    return OpenFolder(root, parts, parts.size() - 1, create, error);
+}
+
+Fd OpenFile(const fs::path& root, const fs::path& relative, int flags, std::error_code& error) {
+    std::string leaf;
+    Fd dir = OpenParent(root, relative, false, leaf, error);
+    if (!dir.Valid())
+        return {};
+    Fd file(::openat(dir.Get(), leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.Valid())
+        error = LastError();
+    return file;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string TemporaryName(const std::string& leaf) {
+    static std::atomic<unsigned> counter{0};
+    return "." + leaf + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".part";
+}
+
+// Writes the content produced by `fill` to a temporary file beside `leaf` in
+// `dir`, makes it durable and renames it over `leaf`. The temporary file is
+// removed on failure, so the old file is all that remains.
+template <typename Fill>
+void ReplaceDurably(int dir, const std::string& leaf, Fill&& fill, std::error_code& error) {
+    mode_t mode = 0;
+    bool keepMode = false;
+    struct stat old {};
+    if (::fstatat(dir, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+        keepMode = true;
+    }
+    std::string temporary = TemporaryName(leaf);
+    Fd file(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.Valid()) {
+        error = LastError();
+        return;
+    }
+    bool ok = fill(file.Get());
+    if (ok && keepMode)
+        ok = ::fchmod(file.Get(), mode) == 0;
+    if (ok)
+        ok = ::fsync(file.Get()) == 0;
+    if (ok)
+        ok = ::close(file.Release()) == 0;
+    if (ok)
+        ok = ::renameat(dir, temporary.c_str(), dir, leaf.c_str()) == 0;
+    if (!ok) {
+        error = LastError();
+        ::unlinkat(dir, temporary.c_str(), 0);
+        return;
+    }
+    ::fsync(dir); // the rename itself reaches the disk
+}
+
+} // namespace
+
+FileSystem::FileSystem(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::unique_ptr<std::istream> FileSystem::OpenForReading(const std::filesystem::path& relative,
+                                                         std::error_code& error) {
+    error.clear();
+    Fd file = OpenFile(root_, relative, O_RDONLY, error);
+    if (!file.Valid())
+        return nullptr;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return nullptr;
+    }
+    return std::make_unique<FdStream<std::istream>>(file.Release(), std::ios::in | std::ios::binary);
+}
+
+std::unique_ptr<std::iostream> FileSystem::OpenForWriting(const std::filesystem::path& relative,
+                                                          std::error_code& error) {
+    error.clear();
+    Fd file = OpenFile(root_, relative, O_RDWR | O_CREAT | O_TRUNC, error);
+    if (!file.Valid())
+        return nullptr;
+    return std::make_unique<FdStream<std::iostream>>(file.Release(),
+                                                     std::ios::in | std::ios::out | std::ios::binary);
+}
+
+void FileSystem::CreateDirectories(const std::filesystem::path& relative, std::error_code& error) {
+    error.clear();
+    if (relative.empty())
+        return;
+    std::vector<std::string> parts;
+    if (!SplitRelative(relative, parts)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return;
+    }
+    OpenFolder(root_, parts, parts.size(), true, error);
+}
+
+void FileSystem::InstallCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                             std::error_code& error) {
+    error.clear();
+    Fd input = OpenFile(root_, source, O_RDONLY, error);
+    if (!input.Valid())
+        return;
+    std::string leaf;
+    Fd dir = OpenParent(root_, target, false, leaf, error);
+    if (!dir.Valid())
+        return;
+    ReplaceDurably(
+        dir.Get(), leaf,
+        [&](int output) {
+            std::vector<char> buffer(1 << 16);
+            for (;;) {
+                ssize_t got = ::read(input.Get(), buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    return false;
+                if (got == 0)
+                    return true;
+                if (!WriteAll(output, buffer.data(), static_cast<size_t>(got)))
+                    return false;
+            }
+        },
+        error);
+}
+
+void FileSystem::WriteFile(const std::filesystem::path& relative, std::string_view bytes,
+                           std::error_code& error) {
+    error.clear();
+    std::string leaf;
+    Fd dir = OpenParent(root_, relative, true, leaf, error);
+    if (!dir.Valid())
+        return;
+    ReplaceDurably(
+        dir.Get(), leaf, [&](int output) { return WriteAll(output, bytes.data(), bytes.size()); }, error);
+}
+
+bool FileSystem::RemoveFile(const std::filesystem::path& relative, std::error_code& error) {
+    error.clear();
+    std::string leaf;
+    Fd dir = OpenParent(root_, relative, false, leaf, error);
+    if (!dir.Valid()) {
+        if (error == std::errc::no_such_file_or_directory) {
+            error.clear();
+        }
+        return false;
+    }
+    if (::unlinkat(dir.Get(), leaf.c_str(), 0) != 0) {
+        if (errno != ENOENT)
+            error = LastError();
+        return false;
+    }
+    return true;
+}
+
+int FileSystem::LockFile(const std::filesystem::path& relative, std::error_code& error) {
+    error.clear();
+    std::string leaf;
+    Fd dir = OpenParent(root_, relative, true, leaf, error);
+    if (!dir.Valid())
+        return -1;
+    Fd file(::openat(dir.Get(), leaf.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.Valid() || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        error = LastError();
+        return -1;
+    }
+    return file.Release();
+}
+
+} // namespace Mirava::Patcher
