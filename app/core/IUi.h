@@ -16,6 +16,11 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, Abort
 enum class MessageResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 enum class BeepKind { Default, Exclamation, Critical, Question };
 
+// The title of boxes that name none of their own (the program's title).
+inline constexpr const char* kDefaultTitle = "KVLink";
+// The title of error boxes.
+inline constexpr const char* kErrorTitle = "Error";
+
 struct FileDialogRequest {
     QString title;
     QString filter;      // Qt filter text, e.g. "KVLink light program (*.KVLight)"

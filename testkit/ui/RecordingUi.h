@@ -1,0 +1,54 @@
+#pragma once
+// A recording fake of the user-interface seam: it keeps every box, dialog,
+// cursor change and beep, and answers from scripted queues (boxes answer the
+// default button's result when nothing is scripted; dialogs answer cancel).
+
+#include "app/core/IUi.h"
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace kvtest {
+
+struct RecordedBox {
+    QString text;
+    QString title;
+    kvapp::MessageIcon icon;
+    kvapp::MessageButtons buttons;
+    int defaultButton;
+    bool busyWhenShown; // whether the busy cursor was still set
+};
+
+class RecordingUi final : public kvapp::IUi {
+public:
+    kvapp::MessageResult MessageBox(const QString& text, const QString& title, kvapp::MessageIcon icon,
+                                    kvapp::MessageButtons buttons, int defaultButton = 0) override;
+    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest& request) override;
+    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest& request) override;
+    std::optional<uint32_t> ChooseColor(uint32_t initial) override;
+    void SetBusyCursor(bool busy) override;
+    void Beep(kvapp::BeepKind kind) override;
+
+    // Scripted answers, used in order.
+    std::deque<kvapp::MessageResult> boxAnswers;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<uint32_t>> colorAnswers;
+
+    // What happened.
+    std::vector<RecordedBox> boxes;
+    std::vector<kvapp::FileDialogRequest> openRequests;
+    std::vector<kvapp::FileDialogRequest> saveRequests;
+    std::vector<uint32_t> colorRequests;
+    std::vector<bool> cursorCalls;
+    std::vector<kvapp::BeepKind> beeps;
+    bool busy = false;
+
+    // The result of the given 0-based button of a button set.
+    static kvapp::MessageResult ButtonResult(kvapp::MessageButtons buttons, int index);
+};
+
+} // namespace kvtest

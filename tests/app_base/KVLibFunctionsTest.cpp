@@ -1,0 +1,158 @@
+#include "app/core/BinHexTextBoxASCIIConverter.h"
+#include "app/core/BinHexTextBoxBinaryConverter.h"
+#include "app/core/BinHexTextBoxHexConverter.h"
+#include "app/core/BinHexTextBoxUInt8Converter.h"
+#include "app/core/KVDebug.h"
+#include "app/core/KVLib.h"
+#include "testkit/ui/RecordingUi.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kvapp;
+
+namespace {
+
+class KVLibFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { KVDebug::Attach(&ui, nullptr); }
+    void TearDown() override {
+        KVDebug::Attach(nullptr, nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+    kvtest::RecordingUi ui;
+};
+
+TEST_F(KVLibFunctionsTest, SafeCDblFallsBackToTheLeadingNumber) {
+    struct Case {
+        QLocale locale;
+        const char* text;
+        double value;
+    };
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {c, "12.5", 12.5},    {c, " -3.25 ", -3.25}, {c, "42abc", 42},     {c, "abc", 0},     {c, "", 0},
+        {c, "1,5", 1},        {c, "+7.5kg", 7.5},    {c, "-.5x", -0.5},    {c, "nan", 0},     {c, "- 4", 0},
+        {german, "1,5", 1.5}, {german, "1.5", 1.5},  {german, "2,5 V", 2}, {german, "x1", 0},
+    };
+    for (const Case& k : cases) {
+        QLocale::setDefault(k.locale);
+        EXPECT_DOUBLE_EQ(KVLib::SafeCDbl(k.text), k.value) << k.locale.name().toStdString() << " " << k.text;
+    }
+}
+
+TEST_F(KVLibFunctionsTest, ContainsOnlyChars) {
+    EXPECT_TRUE(KVLib::ContainsOnlyChars("", ""));
+    EXPECT_TRUE(KVLib::ContainsOnlyChars("", "01"));
+    EXPECT_TRUE(KVLib::ContainsOnlyChars("0110", "01"));
+    EXPECT_FALSE(KVLib::ContainsOnlyChars("0120", "01"));
+    EXPECT_FALSE(KVLib::ContainsOnlyChars("a", "A")); // case-sensitive
+}
+
+TEST_F(KVLibFunctionsTest, ByteArraysEqualComparesBoundsThenBytes) {
+    struct Case {
+        ByteArray a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {ByteArray::NoElements(), ByteArray::NoElements(), true},
+        {ByteArray(0, {1, 2, 3, 4}), ByteArray(1, {1, 2, 3, 4}), false},
+        {ByteArray(), ByteArray::FromBytes({0}), false}, // the empty value is not a zero byte at 1
+        {ByteArray(), ByteArray(), true},
+        {ByteArray::FromBytes({1, 2}), ByteArray::FromBytes({1, 2}), true},
+        {ByteArray::FromBytes({1, 2}), ByteArray::FromBytes({1, 3}), false},
+        {ByteArray::FromBytes({1, 2}), ByteArray::FromBytes({1, 2, 3}), false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(KVLib::ByteArraysEqual(cases[i].a, cases[i].b), cases[i].equal) << "case " << i;
+}
+
+TEST_F(KVLibFunctionsTest, BlendColorsMovesThirtyPercentTowardTheOther) {
+    EXPECT_EQ(KVLib::BlendColors(0x00FFFFFF, 0x000000FF), 0x00B2B2FFu); // white toward red: 178.5 goes to 178
+    EXPECT_EQ(KVLib::BlendColors(0x00000000, 0x00FFFFFF), 0x004C4C4Cu);
+}
+
+struct ConverterCase {
+    std::shared_ptr<IBinHexTextBoxConverter> converter;
+    ByteArray bytes;
+    QString text;
+};
+
+TEST_F(KVLibFunctionsTest, ConvertersRoundTrip) {
+    auto ansi = std::make_shared<BinHexTextBoxASCIIConverter>();
+    auto bin = std::make_shared<BinHexTextBoxBinaryConverter>();
+    auto hex = std::make_shared<BinHexTextBoxHexConverter>();
+    auto u8 = std::make_shared<BinHexTextBoxUInt8Converter>();
+    const ConverterCase cases[] = {
+        {ansi, ByteArray(), ""},
+        {ansi, ByteArray::FromBytes({'A', 0xE9, ' ', 0xFF}), QString::fromUtf8("A\u00e9 \u00ff")},
+        {bin, ByteArray(), ""},
+        {bin, ByteArray::FromBytes({5}), "101"},
+        {bin, ByteArray::FromBytes({0x80, 0x01}), "1000000000000001"},
+        {hex, ByteArray(), ""},
+        {hex, ByteArray::FromBytes({0x0A, 0xFF, 0x00}), "0AFF00"},
+        {u8, ByteArray(), ""},
+        {u8, ByteArray::FromBytes({0, 7, 255}), "0 7 255"},
+    };
+    for (const ConverterCase& c : cases) {
+        const std::string label = c.converter->Name().toStdString() + " '" + c.text.toStdString() + "'";
+        EXPECT_EQ(c.converter->FromBytes(c.bytes), c.text) << label;
+        EXPECT_TRUE(c.converter->IsValid(c.text)) << label;
+        EXPECT_TRUE(KVLib::ByteArraysEqual(c.converter->ToBytes(c.text), c.bytes)) << label;
+    }
+    EXPECT_EQ(ansi->Name(), "ANSI");
+    EXPECT_EQ(bin->Name(), "Binary");
+    EXPECT_EQ(hex->Name(), "Hex");
+    EXPECT_EQ(u8->Name(), "Integer (U8)");
+}
+
+TEST_F(KVLibFunctionsTest, ConvertersReadLenientlyAndJudgeStrictly) {
+    BinHexTextBoxBinaryConverter bin;
+    BinHexTextBoxHexConverter hex;
+    BinHexTextBoxUInt8Converter u8;
+    BinHexTextBoxASCIIConverter ansi;
+    // A single zero byte shows as the empty text in binary.
+    EXPECT_EQ(bin.FromBytes(ByteArray::FromBytes({0})), "");
+    // Short binary text is filled on the left; a tail after full groups is not read.
+    EXPECT_TRUE(KVLib::ByteArraysEqual(bin.ToBytes("11"), ByteArray::FromBytes({3})));
+    EXPECT_TRUE(KVLib::ByteArraysEqual(bin.ToBytes("0000001011"), ByteArray::FromBytes({2})));
+    EXPECT_TRUE(KVLib::ByteArraysEqual(hex.ToBytes("abc"), ByteArray::FromBytes({0xAB})));
+    EXPECT_TRUE(KVLib::ByteArraysEqual(u8.ToBytes("  1   22 "), ByteArray::FromBytes({1, 22})));
+    EXPECT_TRUE(KVLib::ByteArraysEqual(u8.ToBytes("   "), ByteArray()));
+
+    struct Rejection {
+        const IBinHexTextBoxConverter& converter;
+        QString text;
+    };
+    const Rejection rejected[] = {
+        {bin, "2"},  {bin, "101010101"}, {hex, "ABC"}, {hex, "0G"}, {hex, " 0"},
+        {u8, "256"}, {u8, "0012"},       {u8, "1,2"},  {u8, "-1"},  {ansi, QString(QChar(0x20AC))},
+    };
+    for (const Rejection& r : rejected)
+        EXPECT_FALSE(r.converter.IsValid(r.text))
+            << r.converter.Name().toStdString() << " " << r.text.toStdString();
+    EXPECT_TRUE(u8.IsValid("   "));
+    EXPECT_TRUE(u8.IsValid("007 255"));
+    EXPECT_TRUE(bin.IsValid("1111111"));
+}
+
+TEST_F(KVLibFunctionsTest, HexFunctionsAssertButTheTryFormRejects) {
+    EXPECT_EQ(KVLib::BytesToHex(ByteArray::FromBytes({1, 0xAB})), "01AB");
+    EXPECT_TRUE(KVLib::ByteArraysEqual(KVLib::HexToBytes("01ab"), ByteArray::FromBytes({1, 0xAB})));
+    EXPECT_THROW(KVLib::HexToBytes("A"), AbandonError);
+    EXPECT_THROW(KVLib::HexToBytes("ZZ"), AbandonError);
+    EXPECT_THROW(BinHexTextBoxUInt8Converter().ToBytes("300"), AbandonError);
+    const size_t boxes = ui.boxes.size();
+    EXPECT_FALSE(KVLib::TryHexToBytes("A").has_value());
+    EXPECT_FALSE(KVLib::TryHexToBytes("0x12").has_value());
+    EXPECT_FALSE(KVLib::TryHexToBytes("123").has_value());
+    ASSERT_TRUE(KVLib::TryHexToBytes("FF00").has_value());
+    EXPECT_TRUE(KVLib::ByteArraysEqual(*KVLib::TryHexToBytes(""), ByteArray()));
+    EXPECT_EQ(ui.boxes.size(), boxes); // the try form shows no box
+}
+
+} // namespace
