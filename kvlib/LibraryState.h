@@ -4,9 +4,12 @@
 // below, and destroyed in reverse order at unload. Every export works on it;
 // nothing else in the library is global.
 
+#include "kvlib/ByteBuffer.h"
 #include "kvlib/DebugCallbacks.h"
 #include "kvlib/ImageStore.h"
 #include "kvlib/RecordFile.h"
+#include "kvlib/LinkState.h"
+#include "kvlib/PortHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,10 +28,13 @@ struct LibraryState {
     RecordFile recordFile;
     // 3. device list
     // 4. current adapter port (not closed at unload)
+    PortHandle port;
     // 5. image cache and current image
     ImageStore imageStore;
     // 6. payload of the last received packet
+    ByteBuffer lastPayload;
     // 7. packet link state
+    LinkState link;
     // 8. update-check object and its cached result
     std::shared_ptr<Mirava::Patcher::UpdateCheck> updateCheck; // released (worker joined) at unload
     int32_t updateCheckResult = 0;                             // remembered UC_GetState result, 0 for none

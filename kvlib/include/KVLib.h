@@ -79,3 +79,13 @@ KVLIB_EXPORT int32_t UC_GetState(void);
 KVLIB_EXPORT void UC_GetChangeLog(OleStr* out);
 KVLIB_EXPORT void UC_DownloadUpdate(void);
 KVLIB_EXPORT void UC_Reset(void);
+
+/* packet link: sending only queues; each ReceivePacket writes a piece of the
+ * queue, reads what has arrived and decodes at most one packet. */
+KVLIB_EXPORT int32_t SendPacket(int32_t channel, const uint8_t* data, int32_t length);
+KVLIB_EXPORT int32_t SendQueue(int32_t* failed);
+KVLIB_EXPORT int32_t ReceivePacket(int32_t* channel, int32_t* length);
+KVLIB_EXPORT int32_t ReceivePacketData(uint8_t* destination);
+KVLIB_EXPORT int32_t SendHello(int32_t writeTimeoutMs);
+KVLIB_EXPORT int32_t ReceivedHello(void);
+KVLIB_EXPORT void ResetDevice(void);

@@ -1,0 +1,114 @@
+// kvsim: a simulated product on a pseudo-terminal, for trying the suite
+// without hardware. Prints the slave path (the adapter's serial node) and
+// runs until interrupted.
+//
+//   kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]
+//         [--paced] [--no-identify] [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
+
+#include "testkit/sim/SimulatedProduct.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+bool ParsePair(const char* text, uint8_t& major, uint8_t& minor) {
+    unsigned a = 0, b = 0;
+    if (std::sscanf(text, "%u.%u", &a, &b) != 2 || a > 255 || b > 255)
+        return false;
+    major = static_cast<uint8_t>(a);
+    minor = static_cast<uint8_t>(b);
+    return true;
+}
+
+bool ParseFault(const std::string& text, testkit::SimFault& fault, uint32_t& delayMs) {
+    using testkit::SimFault;
+    if (text.rfind("delayed:", 0) == 0) {
+        fault = SimFault::Delayed;
+        delayMs = static_cast<uint32_t>(std::stoul(text.substr(8)));
+        return true;
+    }
+    static const std::pair<const char*, SimFault> kNames[] = {
+        {"silent", SimFault::Silent},       {"duplicated", SimFault::Duplicated},
+        {"corrupted", SimFault::Corrupted}, {"short", SimFault::Short},
+        {"hangup", SimFault::HangUp},       {"none", SimFault::None}};
+    for (const auto& [name, value] : kNames)
+        if (text == name) {
+            fault = value;
+            return true;
+        }
+    return false;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]\n"
+                 "             [--paced] [--no-identify] [--fault NAME[:MS]]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testkit::SimOptions options;
+    std::string link;
+    testkit::SimFault fault = testkit::SimFault::None;
+    uint32_t delayMs = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--link" && hasValue)
+            link = argv[++i];
+        else if (arg == "--hid-fifo" && hasValue)
+            options.hidFifo = argv[++i];
+        else if (arg == "--device" && hasValue) {
+            if (!ParsePair(argv[++i], options.deviceMajor, options.deviceMinor))
+                return Usage();
+        } else if (arg == "--firmware" && hasValue) {
+            if (!ParsePair(argv[++i], options.firmwareMajor, options.firmwareMinor))
+                return Usage();
+        } else if (arg == "--paced")
+            options.paced = true;
+        else if (arg == "--no-identify")
+            options.identifies = false;
+        else if (arg == "--fault" && hasValue) {
+            if (!ParseFault(argv[++i], fault, delayMs))
+                return Usage();
+        } else
+            return Usage();
+    }
+
+    testkit::SimulatedProduct product(options);
+    if (!product.Start()) {
+        std::perror("kvsim: cannot open a pseudo-terminal");
+        return 1;
+    }
+    product.SetFault(fault, delayMs);
+    if (!link.empty()) {
+        ::unlink(link.c_str());
+        if (::symlink(product.SlavePath().c_str(), link.c_str()) != 0) {
+            std::perror("kvsim: cannot create the link");
+            return 1;
+        }
+    }
+    std::printf("%s\n", product.SlavePath().c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_stop)
+        ::pause();
+    product.Stop();
+    if (!link.empty())
+        ::unlink(link.c_str());
+    return 0;
+}

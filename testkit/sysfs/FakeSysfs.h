@@ -1,0 +1,70 @@
+#pragma once
+// A fake sysfs tree and /dev folder under a temporary root, laid out as Linux
+// lays out the adapter, for the library's real discovery and open code
+// (pointed here through KVLINK_SYSFS_ROOT and KVLINK_DEV_ROOT).
+//
+//   sys/devices/pci0000:00/0000:00:14.0/usb1/<usb>/            idVendor idProduct serial
+//     <usb>:1.0/0003:268B:0101.<n>/  uevent report_descriptor hidraw/hidraw<N>/uevent
+//     <usb>:1.1/                     bInterfaceClass "02", tty/ttyACM<M>/uevent
+//   sys/class/hidraw/hidraw<N>, sys/class/tty/ttyACM<M>   (relative symlinks)
+//   dev/hidraw<N> -> a FIFO (or a plain file) under nodes/
+//   dev/ttyACM<M> -> the serial node given (a pseudo-terminal slave)
+// The tree is removed when the builder is destroyed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct NativeAdapterSpec {
+    std::string usbName = "1-1"; // USB device directory name
+    uint32_t hidraw = 0;         // hidraw<N>
+    uint32_t hidInstance = 1;    // the .<n> of the HID device directory
+    uint32_t ttyAcm = 0;         // ttyACM<M>
+    bool withTty = true;         // false: the composite device has no serial interface
+    std::string ttyTarget;       // what dev/ttyACM<M> points to
+    std::string serialNumber = "KV0001";
+    uint16_t vendor = 0x268B;
+    uint16_t product = 0x0101;
+    std::vector<uint8_t> reportDescriptor; // empty: 62-byte input and output reports, ID 1
+    bool hidAsFifo = true;                 // false: a plain file that collects the written reports
+};
+
+struct NativeAdapterNodes {
+    std::string hidPath;    // dev/hidraw<N>
+    std::string portName;   // "ttyACM<M>"
+    std::string hidBacking; // the FIFO or file behind dev/hidraw<N>
+};
+
+class FakeSysfs {
+public:
+    // Creates an empty tree in a fresh temporary folder.
+    FakeSysfs();
+    ~FakeSysfs();
+    FakeSysfs(const FakeSysfs&) = delete;
+    FakeSysfs& operator=(const FakeSysfs&) = delete;
+
+    const std::string& Root() const { return root_; }
+    std::string SysfsRoot() const { return root_ + "/sys"; }
+    std::string DevRoot() const { return root_ + "/dev"; }
+    // Sets KVLINK_SYSFS_ROOT and KVLINK_DEV_ROOT for this process.
+    void Export() const;
+
+    NativeAdapterNodes AddNativeAdapter(const NativeAdapterSpec& spec);
+
+    // A descriptor with one input and one output report of the given data
+    // lengths under report ID 1 (host lengths: data + 1).
+    static std::vector<uint8_t> ReportDescriptor(uint8_t inputBytes, uint8_t outputBytes);
+    // (Re)points dev/<name> at an absolute target, such as a pty slave.
+    void SetDevNode(const std::string& name, const std::string& target) const;
+    // Writes a text or binary file, creating its folders.
+    void WriteFile(const std::string& relative, const std::string& content) const;
+    // A relative symlink at `relative` pointing at `targetRelative` (both under the root).
+    void Link(const std::string& relative, const std::string& targetRelative) const;
+
+private:
+    std::string root_;
+};
+
+} // namespace testkit
