@@ -35,7 +35,7 @@ void RecordFile::ReadLineGet(int32_t index) {
         reader_->ReadBlob();
     ByteBuffer bytes = reader_->ReadBlob();
     ++readerLine_;
-    line_ = DecodeLine(bytes);
+    DecodeLine(bytes, line_);
 }
 
 void RecordFile::ReadClear() {

@@ -33,6 +33,12 @@ ByteBuffer EncodeLine(const RecordLine& line) {
 
 RecordLine DecodeLine(const ByteBuffer& bytes) {
     RecordLine line;
+    DecodeLine(bytes, line);
+    return line;
+}
+
+void DecodeLine(const ByteBuffer& bytes, RecordLine& line) {
+    line.Clear();
     ByteReader reader(bytes);
     std::u16string arg;
     while (!reader.HasError() && reader.HasMore()) {
@@ -50,7 +56,6 @@ RecordLine DecodeLine(const ByteBuffer& bytes) {
                                : static_cast<char16_t>(reader.ReadU8()));
         line.Append(arg);
     }
-    return line;
 }
 
 ParsedBody ParseBody(const ByteBuffer& body) {

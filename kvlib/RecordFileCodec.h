@@ -14,6 +14,8 @@ ByteBuffer EncodeLine(const RecordLine& line);
 // keeps the units that are there (a half unit gets a zero low byte); no memory
 // is reserved for units the line does not hold.
 RecordLine DecodeLine(const ByteBuffer& bytes);
+// The same into an existing line, reusing its memory.
+void DecodeLine(const ByteBuffer& bytes, RecordLine& line);
 
 struct ParsedBody {
     int code = 0;       // 0 every line framed correctly, 3 the body is malformed
