@@ -2,6 +2,7 @@
 
 #include "kvlib/LibraryState.h"
 #include "kvlib/linux/DeviceRoots.h"
+#include "kvlib/linux/FtdiPort.h"
 #include "kvlib/linux/HidDevice.h"
 #include "kvlib/linux/SerialPort.h"
 
@@ -61,19 +62,31 @@ void PortHandle::Configure() {
     SetBaudRate(kLineBaud);
     if (kind_ == PortKind::Native)
         serial_->ConfigureLine();
+    else if (kind_ == PortKind::Ftdi)
+        ftdi_->ConfigureLine();
     SetResetLine(true);
 }
 
 bool PortHandle::SetBaudRate(uint32_t baud) {
-    if (kind_ == PortKind::Native)
+    switch (kind_) {
+    case PortKind::Native:
         return serial_->SetBaudRate(baud);
-    return false;
+    case PortKind::Ftdi:
+        return ftdi_->SetBaudRate(baud);
+    default:
+        return false;
+    }
 }
 
 bool PortHandle::SetTimeouts(uint32_t readMs, uint32_t writeMs) {
-    if (kind_ == PortKind::Native)
+    switch (kind_) {
+    case PortKind::Native:
         return serial_->SetTimeouts(readMs, writeMs);
-    return false;
+    case PortKind::Ftdi:
+        return ftdi_->SetTimeouts(readMs, writeMs);
+    default:
+        return false;
+    }
 }
 
 bool PortHandle::Read(uint8_t* buffer, uint32_t capacity, uint32_t& count) {
@@ -81,6 +94,8 @@ bool PortHandle::Read(uint8_t* buffer, uint32_t capacity, uint32_t& count) {
     bool ok = false;
     if (kind_ == PortKind::Native)
         ok = serial_->Read(buffer, capacity, count);
+    else if (kind_ == PortKind::Ftdi)
+        ok = ftdi_->Read(buffer, capacity, count);
     const DebugCallbacks& trace = State().callbacks;
     if (!ok)
         trace.LinkError(LinkErrorCode::ReadFailed);
@@ -97,6 +112,8 @@ bool PortHandle::Write(const uint8_t* bytes, uint32_t length, uint32_t& written)
     bool ok = false;
     if (kind_ == PortKind::Native)
         ok = serial_->Write(bytes, length, written);
+    else if (kind_ == PortKind::Ftdi)
+        ok = ftdi_->Write(bytes, length, written);
     if (!ok)
         trace.LinkError(LinkErrorCode::WriteFailed);
     else if (written > 0)
@@ -111,6 +128,8 @@ void PortHandle::SetResetLine(bool high) {
         uint8_t report[kNativeReportLength];
         BuildResetReport(high, report);
         hid_->WriteReport(report, kNativeReportLength);
+    } else if (kind_ == PortKind::Ftdi) {
+        ftdi_->SetCbusLevel(high);
     }
 }
 
@@ -122,15 +141,22 @@ void PortHandle::PulseReset(platform::ISleeper& sleeper) {
 }
 
 bool PortHandle::IsAlive() const {
-    if (kind_ == PortKind::Native)
+    switch (kind_) {
+    case PortKind::Native:
         return serial_->IsAlive();
-    return false;
+    case PortKind::Ftdi:
+        return ftdi_->IsAlive();
+    default:
+        return false;
+    }
 }
 
 void PortHandle::Close() {
     if (kind_ == PortKind::Native) {
         hid_->Close();
         serial_->Close();
+    } else if (kind_ == PortKind::Ftdi) {
+        ftdi_->Close();
     }
     hid_.reset();
     serial_.reset();
@@ -142,6 +168,10 @@ PortHandle OpenPort(const DeviceCandidate& candidate) {
     switch (candidate.kind) {
     case PortKind::Native:
         return OpenNative(candidate);
+    case PortKind::Ftdi: {
+        auto ftdi = FtdiPort::Open(candidate.locationId);
+        return ftdi ? PortHandle::Ftdi(std::move(ftdi)) : PortHandle{};
+    }
     default:
         return {};
     }
