@@ -44,11 +44,9 @@ void DecodeLine(const ByteBuffer& bytes, RecordLine& line) {
     while (!reader.HasError() && reader.HasMore()) {
         uint32_t count = reader.ReadLength();
         bool wide = reader.ReadU8() & 1;
-        // Units beyond the end of the line are not stored: a count can claim far
-        // more than the line holds.
-        uint32_t remaining = reader.Remaining();
-        uint32_t present = wide ? remaining / 2 + remaining % 2 : remaining;
-        uint32_t n = std::min(count, present);
+        // A count can claim far more than the line holds: the missing units
+        // read as zeros, but never more units than the line has bytes.
+        uint32_t n = std::min(count, bytes.Size());
         arg.clear();
         arg.reserve(n);
         for (uint32_t i = 0; i < n; ++i)

@@ -10,9 +10,9 @@
 namespace kvlib {
 
 ByteBuffer EncodeLine(const RecordLine& line);
-// Never fails: a fault inside the line ends the line. The argument being read
-// keeps the units that are there (a half unit gets a zero low byte); no memory
-// is reserved for units the line does not hold.
+// Never fails: a fault inside the line ends the line, and the argument being
+// read gets zeros for its missing bytes, up to as many units as the line has
+// bytes (a count can claim far more).
 RecordLine DecodeLine(const ByteBuffer& bytes);
 // The same into an existing line, reusing its memory.
 void DecodeLine(const ByteBuffer& bytes, RecordLine& line);

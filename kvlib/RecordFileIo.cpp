@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +29,14 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Creates a new file beside path, with the target's permissions when it exists
-// and the usual ones (0666 less the umask) otherwise.
+// Creates a new file beside path under an unused name, with the target's
+// permissions when it exists and the usual ones (0666 less the umask) otherwise.
 int CreateTemporary(const std::string& path, std::string& tempPath) {
-    static unsigned counter = 0;
+    std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", random(), random());
+        tempPath = path + suffix;
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             struct stat st {};

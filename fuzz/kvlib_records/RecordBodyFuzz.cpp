@@ -1,5 +1,6 @@
 // Any decompressed body frames and decodes without reading outside it, holds
-// no more units than its lines have bytes, and every decoded line survives
+// at most twice as many units as its lines have bytes (the last argument of a
+// damaged line is padded with zeros), and every decoded line survives
 // being encoded and decoded again unchanged.
 #include "kvlib/ByteReader.h"
 #include "kvlib/RecordFileCodec.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint64_t units = 0;
         for (uint32_t i = 0; i < line.ArgCount(); ++i)
             units += line.Arg(i).size();
-        if (units > bytes.Size())
+        if (units > 2 * uint64_t{bytes.Size()})
             std::abort();
         kvlib::ByteBuffer encoded = kvlib::EncodeLine(line);
         if (encoded.Size() != line.EncodedSize() || !SameArgs(kvlib::DecodeLine(encoded), line))

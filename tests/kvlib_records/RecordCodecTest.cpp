@@ -70,13 +70,16 @@ TEST(RecordCodec, DecodingDamagedLinesStaysWithinTheLine) {
     const Case cases[] = {
         // Only bit 0 of the mode byte counts.
         {"mode bits", {0x01, 0xFE, 0x41, 0x01, 0x03, 0x01, 0x00}, {u"A", u"\u0100"}},
-        // A count far beyond the line keeps what is there and reserves nothing more.
-        {"huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x00, 0x41, 0x42}, {u"AB"}},
+        // Missing bytes read as zeros, but a count far beyond the line gets no
+        // more units than the line has bytes.
+        {"huge count",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x00, 0x41, 0x42},
+         {std::u16string(u"AB\0\0\0\0\0\0", 8)}},
         {"wide half unit", {0x02, 0x01, 0x12, 0x34, 0x56}, {u"\u1234\u5600"}},
-        {"count without mode", {0x02}, {u""}},
+        {"count without mode", {0x02}, {std::u16string(1, u'\0')}},
         // A count at the length limit is corrupt: the line ends there.
         {"length limit", {0xFF, 0x00, 0x00, 0x00, 0x10, 0x00, 0x41}, {u""}},
-        {"stops after fault", {0x01, 0x00, 0x41, 0x05, 0x00, 0x42}, {u"A", u"B"}},
+        {"stops after fault", {0x01, 0x00, 0x41, 0x05, 0x00, 0x42}, {u"A", std::u16string(u"B\0\0\0\0", 5)}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Args(DecodeLine(Bytes(c.bytes))), c.args) << c.what;

@@ -125,7 +125,7 @@ TEST_F(RecordExports, FilesInterchangeWithTheBzip2Program) {
     WriteAll(dir_.File("bad"), {0x02, 0x01, 0x00, 0x09, 0x01, 0x00});
     ASSERT_EQ(RunBzip2("-c", dir_.File("bad"), dir_.File("bad.bz2")), 0);
     EXPECT_EQ(SerReadLoad(dir_.File("bad.bz2").c_str()), 3);
-    EXPECT_EQ(ReadList(), (Lines{{u""}, {}}));
+    EXPECT_EQ(ReadList(), (Lines{{std::u16string(1, u'\0')}, {}}));
 }
 
 TEST_F(RecordExports, DamagedFilesLeaveTheReadListAsItWas) {
