@@ -1,0 +1,13 @@
+#pragma once
+// Lists that may be empty start from the empty text list.
+
+#include <QStringList>
+
+namespace kvapp::Arrays {
+
+// A text list with no elements.
+inline QStringList EmptyStringArray() {
+    return {};
+}
+
+} // namespace kvapp::Arrays
