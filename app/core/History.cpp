@@ -162,13 +162,7 @@ void History::Redo(bool quiet) {
         Unfreeze();
         throw;
     }
-    if (!quiet) {
-        saveDirty_ = true;
-        emit SaveStateChanged();
-    }
-    emit UndoStateChanged();
-    Unfreeze();
-    emit Changed();
+    FinishStep(quiet);
 }
 
 void History::Undo(bool quiet) {
@@ -190,6 +184,10 @@ void History::Undo(bool quiet) {
     --position_;
     if (stopPoint_ > position_)
         stopPoint_ = position_;
+    FinishStep(quiet);
+}
+
+void History::FinishStep(bool quiet) {
     if (!quiet) {
         saveDirty_ = true;
         emit SaveStateChanged();

@@ -92,6 +92,8 @@ private:
 
     class BusyCursor;
 
+    // The end of an undo or redo step: its events and the end of its freeze.
+    void FinishStep(bool quiet);
     bool AskToSave();
     void UndoAll();
     void Replay(const Document& document);
