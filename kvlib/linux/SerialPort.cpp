@@ -82,7 +82,9 @@ bool SerialPort::ConfigureLine() {
     tio.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
     tio.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-    tio.c_cc[VMIN] = 0;
+    // With a minimum of one byte an empty line reads as EAGAIN, so a read of
+    // 0 bytes means the line was hung up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
 }

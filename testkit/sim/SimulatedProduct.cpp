@@ -179,6 +179,11 @@ std::vector<std::vector<uint8_t>> SimulatedProduct::ResetReports() const {
     return reports_;
 }
 
+std::vector<Clock::time_point> SimulatedProduct::ResetReportTimes() const {
+    std::lock_guard lock(mutex_);
+    return reportTimes_;
+}
+
 std::vector<uint8_t> SimulatedProduct::Eeprom() const {
     std::lock_guard lock(mutex_);
     return options_.eeprom;
@@ -194,6 +199,7 @@ void SimulatedProduct::ClearRecords() {
     received_.clear();
     rawReceived_.clear();
     reports_.clear();
+    reportTimes_.clear();
     helloBytes_ = 0;
     resets_ = 0;
 }
@@ -297,6 +303,7 @@ void SimulatedProduct::Run() {
 void SimulatedProduct::OnReport(const std::vector<uint8_t>& report) {
     std::lock_guard lock(mutex_);
     reports_.push_back(report);
+    reportTimes_.push_back(Clock::now());
     bool isResetLine = report[0] == 0x01 && report[1] == 0x03 && report[2] == 0x0B;
     if (isResetLine && report[7] == 0x04) {
         inReset_ = true;

@@ -92,6 +92,8 @@ public:
     uint32_t HelloBytes() const;
     uint32_t ResetCount() const;
     std::vector<std::vector<uint8_t>> ResetReports() const;
+    // When each of those reports arrived.
+    std::vector<std::chrono::steady_clock::time_point> ResetReportTimes() const;
     std::vector<uint8_t> Eeprom() const;
     bool Identified() const;
     void ClearRecords();
@@ -134,6 +136,7 @@ private:
     std::vector<SimPacket> received_;
     std::vector<uint8_t> rawReceived_;
     std::vector<std::vector<uint8_t>> reports_;
+    std::vector<std::chrono::steady_clock::time_point> reportTimes_;
     std::vector<uint8_t> flood_;
     struct Scheduled {
         std::chrono::steady_clock::time_point due;

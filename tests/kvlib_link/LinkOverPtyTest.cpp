@@ -53,6 +53,8 @@ protected:
         linktest::Trace().Clear();
     }
     void TearDown() override {
+        if (!hangsUp_)
+            EXPECT_EQ(linktest::Trace().errors, Bytes{}) << "a working line reported link errors";
         State().callbacks = {};
         link_ = LinkState();
         ClosePort(port_);
@@ -80,6 +82,7 @@ protected:
     }
 
     testkit::SimulatedAdapter adapter_;
+    bool hangsUp_ = false;
     PortHandle port_;
     PulseSleeper sleeper_{adapter_.Product()};
     LinkState link_;
@@ -265,6 +268,7 @@ TEST_F(LinkOverPty, AProductThatNeverStopsTalkingCannotHoldAReceiveStep) {
 }
 
 TEST_F(LinkOverPty, HangUpFailsTheReadAndKillsThePort) {
+    hangsUp_ = true;
     ASSERT_TRUE(port_.IsAlive());
     Product().HangUp();
     ASSERT_TRUE(Product().WaitUntil([this](const auto&) { return !port_.IsAlive(); }));
