@@ -1,0 +1,61 @@
+#include "app/core/IProductEditor.h"
+#include "app/core/KVInterface.h"
+#include "tests/app_link/LinkHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvapp;
+using namespace kvtest;
+
+namespace {
+
+class RecordingEditor : public IProductEditor {
+public:
+    void ProcessPacket(const KVPacket& packet) override { packets.push_back(packet.Channel()); }
+    void UpdateReadyState(bool ready) override { readyStates.push_back(ready); }
+    std::vector<int32_t> packets;
+    std::vector<bool> readyStates;
+};
+
+TEST(Interface, FeedsTheEditorPacketsAndReadyChanges) {
+    LinkHarness h;
+    KVInterface host(*h.link);
+    h.api.attached = {NativeAdapter()};
+    h.link->SetMaintainConnection(true);
+    h.Tick();
+    h.api.Receive(0x20, {1});
+    h.Tick();                           // no editor yet: the packet is dropped, and nobody is told
+    EXPECT_TRUE(host.ready() == false); // no editor class chosen
+
+    RecordingEditor editor;
+    host.SetEditor(&editor, "KVLink.KVLightControl");
+    EXPECT_TRUE(host.InterfaceReady());
+    EXPECT_EQ(editor.readyStates, std::vector<bool>{true}); // told at once: it changed
+    h.api.Receive(0x21);
+    h.api.Receive(0); // identification: not for the editor
+    h.api.Receive(0x22);
+    h.Tick();
+    EXPECT_EQ(editor.packets, (std::vector<int32_t>{0x21, 0x22}));
+
+    // The product turns out to be a relay switch: this editor no longer suits it.
+    h.api.Receive(0, Identification(2, 1));
+    h.Tick();
+    EXPECT_FALSE(host.InterfaceReady());
+    EXPECT_EQ(editor.readyStates, (std::vector<bool>{true, false}));
+    host.RefreshReadyState(); // no change: nothing told
+    EXPECT_EQ(editor.readyStates.size(), 2u);
+}
+
+TEST(Interface, TellsTheEditorWhenTheLinkLosesTheProduct) {
+    LinkHarness h;
+    KVInterface host(*h.link);
+    RecordingEditor editor;
+    host.SetEditor(&editor, "KVLink.KVLightControl");
+    EXPECT_TRUE(editor.readyStates.empty()); // never told false while it stays false
+    h.ConnectIdentified();
+    h.api.Unplug();
+    h.Tick();
+    EXPECT_EQ(editor.readyStates, (std::vector<bool>{true, false}));
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// The link client against the in-memory library in virtual time, with the
+// debug output captured and assertion boxes recorded.
+
+#include "app/core/KVCommLink.h"
+#include "app/core/KVDebug.h"
+#include "app/core/KVDebugger.h"
+#include "app/core/KVProductList.h"
+#include "app/core/Startup.h"
+#include "platform/Clock.h"
+#include "testkit/link/FakeLinkApi.h"
+#include "testkit/ui/RecordingUi.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace kvtest {
+
+// An identification payload with its checksum.
+inline Bytes Identification(uint8_t major, uint8_t minor, uint8_t firmwareMajor = 1,
+                            uint8_t firmwareMinor = 0) {
+    return {major, minor, firmwareMajor, firmwareMinor,
+            static_cast<uint8_t>(major + minor + firmwareMajor + firmwareMinor)};
+}
+
+class LinkHarness {
+public:
+    // switchText is the command line (only one switch can be given).
+    explicit LinkHarness(const QString& switchText = QStringLiteral("-debug"), kvapp::IUi* ui = nullptr)
+        : clock(1000), api(&clock) {
+        startup.ParseCommandLine(switchText);
+        kvapp::KVDebug::Attach(ui != nullptr ? ui : &this->ui, &startup);
+        kvapp::KVDebug::RegisterDebugger(&debugger);
+        QObject::connect(&debugger, &kvapp::KVDebugger::WritingLine,
+                         [this](const QString& l) { lines << l; });
+        link =
+            std::make_unique<kvapp::KVCommLink>(api, kvapp::KVProducts::ProductList(), startup, clock, clock);
+        QObject::connect(link.get(), &kvapp::KVCommLink::ClassChanged, [this] { ++classChanges; });
+        QObject::connect(link.get(), &kvapp::KVCommLink::ReadyStateChanged, [this] { ++readyChanges; });
+        QObject::connect(link.get(), &kvapp::KVCommLink::PacketReceived,
+                         [this](const kvapp::KVPacket& p) { handedOn.push_back(p); });
+    }
+    ~LinkHarness() {
+        kvapp::KVDebug::RegisterDebugger(nullptr);
+        kvapp::KVDebug::Attach(nullptr, nullptr);
+    }
+
+    // One timer tick: advance the clock, then step the link.
+    void Tick(uint32_t ms = 50) {
+        clock.Advance(ms);
+        link->Update();
+    }
+    void Ticks(int n, uint32_t ms = 50) {
+        for (int i = 0; i < n; ++i) {
+            Tick(ms);
+        }
+    }
+    // A product that identifies itself after every hello.
+    void IdentifyOnHello(Bytes id) {
+        api.OnHello = [this, id] { api.Receive(0, id); };
+    }
+    // A product that acknowledges every exit request.
+    void AcknowledgeExit() {
+        api.OnSent = [this](const WirePacket& p) {
+            if (p.channel == 127) {
+                api.Receive(126);
+            }
+        };
+    }
+    // Attaches a native adapter, opens it and lets the product identify.
+    void ConnectIdentified(Bytes id = Identification(1, 1)) {
+        api.attached = {NativeAdapter()};
+        link->SetMaintainConnection(true);
+        IdentifyOnHello(id);
+        Tick(); // opens
+        Tick(); // hello, identification
+    }
+    bool Logged(const QString& line) const { return lines.contains(line); }
+    qsizetype IndexOf(const QString& line, qsizetype from = 0) const { return lines.indexOf(line, from); }
+
+    platform::ManualClock clock;
+    FakeLinkApi api;
+    RecordingUi ui;
+    kvapp::Startup startup;
+    kvapp::KVDebugger debugger;
+    QStringList lines;
+    std::unique_ptr<kvapp::KVCommLink> link;
+    int classChanges = 0;
+    int readyChanges = 0;
+    std::vector<kvapp::KVPacket> handedOn;
+};
+
+} // namespace kvtest

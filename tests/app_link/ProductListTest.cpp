@@ -1,0 +1,135 @@
+#include "app/core/KVBuffer.h"
+#include "app/core/KVDebug.h"
+#include "app/core/KVProductList.h"
+#include "app/core/Startup.h"
+#include "testkit/ui/RecordingUi.h"
+#include "tests/app_link/LinkHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace kvapp;
+using kvtest::Bytes;
+
+namespace {
+
+KVBuffer BufferOf(const Bytes& bytes) {
+    KVBuffer b;
+    for (uint8_t byte : bytes) {
+        b.Append(byte);
+    }
+    return b;
+}
+
+const KVProductList& Table() {
+    return KVProducts::ProductList();
+}
+
+TEST(ProductList, HoldsTheAdmittedRowsInOrder) {
+    struct Row {
+        const char* name;
+        const char* cls;
+        int major, minor;
+        const char* extension;
+        const char* description;
+        bool associations;
+    };
+    const Row rows[] = {
+        {"KVLight", "KVLink.KVLightControl", 1, 1, "kvlight", "KVLight File", true},
+        {"KVLight", "KVLink.KVLightControl", 1, 2, "kvlight", "KVLight File", false},
+        {"KVRelay", "KVLink.KVRelayControl", 2, 1, "relay", "Relay Settings File", true},
+        {"KVRelay", "KVLink.KVRelayControl", 3, 1, "relay", "Relay Settings File", true},
+        {"CorEEPROM", "KVLink.EEPROMEditorControl", 255, 1, "cor_eeprom", "EEPROM Editor File", false},
+    };
+    ASSERT_EQ(Table().Size(), 5); // the other vendor's row is not admitted
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i + 1);
+        const KVProductProfile& p = Table().ByIndex(i + 1);
+        EXPECT_EQ(p.Name(), rows[i].name);
+        EXPECT_EQ(p.Class(), rows[i].cls);
+        EXPECT_EQ(p.deviceMajorID(), rows[i].major);
+        EXPECT_EQ(p.deviceMinorID(), rows[i].minor);
+        EXPECT_EQ(p.fileExtension(), rows[i].extension);
+        EXPECT_EQ(p.fileDescription(), rows[i].description);
+        EXPECT_EQ(p.registerAssociations(), rows[i].associations);
+    }
+    EXPECT_THROW(Table().ByIndex(0), AbandonError);
+    EXPECT_THROW(Table().ByIndex(6), AbandonError);
+}
+
+TEST(ProductList, OnlyTheKVVendorIsAdmitted) {
+    KVProductList list;
+    list.AddProduct("kv", "X", "C", 9, 9, "x", "X File", false); // case-sensitive prefix
+    list.AddProduct("NQ", "Y", "C", 9, 8, "y", "Y File", false);
+    list.AddProduct("KV", "Z", "C", 9, 7, "z", "Z File", false);
+    ASSERT_EQ(list.Size(), 6);
+    EXPECT_EQ(list.ByIndex(6).Name(), "Z");
+}
+
+TEST(ProductList, ByExtensionIgnoresCaseAndKnowsOnlyAdmittedRows) {
+    const struct {
+        const char* extension;
+        int row; // 0: none
+    } cases[] = {{"kvlight", 1}, {"KVLIGHT", 1}, {"Relay", 3}, {"cor_eeprom", 5},
+                 {"Tressel", 0}, {"tressel", 0}, {"", 0},      {".kvlight", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const KVProductProfile* p = Table().ByExtension(c.extension);
+        EXPECT_EQ(p, c.row == 0 ? nullptr : &Table().ByIndex(c.row));
+    }
+}
+
+TEST(ProductList, IdentificationPicksTheRowOfTheDeviceType) {
+    const struct {
+        Bytes payload;
+        int row; // 0: none
+    } cases[] = {
+        {{1, 2, 3, 4, 10}, 2},    {{1, 1, 0, 7, 9}, 1},          {{2, 1, 5, 0, 8}, 3}, {{3, 1, 0, 0, 4}, 4},
+        {{255, 1, 1, 2, 3}, 5},   {{1, 2, 3, 4, 10, 99, 98}, 2}, // extra bytes ignored
+        {{100, 1, 0, 0, 101}, 0}, {{255, 255, 1, 0, 255}, 0},    // unknown device types
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.payload));
+        std::optional<Version> type;
+        std::optional<Version> firmware;
+        type.emplace().Initialize(7, 7); // overwritten even when nothing matches
+        const KVProductProfile* p = Table().ByIdentificationBuffer(BufferOf(c.payload), type, firmware);
+        if (c.row == 0) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_FALSE(type.has_value());
+            EXPECT_FALSE(firmware.has_value());
+            continue;
+        }
+        ASSERT_EQ(p, &Table().ByIndex(c.row));
+        ASSERT_TRUE(type && firmware);
+        EXPECT_EQ(type->Major(), c.payload[0]);
+        EXPECT_EQ(type->Minor(), c.payload[1]);
+        EXPECT_EQ(firmware->Major(), c.payload[2]);
+        EXPECT_EQ(firmware->Minor(), c.payload[3]);
+    }
+}
+
+TEST(ProductList, BadOrShortIdentificationIsReportedOnceAndAnswersNoProduct) {
+    kvtest::LinkHarness h; // debug mode, recording boxes
+    std::optional<Version> type;
+    type.emplace().Initialize(7, 8);
+    std::optional<Version> firmware;
+
+    EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3, 4, 11}), type, firmware), nullptr);
+    EXPECT_TRUE(h.Logged("Bad product checksum 11 (device 1,2 version 3.4)"));
+    ASSERT_EQ(h.ui.boxes.size(), 1u);
+    EXPECT_EQ(h.ui.boxes[0].text, "Assertion failed.");
+    ASSERT_TRUE(type.has_value()); // left as it was
+    EXPECT_EQ(type->Major(), 7);
+    EXPECT_FALSE(firmware.has_value());
+
+    bool shown = false;
+    EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3}), type, firmware, &shown), nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3, 4, 0}), type, firmware, &shown), nullptr);
+    EXPECT_EQ(h.ui.boxes.size(), 2u); // the second fault with the flag set shows no box
+    EXPECT_TRUE(h.Logged("Bad product checksum 0 (device 1,2 version 3.4)"));
+}
+
+} // namespace
