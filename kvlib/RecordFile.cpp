@@ -10,7 +10,7 @@ namespace kvlib {
 
 int RecordFile::ReadLoad(const std::string& path) {
     ByteBuffer body;
-    int code = LoadRecordFile(path, body, RecordLine::kMaxBodySize);
+    int code = LoadRecordFile(path, body, maxBodySize_);
     if (code != 0)
         return code;
     ParsedBody parsed = ParseBody(body);
@@ -63,7 +63,7 @@ void RecordFile::WriteAddLine() {
 }
 
 int RecordFile::WriteSave(const std::string& path) const {
-    if (writeOverflow_ || writeBody_.Size() > RecordLine::kMaxBodySize)
+    if (writeOverflow_ || writeBody_.Size() > maxBodySize_)
         return 2;
     return SaveRecordFile(path, writeBody_);
 }

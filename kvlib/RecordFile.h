@@ -18,7 +18,8 @@ namespace kvlib {
 
 class RecordFile {
 public:
-    RecordFile() = default;
+    // Bodies above maxBodySize are neither saved nor loaded.
+    explicit RecordFile(uint32_t maxBodySize = RecordLine::kMaxBodySize) : maxBodySize_(maxBodySize) {}
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
@@ -47,6 +48,8 @@ public:
 
 private:
     void RewindReader();
+
+    uint32_t maxBodySize_;
 
     ByteBuffer readBody_;
     uint32_t readLines_ = 0;

@@ -1,4 +1,5 @@
 #include "kvlib/RecordFileIo.h"
+#include "kvlib/RecordFile.h"
 
 #include "TestFiles.h"
 
@@ -62,4 +63,24 @@ TEST(RecordFileIo, OpenFailuresAndStreamEnd) {
     WriteAll(path, bytes);
     EXPECT_EQ(LoadRecordFile(path, body, 1000), 0);
     EXPECT_EQ(body.Size(), 10u);
+}
+
+TEST(RecordFile, WriterRefusesWhatTheReaderWouldReject) {
+    TempDir dir;
+    // Ten lines of one 8-unit argument: each blob is 1 + 1 + 1 + 8 = 11 bytes.
+    RecordFile records(110);
+    for (int i = 0; i < 10; ++i) {
+        records.LineClear();
+        records.LineArgSet(0, u"12345678");
+        records.WriteAddLine();
+    }
+    std::string path = dir.File("doc");
+    ASSERT_EQ(records.WriteSave(path), 0);
+    EXPECT_EQ(records.ReadLoad(path), 0);
+    EXPECT_EQ(records.ReadLineCount(), 10u);
+    EXPECT_EQ(RecordFile(109).ReadLoad(path), 2);
+
+    records.WriteAddLine();
+    EXPECT_EQ(records.WriteSave(dir.File("bigger")), 2);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"doc"});
 }
