@@ -25,4 +25,8 @@ struct FileEntry {
     std::filesystem::path DownloadPath(const std::filesystem::path& root) const;
 };
 
+// True when no existing part of root/relative below root is a symbolic link, so writing there
+// cannot land outside the installation folder. relative is "/"-separated (a FileEntry's paths).
+bool IsFreeOfSymlinks(const std::filesystem::path& root, const std::filesystem::path& relative);
+
 } // namespace Mirava::Patcher

@@ -1,4 +1,5 @@
 #include "patcher/InstallationRecord.h"
+#include "patcher/FileEntry.h"
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,29 @@ TEST(InstallationRecord, FailedWriteKeepsTheOldRecord) {
     TempFolder other;
     std::ofstream(other.path() / "Software Updates") << "x";
     EXPECT_FALSE(WriteLocalInstallation(other.path(), {"new", "", ""}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileEntryPaths, SymbolicLinksBelowTheRootAreDetected) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    const auto& root = folder.path();
+    std::filesystem::create_directories(root / "Data" / "Sub");
+    std::filesystem::create_directory_symlink(elsewhere.path(), root / "Linked");
+    std::filesystem::create_symlink(elsewhere.path() / "file", root / "Data" / "file");
+    struct Case {
+        const char* relative;
+        bool free;
+    };
+    const Case cases[] = {
+        {"Data/Sub/new.txt", true}, {"Missing/deeper/x", true}, {"Linked/x", false},
+        {"Linked", false},          {"Data/file", false},       {"Software Updates/Download/Data/x", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsFreeOfSymlinks(root, c.relative), c.free) << c.relative;
 }
 
 } // namespace
