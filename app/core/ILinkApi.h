@@ -67,9 +67,9 @@ public:
     virtual void CacheImage(const std::u16string& name) = 0;
     virtual void UncacheImage(const std::u16string& name) = 0;
     virtual void ColorizeImage(int32_t red, int32_t green, int32_t blue) = 0;
-    virtual void MakeTransparentImage(const std::u16string& maskName, const std::u16string& sourceName, int32_t x,
-                                      int32_t y, int32_t keyRed, int32_t keyGreen, int32_t keyBlue, int32_t fillRed,
-                                      int32_t fillGreen, int32_t fillBlue) = 0;
+    virtual void MakeTransparentImage(const std::u16string& maskName, const std::u16string& sourceName,
+                                      int32_t x, int32_t y, int32_t keyRed, int32_t keyGreen, int32_t keyBlue,
+                                      int32_t fillRed, int32_t fillGreen, int32_t fillBlue) = 0;
 
     // update check
     virtual void UC_Begin() = 0;

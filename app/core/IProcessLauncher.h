@@ -1,0 +1,23 @@
+#pragma once
+// Starting other programs, behind a seam so that logic can be tested without
+// starting anything.
+
+#include <string>
+#include <vector>
+
+namespace kvapp {
+
+class IProcessLauncher {
+public:
+    virtual ~IProcessLauncher() = default;
+    // Starts the program at an absolute path without waiting; false on failure.
+    virtual bool Start(const std::string& path, const std::vector<std::string>& arguments) = 0;
+};
+
+// The real launcher (posix_spawn, never a shell).
+class ProcessLauncher final : public IProcessLauncher {
+public:
+    bool Start(const std::string& path, const std::vector<std::string>& arguments) override;
+};
+
+} // namespace kvapp

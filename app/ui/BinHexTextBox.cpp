@@ -1,0 +1,127 @@
+#include "app/ui/BinHexTextBox.h"
+
+#include "app/core/BinHexTextBoxASCIIConverter.h"
+#include "app/core/BinHexTextBoxBinaryConverter.h"
+#include "app/core/BinHexTextBoxHexConverter.h"
+#include "app/core/BinHexTextBoxUInt8Converter.h"
+#include "app/core/KVDebug.h"
+#include "app/core/KVLib.h"
+#include "app/ui/SystemColors.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace kvapp {
+
+namespace {
+
+constexpr uint32_t kPureRed = 0x000000FF;
+
+} // namespace
+
+BinHexTextBox::BinHexTextBox(QWidget* parent)
+    : QWidget(parent), text_(new QLineEdit(this)), types_(new QComboBox(this)) {
+    converters_[0] = std::make_unique<BinHexTextBoxASCIIConverter>();
+    converters_[1] = std::make_unique<BinHexTextBoxBinaryConverter>();
+    converters_[2] = std::make_unique<BinHexTextBoxHexConverter>();
+    converters_[3] = std::make_unique<BinHexTextBoxUInt8Converter>();
+    for (const auto& converter : converters_)
+        types_->addItem(converter->Name());
+    types_->adjustSize();
+    text_->installEventFilter(this);
+    types_->installEventFilter(this);
+    connect(text_, &QLineEdit::textChanged, this, [this] { ShowValidity(); });
+    connect(types_, &QComboBox::activated, this, [this] { SetDataType(types_->currentText()); });
+    SetConverter(converters_[3].get());
+    setFixedHeight(text_->sizeHint().height());
+    resize(text_->sizeHint().width() + types_->width(), height());
+}
+
+BinHexTextBox::~BinHexTextBox() = default;
+
+QString BinHexTextBox::DataType() const {
+    return current_->Name();
+}
+
+void BinHexTextBox::SetDataType(const QString& name) {
+    const QString wanted = name.isEmpty() ? converters_[3]->Name() : name;
+    if (current_->Name() == wanted)
+        return;
+    const auto found = std::find_if(converters_.begin(), converters_.end(),
+                                    [&](const auto& converter) { return converter->Name() == wanted; });
+    KVDebug::Assert(found != converters_.end());
+    SetConverter(found->get());
+}
+
+QString BinHexTextBox::Text() const {
+    return text_->text();
+}
+
+bool BinHexTextBox::TextIsValid() const {
+    return current_->IsValid(Text());
+}
+
+void BinHexTextBox::SetDataValue(const ByteArray& value) {
+    if (KVLib::ByteArraysEqual(value, value_))
+        return;
+    value_ = value;
+    text_->setText(current_->FromBytes(value_));
+}
+
+void BinHexTextBox::SetConverter(IBinHexTextBoxConverter* converter) {
+    KVDebug::Assert(converter != nullptr);
+    if (converter == current_)
+        return;
+    current_ = converter;
+    text_->setText(current_->FromBytes(value_));
+    types_->setCurrentText(current_->Name());
+    ShowValidity();
+}
+
+void BinHexTextBox::ShowValidity() {
+    const uint32_t colour =
+        TextIsValid() ? TranslateColor(kColorWindow) : BlendSystemColor(kColorWindow, kPureRed);
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::Base, ColorFromRgbValue(colour));
+    text_->setPalette(palette);
+}
+
+void BinHexTextBox::ValidateText() {
+    const QString text = Text();
+    if (current_->IsValid(text)) {
+        ByteArray fresh = current_->ToBytes(text);
+        if (!KVLib::ByteArraysEqual(fresh, value_))
+            emit DataValueChanged(fresh);
+        value_ = current_->ToBytes(text);
+    }
+    ShowValidity();
+}
+
+bool BinHexTextBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        try {
+            if (watched == text_) {
+                ValidateText();
+            } else if (watched == types_) {
+                emit DataTypeChanged(types_->currentText());
+                SetDataType(types_->currentText());
+            }
+        } catch (const AbandonError&) {
+            // The assertion has shown its box; the control keeps its state.
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BinHexTextBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int textWidth = std::max(0, width() - types_->width());
+    text_->setGeometry(0, 0, textWidth, text_->sizeHint().height());
+    types_->move(textWidth, 0);
+    types_->resize(types_->width(), text_->height());
+}
+
+} // namespace kvapp

@@ -1,0 +1,39 @@
+#include "app/ui/KVOSWidgets.h"
+
+#include "app/core/KVOS.h"
+#include "app/core/Twips.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+namespace kvapp::KVOS {
+
+void CentreForm(QWidget* form, int32_t width, int32_t height, int32_t newWidth, int32_t newHeight) {
+    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    std::optional<PixelRect> workArea;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (area.isValid())
+            workArea =
+                PixelRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        screenWidth = Twips::FromPixels(screen->geometry().width());
+        screenHeight = Twips::FromPixels(screen->geometry().height());
+    }
+    const TwipsPoint centre = DesktopCentre(workArea, screenWidth, screenHeight);
+    form->setGeometry(Twips::ToPixels(centre.x - width / 2), Twips::ToPixels(centre.y - height / 2),
+                      Twips::ToPixels(newWidth), Twips::ToPixels(newHeight));
+}
+
+void ShellOpen(const QString& target) {
+    const QUrl url = QUrl::fromUserInput(target);
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace kvapp::KVOS

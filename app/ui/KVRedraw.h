@@ -1,0 +1,13 @@
+#pragma once
+// Suspending and resuming the painting of a window while many changes are made.
+
+class QWidget;
+
+namespace kvapp::KVRedraw {
+
+void SuspendRedraw(QWidget* window);
+void ResumeRedraw(QWidget* window);
+// Resumes and repaints the whole window with its children at once.
+void ResumeAndRedraw(QWidget* window);
+
+} // namespace kvapp::KVRedraw

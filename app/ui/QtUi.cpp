@@ -1,0 +1,129 @@
+#include "app/ui/QtUi.h"
+
+#include "app/ui/SystemColors.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <utility>
+#include <vector>
+
+namespace kvapp {
+
+namespace {
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::vector<std::pair<QMessageBox::StandardButton, MessageResult>> Buttons(MessageButtons buttons) {
+    using B = QMessageBox;
+    using R = MessageResult;
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return {{B::Ok, R::Ok}};
+    case MessageButtons::OkCancel:
+        return {{B::Ok, R::Ok}, {B::Cancel, R::Cancel}};
+    case MessageButtons::YesNo:
+        return {{B::Yes, R::Yes}, {B::No, R::No}};
+    case MessageButtons::YesNoCancel:
+        return {{B::Yes, R::Yes}, {B::No, R::No}, {B::Cancel, R::Cancel}};
+    case MessageButtons::RetryCancel:
+        return {{B::Retry, R::Retry}, {B::Cancel, R::Cancel}};
+    case MessageButtons::AbortRetryIgnore:
+        return {{B::Abort, R::Abort}, {B::Retry, R::Retry}, {B::Ignore, R::Ignore}};
+    }
+    return {{B::Ok, R::Ok}};
+}
+
+// The result of closing the box without a button: Cancel where there is one.
+MessageResult EscapeResult(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return MessageResult::Ok;
+    case MessageButtons::YesNo:
+        return MessageResult::No;
+    case MessageButtons::AbortRetryIgnore:
+        return MessageResult::Abort;
+    default:
+        return MessageResult::Cancel;
+    }
+}
+
+} // namespace
+
+QtUi::~QtUi() {
+    SetBusyCursor(false);
+}
+
+MessageResult QtUi::MessageBox(const QString& text, const QString& title, MessageIcon icon,
+                               MessageButtons buttons, int defaultButton) {
+    QMessageBox box(ToQt(icon), title, text, QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText); // texts may hold outside data
+    const auto list = Buttons(buttons);
+    QMessageBox::StandardButtons set;
+    for (const auto& entry : list)
+        set |= entry.first;
+    box.setStandardButtons(set);
+    if (defaultButton >= 0 && defaultButton < static_cast<int>(list.size()))
+        box.setDefaultButton(list[static_cast<size_t>(defaultButton)].first);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& entry : list)
+        if (entry.first == clicked)
+            return entry.second;
+    return EscapeResult(buttons);
+}
+
+std::optional<QString> QtUi::OpenFileName(const FileDialogRequest& request) {
+    const QString name =
+        QFileDialog::getOpenFileName(parent_, request.title, request.initialPath, request.filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtUi::SaveFileName(const FileDialogRequest& request) {
+    const QString name =
+        QFileDialog::getSaveFileName(parent_, request.title, request.initialPath, request.filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<uint32_t> QtUi::ChooseColor(uint32_t initial) {
+    const QColor colour = QColorDialog::getColor(ColorFromRgbValue(initial), parent_);
+    if (!colour.isValid())
+        return std::nullopt;
+    return RgbValueFromColor(colour);
+}
+
+void QtUi::SetBusyCursor(bool busy) {
+    if (busy == busy_ || !qApp)
+        return;
+    busy_ = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void QtUi::Beep(BeepKind) {
+    QApplication::beep();
+}
+
+} // namespace kvapp

@@ -1,0 +1,35 @@
+#pragma once
+// The Qt implementation of the user-interface seam: message boxes with the
+// requested title, icon and buttons, file and colour dialogs, the busy
+// cursor and the beep.
+
+#include "app/core/IUi.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kvapp {
+
+class QtUi final : public IUi {
+public:
+    // parent: the window that owns the boxes and dialogs (may change later).
+    explicit QtUi(QWidget* parent = nullptr) : parent_(parent) {}
+    ~QtUi() override;
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    MessageResult MessageBox(const QString& text, const QString& title, MessageIcon icon,
+                             MessageButtons buttons, int defaultButton = 0) override;
+    std::optional<QString> OpenFileName(const FileDialogRequest& request) override;
+    std::optional<QString> SaveFileName(const FileDialogRequest& request) override;
+    std::optional<uint32_t> ChooseColor(uint32_t initial) override;
+    // Sets or clears one override cursor, however often it is called.
+    void SetBusyCursor(bool busy) override;
+    bool IsBusy() const { return busy_; }
+    void Beep(BeepKind kind) override;
+
+private:
+    QPointer<QWidget> parent_;
+    bool busy_ = false;
+};
+
+} // namespace kvapp
