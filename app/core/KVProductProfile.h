@@ -2,9 +2,15 @@
 // One row of the product table: a product, the editor class that edits its
 // documents, the device type it identifies itself with, and its file type.
 
+#include "app/core/RegistryKey.h"
+
 #include <QString>
 
 #include <cstdint>
+
+namespace platform {
+class IRegistry;
+}
 
 namespace kvapp {
 
@@ -21,6 +27,20 @@ public:
     const QString& fileExtension() const { return fileExtension_; }
     const QString& fileDescription() const { return fileDescription_; }
     bool registerAssociations() const { return registerAssociations_; }
+
+    // Associates the file type with the program, when this row registers
+    // associations: in the current user's store below "Software\Classes\",
+    // and, for the desktop, as a MIME type and a desktop entry below
+    // dataHome ($XDG_DATA_HOME). Documents opened from the desktop start
+    // launcherPath. Writing again changes nothing.
+    void RegisterFileAssociations(platform::IRegistry& registry, const QString& launcherPath,
+                                  const QString& dataHome) const;
+    // The same with the user's store, the launcher beside the program and
+    // the user's data folder.
+    void RegisterFileAssociations() const;
+    // A failure to create a key stops this row's writes silently.
+    void RegisterFileAssociationsCore(platform::IRegistry& registry, RegistryRoot root, const QString& prefix,
+                                      const QString& launcherPath, const QString& dataHome) const;
 
 private:
     QString name_;

@@ -1,9 +1,15 @@
 #include "app/core/KVBuffer.h"
 #include "app/core/KVDebug.h"
 #include "app/core/KVProductList.h"
+#include "app/core/RegistryKey.h"
 #include "app/core/Startup.h"
+#include "platform/RegistryStore.h"
 #include "testkit/ui/RecordingUi.h"
 #include "tests/app_link/LinkHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +136,92 @@ TEST(ProductList, BadOrShortIdentificationIsReportedOnceAndAnswersNoProduct) {
     EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3, 4, 0}), type, firmware, &shown), nullptr);
     EXPECT_EQ(h.ui.boxes.size(), 2u); // the second fault with the flag set shows no box
     EXPECT_TRUE(h.Logged("Bad product checksum 0 (device 1,2 version 3.4)"));
+}
+
+} // namespace
+
+namespace {
+
+QString DefaultValue(platform::IRegistry& registry, const QString& path) {
+    RegistryKey key(registry);
+    if (!key.OpenKey(RegistryRoot::CurrentUser, path, true)) {
+        return "<missing>";
+    }
+    return key.Strings(QString());
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class Associations : public testing::Test {
+protected:
+    void RegisterAll() {
+        for (int i = 1; i <= Table().Size(); ++i) {
+            Table().ByIndex(i).RegisterFileAssociations(store, launcher, dataHome);
+        }
+    }
+    QTemporaryDir dir;
+    platform::RegistryStore store{(dir.path() + "/config/KVLink/registry").toStdString()};
+    QString dataHome = dir.path() + "/data";
+    QString launcher = "/opt/kv link/KVLink";
+};
+
+TEST_F(Associations, WriteTheClassesKeysAndTheDesktopEntriesOfRegisteringRows) {
+    RegisterAll();
+    const struct {
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"Software\\Classes\\.kvlight", "KVLink.KVLight"},
+        {"Software\\Classes\\KVLink.KVLight", "KVLight File"},
+        {"Software\\Classes\\KVLink.KVLight\\shell\\open\\command", "\"/opt/kv link/KVLink\" \"%1\""},
+        {"Software\\Classes\\.relay", "KVLink.KVRelay"},
+        {"Software\\Classes\\KVLink.KVRelay", "Relay Settings File"},
+        {"Software\\Classes\\KVLink.KVRelay\\shell\\open\\command", "\"/opt/kv link/KVLink\" \"%1\""},
+        {"Software\\Classes\\.cor_eeprom", "<missing>"},
+        {"Software\\Classes\\KVLink.CorEEPROM", "<missing>"},
+        {"Software\\Classes\\.Tressel", "<missing>"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.key);
+        EXPECT_EQ(DefaultValue(store, e.key), e.value);
+    }
+    const QByteArray entry = FileBytes(dataHome + "/applications/KVLink.KVLight.desktop");
+    EXPECT_TRUE(entry.contains("\nExec=\"/opt/kv link/KVLink\" %f\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("\nMimeType=application/x-kvlink-kvlight;\n"));
+    const QByteArray mime = FileBytes(dataHome + "/mime/packages/KVLink.KVRelay.xml");
+    EXPECT_TRUE(mime.contains("<mime-type type=\"application/x-kvlink-kvrelay\">"));
+    EXPECT_TRUE(mime.contains("<glob pattern=\"*.relay\"/>"));
+    EXPECT_EQ(QDir(dataHome + "/applications").entryList(QDir::Files).size(), 2);
+
+    // Registering again writes the same values: nothing changes.
+    const QByteArray registryBefore = FileBytes(QString::fromStdString(store.File().string()));
+    RegisterAll();
+    EXPECT_EQ(FileBytes(QString::fromStdString(store.File().string())), registryBefore);
+    EXPECT_EQ(FileBytes(dataHome + "/applications/KVLink.KVLight.desktop"), entry);
+}
+
+TEST_F(Associations, ExecLineKeepsUnusualLauncherPathsIntact) {
+    launcher = "/opt/a\"b$c\\d%e/KVLink";
+    Table().ByIndex(1).RegisterFileAssociations(store, launcher, dataHome);
+    const QByteArray entry = FileBytes(dataHome + "/applications/KVLink.KVLight.desktop");
+    EXPECT_TRUE(entry.contains("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d%%e/KVLink\" %f\n"))
+        << entry.constData();
+    // A line break would split the entry: the desktop side is left out.
+    QTemporaryDir other;
+    Table().ByIndex(1).RegisterFileAssociations(store, "/opt/a\nExec=x/KVLink", other.path());
+    EXPECT_TRUE(QDir(other.path()).isEmpty());
+}
+
+TEST_F(Associations, AStoreThatCannotBeWrittenStopsTheRowQuietly) {
+    QFile blocker(dir.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::RegistryStore unwritable((dir.path() + "/blocked/registry").toStdString());
+    Table().ByIndex(1).RegisterFileAssociations(unwritable, launcher, dataHome);
+    EXPECT_FALSE(QDir(dataHome).exists());
 }
 
 } // namespace
