@@ -108,4 +108,17 @@ void LogEvents(kvapp::History& h, Log& log) {
                      [add](bool quick) { add(quick ? "Unfreezing:quick" : "Unfreezing"); });
 }
 
+Editor::Editor(kvapp::ILinkApi& api) : history(ui, api) {
+    history.SetFilter("KVLight Programs (*.kvlight)|*.kvlight");
+    history.SetTypeCode("KVLight");
+    history.SetVersionCode(2);
+    history.SetHistoryLoader(std::make_shared<StepLoader>(model));
+    LogEvents(history, log);
+}
+
+void Editor::Record(std::initializer_list<const char*> ids, bool keepClean) {
+    for (const char* id : ids)
+        history.Record(std::make_shared<Step>(model, id), keepClean);
+}
+
 } // namespace kvtest

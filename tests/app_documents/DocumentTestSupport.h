@@ -7,6 +7,7 @@
 #include "app/core/IUi.h"
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,5 +71,16 @@ private:
 
 // Logs every event of the history.
 void LogEvents(kvapp::History& history, Log& log);
+
+// A light editor's history with its data, user interface and event log.
+struct Editor {
+    explicit Editor(kvapp::ILinkApi& api);
+    void Record(std::initializer_list<const char*> ids, bool keepClean = false);
+
+    Log log;
+    Model model{log, {}};
+    LoggingUi ui{log};
+    kvapp::History history;
+};
 
 } // namespace kvtest

@@ -21,24 +21,13 @@ namespace {
 const std::string kQuestion = "box:KVLink?:Changes have been made. Would you like to save them?";
 
 // A history with its editor, user interface and files.
-struct Document {
-    Log log;
-    kvtest::Model model{log, {}};
-    kvtest::LoggingUi ui{log};
+struct FakeFiles {
     kvtest::RecordFileFake files;
-    History history{ui, files};
+};
 
-    Document() {
-        history.SetFilter("KVLight Programs (*.kvlight)|*.kvlight");
-        history.SetTypeCode("KVLight");
-        history.SetVersionCode(2);
-        history.SetHistoryLoader(std::make_shared<kvtest::StepLoader>(model));
-        kvtest::LogEvents(history, log);
-    }
-    void Record(std::initializer_list<const char*> ids, bool keepClean = false) {
-        for (const char* id : ids)
-            history.Record(std::make_shared<Step>(model, id), keepClean);
-    }
+// A history with its editor, user interface and files.
+struct Document : FakeFiles, kvtest::Editor {
+    Document() : kvtest::Editor(files) {}
     // A saved document /d/doc.kvlight of the records a, b, c with b and c undone.
     void SaveDocumentWithRedoTail() {
         Record({"a", "b", "c"});
