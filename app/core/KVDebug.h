@@ -45,6 +45,15 @@ KVDebugger* RegisteredDebugger();
 // DebugPrint; nullptr detaches (boxes then go to standard error).
 void Attach(IUi* ui, const Startup* startup);
 
+// Runs an event handler's body: an operation abandoned by a failed assertion
+// (whose box has been shown) ends here instead of unwinding into the event loop.
+template <typename F> void RunHandler(F&& body) {
+    try {
+        body();
+    } catch (const AbandonError&) {
+    }
+}
+
 } // namespace KVDebug
 
 } // namespace kvapp

@@ -34,7 +34,8 @@ BinHexTextBox::BinHexTextBox(QWidget* parent)
     text_->installEventFilter(this);
     types_->installEventFilter(this);
     connect(text_, &QLineEdit::textChanged, this, [this] { ShowValidity(); });
-    connect(types_, &QComboBox::activated, this, [this] { SetDataType(types_->currentText()); });
+    connect(types_, &QComboBox::activated, this,
+            [this] { KVDebug::RunHandler([this] { SetDataType(types_->currentText()); }); });
     SetConverter(converters_[3].get());
     setFixedHeight(text_->sizeHint().height());
     resize(text_->sizeHint().width() + types_->width(), height());
@@ -102,16 +103,14 @@ void BinHexTextBox::ValidateText() {
 
 bool BinHexTextBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        try {
+        KVDebug::RunHandler([&] {
             if (watched == text_) {
                 ValidateText();
             } else if (watched == types_) {
                 emit DataTypeChanged(types_->currentText());
                 SetDataType(types_->currentText());
             }
-        } catch (const AbandonError&) {
-            // The assertion has shown its box; the control keeps its state.
-        }
+        });
     }
     return QWidget::eventFilter(watched, event);
 }

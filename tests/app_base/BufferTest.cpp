@@ -1,11 +1,8 @@
-#include "app/core/ILinkApi.h"
 #include "app/core/KVBuffer.h"
 #include "app/core/KVDebug.h"
 #include "app/core/KVLib.h"
-#include "app/core/KVPacket.h"
 #include "testkit/ui/RecordingUi.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace kvapp;
@@ -101,88 +98,6 @@ TEST_F(BufferTest, DataAndArraysUseOneBasedIndexes) {
     EXPECT_EQ(content.UpperBound(), 3);
     EXPECT_TRUE(KVLib::ByteArraysEqual(KVBuffer().GetDataArray(), ByteArray()));
     EXPECT_EQ(KVBuffer().ToString(), "");
-}
-
-struct FakeSend : ILinkApi {
-    // Only SendPacket matters here; the rest is never called.
-    int32_t SendPacket(int32_t channel, const uint8_t* data, int32_t length) override {
-        sent.push_back({channel, data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>{},
-                        data == nullptr});
-        return result;
-    }
-    struct Sent {
-        int32_t channel;
-        std::vector<uint8_t> bytes;
-        bool nullData;
-    };
-    std::vector<Sent> sent;
-    int32_t result = -1;
-
-    void EnumerateDevices() override {}
-    int32_t GetDeviceCount() override { return 0; }
-    void GetDeviceInfo(int32_t, std::u16string&, std::u16string&, std::u16string&, std::u16string&) override {
-    }
-    int32_t OpenDevice(int32_t) override { return 0; }
-    void CloseDevice() override {}
-    int32_t GetDeviceState2() override { return 0; }
-    int32_t CheckForDriver() override { return 0; }
-    int32_t ProgramDevice(const std::string&, const std::string&, const std::string&,
-                          const std::string&) override {
-        return 0;
-    }
-    int32_t SendQueue(int32_t&) override { return 0; }
-    int32_t ReceivePacket(int32_t&, int32_t&) override { return 0; }
-    int32_t ReceivePacketData(uint8_t*) override { return 0; }
-    int32_t SendHello(int32_t) override { return 0; }
-    int32_t ReceivedHello() override { return 0; }
-    void ResetDevice() override {}
-    int32_t TimeDiff(int32_t a, int32_t b) override { return a - b; }
-    void SetDebugCallbacks(TraceProc, TraceProc, TraceProc, TraceProc) override {}
-    int32_t SerReadLoad(const std::string&) override { return 0; }
-    int32_t SerReadLineCount() override { return 0; }
-    void SerReadLineGet(int32_t) override {}
-    void SerReadClear() override {}
-    int32_t SerLineArgCount() override { return 0; }
-    void SerLineArgGet(int32_t, std::u16string&) override {}
-    void SerLineArgSet(int32_t, const std::u16string&) override {}
-    void SerLineClear() override {}
-    void SerWriteAddLine() override {}
-    int32_t SerWriteSave(const std::string&) override { return 0; }
-    void SerWriteClear() override {}
-    void SetImage(KVBitmap*) override {}
-    void GetImage(KVBitmap*) override {}
-    void GetImageSizes(int32_t&, int32_t&) override {}
-    void ResetImage() override {}
-    void SaveImage(std::u16string&) override {}
-    void LoadImage(const std::u16string&) override {}
-    void CacheImage(const std::u16string&) override {}
-    void UncacheImage(const std::u16string&) override {}
-    void ColorizeImage(int32_t, int32_t, int32_t) override {}
-    void MakeTransparentImage(const std::u16string&, const std::u16string&, int32_t, int32_t, int32_t,
-                              int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void UC_Begin() override {}
-    int32_t UC_GetState() override { return 0; }
-    void UC_GetChangeLog(std::u16string&) override {}
-    void UC_DownloadUpdate() override {}
-    void UC_Reset() override {}
-};
-
-TEST_F(BufferTest, PacketsAreQueuedThroughTheLibrary) {
-    FakeSend link;
-    KVPacket empty;
-    empty.SetChannel(127);
-    EXPECT_TRUE(empty.Send(link));
-    KVPacket packet;
-    packet.SetChannel(0xD0);
-    packet.buffer().Append(5);
-    packet.buffer().Append(6);
-    link.result = 0;
-    EXPECT_FALSE(packet.Send(link));
-    ASSERT_EQ(link.sent.size(), 2u);
-    EXPECT_EQ(link.sent[0].channel, 127);
-    EXPECT_TRUE(link.sent[0].nullData);
-    EXPECT_EQ(link.sent[1].channel, 0xD0);
-    EXPECT_EQ(link.sent[1].bytes, (std::vector<uint8_t>{5, 6}));
 }
 
 } // namespace

@@ -51,6 +51,18 @@ TEST_F(DebugTest, AssertShowsItsBoxAndAbandons) {
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
+TEST_F(DebugTest, HandlersEndAnAbandonedOperation) {
+    int reached = 0;
+    KVDebug::RunHandler([&] {
+        ++reached;
+        KVDebug::Assert(false);
+        ++reached;
+    });
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_THROW(KVDebug::RunHandler([] { throw std::runtime_error("not an abandon"); }), std::runtime_error);
+}
+
 TEST_F(DebugTest, DebugPrintReachesTheDebuggerOnlyInDebugMode) {
     KVDebug::DebugPrint("before");
     EXPECT_TRUE(lines.isEmpty());

@@ -1,5 +1,8 @@
+#include "app/core/KVDebug.h"
+#include "app/core/KVDebugger.h"
 #include "app/core/KVFrameTimer.h"
 #include "app/core/KVLibBinding.h"
+#include "app/core/KVPacket.h"
 #include "app/core/Startup.h"
 #include "platform/Clock.h"
 
@@ -71,6 +74,43 @@ TEST(LinkBindingDeathTest, TheDefaultFatalHandlerEndsTheProgram) {
             link.TimeDiff(1, 1);
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), "libKVLib.so");
+}
+
+// Packets through the real library with no adapter open: the library queues
+// the frame, tries to write it, and reports each step through the trace
+// callbacks, which reach the debugger as detail lines.
+TEST(LinkBinding, PacketsAreQueuedAndTheirBytesTraced) {
+    Startup startup;
+    startup.ParseCommandLine("-debug");
+    KVDebugger debugger;
+    QStringList lines;
+    QObject::connect(&debugger, &KVDebugger::WritingLine, [&](const QString& line) { lines << line; });
+    KVDebug::Attach(nullptr, &startup);
+    KVDebug::RegisterDebugger(&debugger);
+    KVLibBinding link(nullptr, OutDir());
+    Startup::RegisterTraceCallbacks(link);
+
+    KVPacket exit;
+    exit.SetChannel(127);
+    EXPECT_TRUE(exit.Send(link));
+    int32_t failed = 0;
+    EXPECT_EQ(link.SendQueue(failed), -1);
+    EXPECT_EQ(lines, (QStringList{"DBG: SNDT: 126 125 95 119 126", "DBG: OOB: 1"}));
+
+    lines.clear();
+    KVPacket packet;
+    packet.SetChannel(0x150); // the library sends the low 8 bits
+    packet.buffer().Append(5);
+    packet.buffer().Append(6);
+    EXPECT_TRUE(packet.Send(link));
+    link.SendQueue(failed);
+    ASSERT_EQ(lines.size(), 2);
+    // The failed exit frame is still queued ahead of it.
+    EXPECT_TRUE(lines[0].startsWith("DBG: SNDT: 126 125 95 119 126 126 80 5 6 ")) << lines[0].toStdString();
+
+    link.SetDebugCallbacks(nullptr, nullptr, nullptr, nullptr);
+    KVDebug::RegisterDebugger(nullptr);
+    KVDebug::Attach(nullptr, nullptr);
 }
 
 TEST(FrameTimer, MeasuresStepsAcrossTheCounterWrap) {
