@@ -1,7 +1,9 @@
 #include "patcher/Download.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 namespace Mirava::Patcher {
@@ -19,6 +21,9 @@ DownloadManager::Download::Download(void* multi, std::shared_ptr<DownloadRequest
         curl_easy_cleanup(easy_);
         throw std::runtime_error("Could not add cURL easy handle.");
     }
+    maxBytes_ = request_->maxBytes;
+    if (dynamic_cast<std::stringstream*>(request_->stream.get()) != nullptr)
+        maxBytes_ = std::min(maxBytes_, DownloadRequest::kMaxMemoryBytes);
     if (BZ2_bzDecompressInit(&decoder_, 1, 0) != BZ_OK) {
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy_);
         curl_easy_cleanup(easy_);
@@ -106,7 +111,7 @@ DownloadStatus DownloadManager::Download::Decode() {
         pending_.erase(0, consumed);
         if (produced > 0) {
             bytesDecoded_ += produced;
-            if (bytesDecoded_ > request_->maxBytes)
+            if (bytesDecoded_ > maxBytes_)
                 return DownloadStatus::CorruptData;
             request_->stream->write(window_.data(), static_cast<std::streamsize>(produced));
         }

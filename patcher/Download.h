@@ -42,6 +42,7 @@ private:
     std::vector<char> window_; // decoder output, written straight on
     uint64_t bytesReceived_ = 0;
     uint64_t bytesDecoded_ = 0;
+    uint64_t maxBytes_ = 0;
     bool streamEnded_ = false;
     bool decodeFailed_ = false;
 };

@@ -20,9 +20,12 @@ struct DownloadRequest {
     using ProgressFunction = void (*)(DownloadRequest& request, void* context, uint64_t bytesDone,
                                       uint64_t bytesTotal);
 
-    // Server files are small; installed files may be large but never this large. Decoding stops
-    // with CorruptData beyond it, so a hostile stream cannot fill the disk or memory.
+    // Installed files may be large but never this large. Decoding stops with CorruptData beyond
+    // the cap, so a hostile stream cannot fill the disk or memory.
     static constexpr uint64_t kDefaultMaxBytes = uint64_t{4} << 30;
+    // Destinations in memory (std::stringstream: the server files) never take more than this,
+    // whatever maxBytes says.
+    static constexpr uint64_t kMaxMemoryBytes = uint64_t{64} << 20;
 
     CompletionFunction completion = nullptr;
     void* completionContext = nullptr;

@@ -188,6 +188,19 @@ TEST_F(Downloads, DestinationFailuresAndSizeCap) {
         EXPECT_EQ(outcome.completions.front(), (Completion{DownloadStatus::CorruptData, 0}));
         EXPECT_LE(Contents(*request).size(), plain.size() - 1);
     }
+    {
+        // Server files land in memory: capped there however large the request allows.
+        std::string zeros(DownloadRequest::kMaxMemoryBytes + 1, '\0');
+        server.Serve("/bomb.bz2", testkit::Bzip2Compress(zeros, 1));
+        zeros = std::string();
+        Outcome outcome;
+        auto request = MakeRequest(server.BaseUrl() + "/bomb.bz2", outcome);
+        manager.Add(request);
+        RunToEnd(manager);
+        ASSERT_FALSE(outcome.completions.empty());
+        EXPECT_EQ(outcome.completions.front(), (Completion{DownloadStatus::CorruptData, 0}));
+        EXPECT_LE(Contents(*request).size(), DownloadRequest::kMaxMemoryBytes);
+    }
 }
 
 // The patcher begins its next transfer from inside a completion.
