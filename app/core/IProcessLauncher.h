@@ -14,10 +14,4 @@ public:
     virtual bool Start(const std::string& path, const std::vector<std::string>& arguments) = 0;
 };
 
-// The real launcher (posix_spawn, never a shell).
-class ProcessLauncher final : public IProcessLauncher {
-public:
-    bool Start(const std::string& path, const std::vector<std::string>& arguments) override;
-};
-
 } // namespace kvapp

@@ -4,15 +4,10 @@
 #include "app/core/IUi.h"
 #include "app/core/Rounding.h"
 #include "app/core/Twips.h"
-#include "platform/Process.h"
 
 #include <QStringList>
 
 namespace kvapp {
-
-bool ProcessLauncher::Start(const std::string& path, const std::vector<std::string>& arguments) {
-    return platform::StartProcess(path, arguments);
-}
 
 namespace KVOS {
 

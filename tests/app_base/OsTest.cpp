@@ -1,6 +1,7 @@
 #include "app/core/IProcessLauncher.h"
 #include "app/core/KVDebug.h"
 #include "app/core/KVOS.h"
+#include "app/core/ProcessLauncher.h"
 #include "app/core/Program.h"
 #include "app/core/Twips.h"
 #include "platform/Clock.h"
