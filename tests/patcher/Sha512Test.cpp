@@ -82,6 +82,39 @@ TEST(Sha512, StreamIsHashedFromItsStartAndCanBeReadAgain) {
     EXPECT_EQ(stream.get(), 'x');
 }
 
+// A stream that delivers some bytes and then fails to read (or cannot be rewound at all).
+class FailingBuffer : public std::streambuf {
+public:
+    FailingBuffer(bool seekable) : seekable_(seekable) { setg(data_, data_, data_ + sizeof data_); }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("disk error"); }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        if (!seekable_ || offset != 0 || dir != std::ios_base::beg)
+            return pos_type(off_type(-1));
+        setg(data_, data_, data_ + sizeof data_);
+        return pos_type(0);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    bool seekable_;
+    char data_[100] = {};
+};
+
+TEST(Sha512, FailedReadsAreNoDigest) {
+    for (bool seekable : {true, false}) {
+        FailingBuffer buffer(seekable);
+        std::istream stream(&buffer);
+        Sha512Digest digest;
+        digest.fill(1);
+        EXPECT_FALSE(Sha512OfStream(stream, digest)) << "seekable " << seekable;
+        EXPECT_EQ(digest, Sha512Digest{}) << "seekable " << seekable;
+    }
+}
+
 TEST(Sha512, Files) {
     auto dir = std::filesystem::temp_directory_path() / ("kvpatcher-sha-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

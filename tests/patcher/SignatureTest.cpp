@@ -73,7 +73,8 @@ TEST_P(SignatureByKeySize, GoodRecordVerifiesAndEveryDamageFails) {
     EXPECT_FALSE(Verify(record, reversedKey)) << "key in big-endian order";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SignatureByKeySize, ::testing::Values(512, 1024, 3072));
+// 520 bits: a key length that is no whole number of 32-bit words.
+INSTANTIATE_TEST_SUITE_P(Keys, SignatureByKeySize, ::testing::Values(512, 520, 1024, 3072));
 
 TEST(Signature, RecordAsLongAsTheKeySignsAnEmptyMessage) {
     const TestSigningKey& key = TestSigningKey::Shared(512);
