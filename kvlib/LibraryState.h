@@ -6,10 +6,11 @@
 
 #include "kvlib/ByteBuffer.h"
 #include "kvlib/DebugCallbacks.h"
+#include "kvlib/DeviceInfo.h"
 #include "kvlib/ImageStore.h"
-#include "kvlib/RecordFile.h"
 #include "kvlib/LinkState.h"
 #include "kvlib/PortHandle.h"
+#include "kvlib/RecordFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ struct LibraryState {
     // 2. record-file read list, write list and current line
     RecordFile recordFile;
     // 3. device list
+    DeviceList devices;
     // 4. current adapter port (not closed at unload)
     PortHandle port;
     // 5. image cache and current image

@@ -89,3 +89,17 @@ KVLIB_EXPORT int32_t ReceivePacketData(uint8_t* destination);
 KVLIB_EXPORT int32_t SendHello(int32_t writeTimeoutMs);
 KVLIB_EXPORT int32_t ReceivedHello(void);
 KVLIB_EXPORT void ResetDevice(void);
+
+/* devices: named by their 0-based position in the device list that
+ * EnumerateDevices builds (FTDI adapters by location, then native adapters by
+ * HID path and port name). */
+KVLIB_EXPORT void EnumerateDevices(void);
+KVLIB_EXPORT int32_t GetDeviceCount(void);
+KVLIB_EXPORT void GetDeviceInfo(int32_t index, OleStr* description, OleStr* manufacturer, OleStr* manufacturerId,
+                                OleStr* serialNumber);
+KVLIB_EXPORT int32_t OpenDevice(int32_t index);
+KVLIB_EXPORT void CloseDevice(void);
+KVLIB_EXPORT int32_t GetDeviceState2(void);
+KVLIB_EXPORT int32_t CheckForDriver(void);
+KVLIB_EXPORT int32_t ProgramDevice(const char* description, const char* manufacturer, const char* manufacturerId,
+                                   const char* serialNumber);

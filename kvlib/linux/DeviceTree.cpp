@@ -1,8 +1,9 @@
 #include "kvlib/linux/DeviceTree.h"
 
+#include "kvlib/linux/DeviceRoots.h"
+
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -121,19 +122,13 @@ bool ParseUsbName(const std::string& name, unsigned& bus, std::vector<unsigned>&
     }
 }
 
-fs::path EnvironmentPath(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return fs::path(value && *value ? value : fallback);
-}
-
 } // namespace
 
 DeviceTree::DeviceTree(fs::path sysfsRoot, fs::path devRoot)
     : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
 
 DeviceTree DeviceTree::FromEnvironment() {
-    return DeviceTree(EnvironmentPath("KVLINK_SYSFS_ROOT", "/sys"),
-                      EnvironmentPath("KVLINK_DEV_ROOT", "/dev"));
+    return DeviceTree(kvlib::SysfsRoot(), kvlib::DevRoot());
 }
 
 std::optional<uint32_t> DeviceTree::FtdiLocationId(unsigned bus, const std::vector<unsigned>& ports) {
@@ -173,7 +168,7 @@ std::optional<std::string> DeviceTree::TtyOf(const fs::path& usbDevice) const {
             auto devName = ReadUevent(usbDevice / child / "tty" / tty / "uevent")["DEVNAME"];
             std::string name = devName.empty() ? tty : devName;
             if (IsTtyName(name))
-                port = (devRoot_ / name).string();
+                port = name;
         }
     }
     return port;
@@ -260,6 +255,8 @@ std::vector<FtdiUsbNode> DeviceTree::FtdiDevices() const {
         node.serialNumber = ReadAttribute(dir / "serial").value_or("");
         devices.push_back(std::move(node));
     }
+    std::sort(devices.begin(), devices.end(),
+              [](const FtdiUsbNode& a, const FtdiUsbNode& b) { return a.locationId < b.locationId; });
     return devices;
 }
 

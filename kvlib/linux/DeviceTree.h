@@ -20,7 +20,7 @@ namespace kvlib {
 
 struct NativeAdapterNode {
     std::string hidPath;  // <dev>/hidrawN
-    std::string portName; // <dev>/ttyACMN
+    std::string portName; // ttyACMN, a node under the device root
 };
 
 struct FtdiUsbNode {
@@ -46,7 +46,7 @@ public:
 
     // Native adapters with both a hidraw node and a tty, in hidraw order.
     std::vector<NativeAdapterNode> NativeAdapters() const;
-    // FTDI chips in bus order, with a representable location identifier.
+    // FTDI chips with a representable location identifier, in location order.
     std::vector<FtdiUsbNode> FtdiDevices() const;
     std::optional<FtdiUsbNode> FindFtdi(uint32_t locationId) const;
     // Attributes of the hidraw node at `hidPath` (<dev>/hidrawN).

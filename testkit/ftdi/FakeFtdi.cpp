@@ -16,11 +16,13 @@ auto Tie(const FtdiProgramData& d) {
     return std::tie(d.signature1, d.signature2, d.version, d.vendorId, d.productId, d.maxPower, d.selfPowered,
                     d.remoteWakeup, d.pnp, d.useExternalOscillator, d.highDriveIo, d.pullDownEnable,
                     d.serialNumberEnable, d.invertTxd, d.invertRxd, d.invertRts, d.invertCts, d.invertDtr,
-                    d.invertDsr, d.invertDcd, d.invertRi, d.cbus[0], d.cbus[1], d.cbus[2], d.cbus[3], d.cbus[4],
-                    d.bindToD2xxDriver);
+                    d.invertDsr, d.invertDcd, d.invertRi, d.cbus[0], d.cbus[1], d.cbus[2], d.cbus[3],
+                    d.cbus[4], d.bindToD2xxDriver);
 }
 
-FakeFtdiChip* Chip(FtdiHandle handle) { return static_cast<FakeFtdiChip*>(handle); }
+FakeFtdiChip* Chip(FtdiHandle handle) {
+    return static_cast<FakeFtdiChip*>(handle);
+}
 
 // A handle of an unplugged chip answers every call with an I/O error.
 FtdiStatus Usable(FtdiHandle handle) {
@@ -29,7 +31,9 @@ FtdiStatus Usable(FtdiHandle handle) {
     return Chip(handle)->present ? kFtdiOk : kFtdiIoError;
 }
 
-bool Fits(const char* text, uint32_t size) { return text && std::memchr(text, 0, size) != nullptr; }
+bool Fits(const char* text, uint32_t size) {
+    return text && std::memchr(text, 0, size) != nullptr;
+}
 
 void Copy(char* target, uint32_t size, const std::string& source) {
     if (!target)
@@ -158,7 +162,8 @@ FtdiStatus ProgramEeprom(FtdiHandle handle, const FtdiProgramData* data) {
     ++chip.programCalls;
     if (chip.chipType != kFtdiChipFt232R)
         return kFtdiNotSupported;
-    if (!Fits(data->manufacturer, kFtdiManufacturerSize) || !Fits(data->manufacturerId, kFtdiManufacturerIdSize) ||
+    if (!Fits(data->manufacturer, kFtdiManufacturerSize) ||
+        !Fits(data->manufacturerId, kFtdiManufacturerIdSize) ||
         !Fits(data->description, kFtdiDescriptionSize) || !Fits(data->serialNumber, kFtdiSerialNumberSize))
         return kFtdiInvalidArgument;
     chip.eeprom.fields = *data;
@@ -171,15 +176,15 @@ FtdiStatus ProgramEeprom(FtdiHandle handle, const FtdiProgramData* data) {
 }
 
 constexpr FtdiFunctions kTable = {
-    Open, Close, Read, Write, SetBaudRate, SetDataCharacteristics, SetFlowControl, SetTimeouts,
-    GetStatus, SetBitMode, GetChipType, ReadEeprom, ProgramEeprom,
+    Open,        Close,     Read,       Write,       SetBaudRate, SetDataCharacteristics, SetFlowControl,
+    SetTimeouts, GetStatus, SetBitMode, GetChipType, ReadEeprom,  ProgramEeprom,
 };
 
 } // namespace
 
 bool operator==(const FakeEepromImage& a, const FakeEepromImage& b) {
-    return Tie(a.fields) == Tie(b.fields) && a.manufacturer == b.manufacturer && a.description == b.description &&
-           a.serialNumber == b.serialNumber;
+    return Tie(a.fields) == Tie(b.fields) && a.manufacturer == b.manufacturer &&
+           a.description == b.description && a.serialNumber == b.serialNumber;
 }
 
 FakeFtdi::FakeFtdi() {
@@ -209,7 +214,9 @@ FakeFtdiChip* FakeFtdi::Find(uint32_t locationId) {
     return nullptr;
 }
 
-const FtdiFunctions& FakeFtdi::Table() { return kTable; }
+const FtdiFunctions& FakeFtdi::Table() {
+    return kTable;
+}
 
 FakeEepromImage FakeFtdi::Ft232rImage() {
     FakeEepromImage image;

@@ -93,6 +93,8 @@ NativeAdapterNodes FakeSysfs::AddNativeAdapter(const NativeAdapterSpec& spec) {
     WriteFile(usb + "/idVendor", HexLower(spec.vendor) + "\n");
     WriteFile(usb + "/idProduct", HexLower(spec.product) + "\n");
     WriteFile(usb + "/serial", spec.serialNumber + "\n");
+    WriteFile(usb + "/" + spec.usbName + ":1.0/bInterfaceClass", "03\n");
+    Link("sys/bus/usb/devices/" + spec.usbName, usb);
 
     const std::string hidName = "hidraw" + std::to_string(spec.hidraw);
     const std::string hidDevice = usb + "/" + spec.usbName + ":1.0/0003:" + Hex4(spec.vendor, 4) + ":" +
@@ -134,6 +136,19 @@ NativeAdapterNodes FakeSysfs::AddNativeAdapter(const NativeAdapterSpec& spec) {
         nodes.portName = ttyName;
     }
     return nodes;
+}
+
+void FakeSysfs::AddFtdiDevice(const FtdiDeviceSpec& spec) {
+    const std::string usb = std::string(kUsbBus) + "/" + spec.usbName;
+    WriteFile(usb + "/idVendor", HexLower(spec.vendor) + "\n");
+    WriteFile(usb + "/idProduct", HexLower(spec.product) + "\n");
+    WriteFile(usb + "/busnum", spec.usbName.substr(0, spec.usbName.find('-')) + "\n");
+    WriteFile(usb + "/devnum", std::to_string(spec.devnum) + "\n");
+    WriteFile(usb + "/product", spec.description + "\n");
+    WriteFile(usb + "/manufacturer", spec.manufacturer + "\n");
+    WriteFile(usb + "/serial", spec.serialNumber + "\n");
+    WriteFile(usb + "/" + spec.usbName + ":1.0/bInterfaceClass", "ff\n");
+    Link("sys/bus/usb/devices/" + spec.usbName, usb);
 }
 
 } // namespace testkit

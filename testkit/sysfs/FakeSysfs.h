@@ -7,6 +7,7 @@
 //     <usb>:1.0/0003:268B:0101.<n>/  uevent report_descriptor hidraw/hidraw<N>/uevent
 //     <usb>:1.1/                     bInterfaceClass "02", tty/ttyACM<M>/uevent
 //   sys/class/hidraw/hidraw<N>, sys/class/tty/ttyACM<M>   (relative symlinks)
+//   sys/bus/usb/devices/<usb> -> the USB device directory (every USB device, FTDI chips too)
 //   dev/hidraw<N> -> a FIFO (or a plain file) under nodes/
 //   dev/ttyACM<M> -> the serial node given (a pseudo-terminal slave)
 // The tree is removed when the builder is destroyed.
@@ -31,6 +32,18 @@ struct NativeAdapterSpec {
     bool hidAsFifo = true;                 // false: a plain file that collects the written reports
 };
 
+// An FTDI chip as the kernel shows it: a USB device with its descriptors'
+// strings, found under sys/bus/usb/devices/<usbName>.
+struct FtdiDeviceSpec {
+    std::string usbName = "1-2"; // bus 1, port 2: location 0x12
+    uint16_t vendor = 0x0403;
+    uint16_t product = 0x6001;
+    uint32_t devnum = 5;
+    std::string description = "FT232R USB UART";
+    std::string manufacturer = "FTDI";
+    std::string serialNumber = "A1B2C3D4";
+};
+
 struct NativeAdapterNodes {
     std::string hidPath;    // dev/hidraw<N>
     std::string portName;   // "ttyACM<M>"
@@ -52,6 +65,7 @@ public:
     void Export() const;
 
     NativeAdapterNodes AddNativeAdapter(const NativeAdapterSpec& spec);
+    void AddFtdiDevice(const FtdiDeviceSpec& spec);
 
     // A descriptor with one input and one output report of the given data
     // lengths under report ID 1 (host lengths: data + 1).

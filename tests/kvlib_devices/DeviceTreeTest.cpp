@@ -1,0 +1,158 @@
+#include "kvlib/linux/DeviceTree.h"
+#include "kvlib/AdapterDiscovery.h"
+#include "kvlib/linux/FtdiLibrary.h"
+#include "testkit/ftdi/FakeFtdi.h"
+#include "testkit/sysfs/FakeSysfs.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace kvlib;
+using testkit::FakeSysfs;
+
+namespace {
+
+testkit::NativeAdapterSpec Native(const std::string& usb, uint32_t hidraw, uint32_t tty,
+                                  bool withTty = true) {
+    testkit::NativeAdapterSpec spec;
+    spec.usbName = usb;
+    spec.hidraw = hidraw;
+    spec.hidInstance = hidraw + 1;
+    spec.ttyAcm = tty;
+    spec.withTty = withTty;
+    spec.hidAsFifo = false;
+    return spec;
+}
+
+testkit::FtdiDeviceSpec Ftdi(const std::string& usb, uint16_t product = 0x6001) {
+    testkit::FtdiDeviceSpec spec;
+    spec.usbName = usb;
+    spec.product = product;
+    return spec;
+}
+
+} // namespace
+
+TEST(DeviceTree, LocationIdsReadAsBusAndPortDigits) {
+    struct Case {
+        unsigned bus;
+        std::vector<unsigned> ports;
+        std::optional<uint32_t> id;
+    };
+    const Case cases[] = {
+        {1, {1, 2}, 0x112},
+        {2, {3}, 0x23},
+        {15, {15, 15}, 0xFFF},
+        {1, {1, 2, 3, 4, 5, 6, 7}, 0x11234567},
+        {1, {1, 2, 3, 4, 5, 6, 7, 8}, std::nullopt}, // nine digits
+        {1, {16}, std::nullopt},                     // a port that is no single digit
+        {16, {1}, std::nullopt},
+        {0, {1}, std::nullopt},
+        {1, {0}, std::nullopt},
+        {1, {}, std::nullopt}, // the root hub itself
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceTree::FtdiLocationId(c.bus, c.ports), c.id)
+            << c.bus << " with " << c.ports.size() << " ports";
+}
+
+TEST(DeviceTree, FindsNativeAdaptersWithATtyInHidrawOrder) {
+    FakeSysfs sysfs;
+    sysfs.AddNativeAdapter(Native("1-3", 10, 1));
+    sysfs.AddNativeAdapter(Native("1-4", 2, 0));
+    sysfs.AddNativeAdapter(Native("1-5", 3, 2, false)); // no serial interface
+    auto other = Native("1-6", 4, 3);
+    other.vendor = 0x1234; // someone else's HID device
+    sysfs.AddNativeAdapter(other);
+    sysfs.AddFtdiDevice(Ftdi("1-1"));
+
+    DeviceTree tree(sysfs.SysfsRoot(), sysfs.DevRoot());
+    auto adapters = tree.NativeAdapters();
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0].hidPath, sysfs.DevRoot() + "/hidraw2");
+    EXPECT_EQ(adapters[0].portName, "ttyACM0");
+    EXPECT_EQ(adapters[1].hidPath, sysfs.DevRoot() + "/hidraw10");
+    EXPECT_EQ(adapters[1].portName, "ttyACM1");
+}
+
+TEST(DeviceTree, SkipsHidDevicesNotBelowTheCompositeDevice) {
+    FakeSysfs sysfs;
+    sysfs.AddNativeAdapter(Native("1-4", 2, 0));
+    // The right HID ids, but the USB device above says otherwise.
+    sysfs.WriteFile("sys/devices/pci0000:00/0000:00:14.0/usb1/1-4/idProduct", "0102\n");
+    EXPECT_TRUE(DeviceTree(sysfs.SysfsRoot(), sysfs.DevRoot()).NativeAdapters().empty());
+}
+
+TEST(DeviceTree, FindsFtdiChipsWithTheirUsbStrings) {
+    FakeSysfs sysfs;
+    auto kv = Ftdi("1-1.4");
+    kv.description = "KVLink";
+    kv.manufacturer = "Corvane Engineering";
+    kv.serialNumber = "KV0ABCDEF";
+    kv.devnum = 9;
+    sysfs.AddFtdiDevice(kv);
+    sysfs.AddFtdiDevice(Ftdi("2-3", 0x6015));
+    sysfs.AddFtdiDevice(Ftdi("1-2", 0x1234)); // FTDI's vendor id, but no chip libftdi1 drives
+    sysfs.AddFtdiDevice(Ftdi("1-16"));        // no location identifier for port 16
+    sysfs.AddNativeAdapter(Native("1-5", 0, 0));
+
+    auto devices = DeviceTree(sysfs.SysfsRoot(), sysfs.DevRoot()).FtdiDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].locationId, 0x23u);
+    EXPECT_EQ(devices[0].bus, 2);
+    EXPECT_EQ(devices[1].locationId, 0x114u);
+    EXPECT_EQ(devices[1].bus, 1);
+    EXPECT_EQ(devices[1].address, 9);
+    EXPECT_EQ(devices[1].description, "KVLink");
+    EXPECT_EQ(devices[1].manufacturer, "Corvane Engineering");
+    EXPECT_EQ(devices[1].serialNumber, "KV0ABCDEF");
+}
+
+TEST(DeviceCandidate, OrdersFtdiFirstThenHidPathsByteWise) {
+    const DeviceCandidate ftdiLow{PortKind::Ftdi, {}, {}, 0x12};
+    const DeviceCandidate ftdiHigh{PortKind::Ftdi, {}, {}, 0x80000000u}; // unsigned, not negative
+    const DeviceCandidate hid10{PortKind::Native, "/dev/hidraw10", "ttyACM5", 0};
+    const DeviceCandidate hid2a{PortKind::Native, "/dev/hidraw2", "ttyACM0", 0};
+    const DeviceCandidate hid2b{PortKind::Native, "/dev/hidraw2", "ttyACM1", 0};
+    const DeviceCandidate high{PortKind::Native, "/dev/hidraw\xE9", "ttyACM0", 0}; // bytes compare unsigned
+    const DeviceCandidate ordered[] = {ftdiLow, ftdiHigh, hid10, hid2a, hid2b, high};
+    for (std::size_t i = 0; i + 1 < std::size(ordered); ++i)
+        EXPECT_LT(ordered[i], ordered[i + 1]) << i;
+}
+
+TEST(Discovery, FtdiChipsComeFirstAndAreIdentifiedWithoutOpening) {
+    FakeSysfs sysfs;
+    auto bare = Ftdi("1-2");
+    bare.serialNumber = std::string(40, 'S');
+    sysfs.AddFtdiDevice(bare);
+    sysfs.AddNativeAdapter(Native("1-5", 0, 0));
+    testkit::FakeFtdi ftdi;
+    auto& chip = ftdi.Add(0x12);
+
+    DeviceTree tree(sysfs.SysfsRoot(), sysfs.DevRoot());
+    auto candidates = DiscoverCandidates(tree);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0], (DeviceCandidate{PortKind::Ftdi, {}, {}, 0x12}));
+    EXPECT_EQ(candidates[1].kind, PortKind::Native);
+
+    // The native adapter's tty is no terminal here, so only the FTDI chip is identified.
+    DeviceList list = BuildDeviceList(tree);
+    ASSERT_EQ(list.count(candidates[0]), 1u);
+    const DeviceInfo& info = list.at(candidates[0]);
+    EXPECT_EQ(info.description, "FT232R USB UART");
+    EXPECT_EQ(info.manufacturer, "FTDI");
+    EXPECT_EQ(info.serialNumber, std::string(31, 'S'));
+    EXPECT_EQ(info.manufacturerId, "SS");
+    EXPECT_EQ(chip.openCount, 0) << "identifying must not take the chip from its kernel driver";
+}
+
+TEST(Discovery, WithoutTheFtdiLibraryOnlyNativeAdaptersAreCandidates) {
+    FakeSysfs sysfs;
+    sysfs.AddFtdiDevice(Ftdi("1-2"));
+    sysfs.AddNativeAdapter(Native("1-5", 0, 0));
+    FtdiLibrary::UseFunctions(nullptr);
+    auto candidates = DiscoverCandidates(DeviceTree(sysfs.SysfsRoot(), sysfs.DevRoot()));
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].kind, PortKind::Native);
+}
