@@ -185,8 +185,7 @@ std::vector<NativeAdapterNode> DeviceTree::NativeAdapters() const {
         if (ec)
             continue;
         fs::path hidDevice = node.parent_path().parent_path();
-        auto info = HidNode((devRoot_ / entry).string());
-        if (!info || info->vendorId != 0x268B || info->productId != 0x0101)
+        if (!IsNativeHid(hidDevice))
             continue;
         auto composite = CompositeDeviceOf(hidDevice);
         if (!composite)
@@ -199,32 +198,17 @@ std::vector<NativeAdapterNode> DeviceTree::NativeAdapters() const {
     return adapters;
 }
 
-std::optional<HidNodeInfo> DeviceTree::HidNode(const std::string& hidPath) const {
-    const std::string name = fs::path(hidPath).filename().string();
-    if (!IsNodeName(name, "hidraw") || fs::path(hidPath).parent_path() != devRoot_)
-        return std::nullopt;
-    // The class entry resolves to .../<hid device>/hidraw/hidrawN; the HID
-    // device's uevent holds HID_ID=0003:0000268B:00000101 (bus, vendor, product).
-    std::error_code ec;
-    fs::path node = fs::canonical(sysfsRoot_ / "class" / "hidraw" / name, ec);
-    if (ec)
-        return std::nullopt;
-    auto uevent = ReadUevent(node.parent_path().parent_path() / "uevent");
+bool DeviceTree::IsNativeHid(const fs::path& hidDevice) const {
+    // HID_ID=0003:0000268B:00000101 (bus, vendor, product)
+    auto uevent = ReadUevent(hidDevice / "uevent");
     const std::string& id = uevent["HID_ID"];
     auto first = id.find(':');
-    auto second = id.find(':', first == std::string::npos ? first : first + 1);
-    if (first == std::string::npos || second == std::string::npos)
-        return std::nullopt;
+    auto second = first == std::string::npos ? first : id.find(':', first + 1);
     unsigned vendor = 0, product = 0;
-    if (!ParseUnsigned(std::string_view(id).substr(first + 1, second - first - 1), vendor, 16) ||
-        !ParseUnsigned(std::string_view(id).substr(second + 1), product, 16) || vendor > 0xFFFF ||
-        product > 0xFFFF)
-        return std::nullopt;
-    HidNodeInfo info;
-    info.vendorId = static_cast<uint16_t>(vendor);
-    info.productId = static_cast<uint16_t>(product);
-    info.serialNumber = uevent["HID_UNIQ"];
-    return info;
+    return second != std::string::npos &&
+           ParseUnsigned(std::string_view(id).substr(first + 1, second - first - 1), vendor, 16) &&
+           ParseUnsigned(std::string_view(id).substr(second + 1), product, 16) && vendor == 0x268B &&
+           product == 0x0101;
 }
 
 std::vector<FtdiUsbNode> DeviceTree::FtdiDevices() const {

@@ -32,13 +32,6 @@ struct FtdiUsbNode {
     std::string serialNumber;
 };
 
-// What sysfs says about one hidraw node.
-struct HidNodeInfo {
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    std::string serialNumber; // HID_UNIQ
-};
-
 class DeviceTree {
 public:
     DeviceTree(std::filesystem::path sysfsRoot, std::filesystem::path devRoot);
@@ -49,8 +42,6 @@ public:
     // FTDI chips with a representable location identifier, in location order.
     std::vector<FtdiUsbNode> FtdiDevices() const;
     std::optional<FtdiUsbNode> FindFtdi(uint32_t locationId) const;
-    // Attributes of the hidraw node at `hidPath` (<dev>/hidrawN).
-    std::optional<HidNodeInfo> HidNode(const std::string& hidPath) const;
 
     // Bus and port path as hexadecimal digits, the way FTDI location
     // identifiers read: bus 1, ports 1.2 -> 0x112. Every number must be a
@@ -61,6 +52,7 @@ public:
     const std::filesystem::path& DevRoot() const { return devRoot_; }
 
 private:
+    bool IsNativeHid(const std::filesystem::path& hidDevice) const;
     std::optional<std::filesystem::path> CompositeDeviceOf(const std::filesystem::path& hidDevice) const;
     std::optional<std::string> TtyOf(const std::filesystem::path& usbDevice) const;
 

@@ -168,6 +168,11 @@ TEST(DeviceExports, ListsFtdiAdaptersThenNativeAdaptersByHidPath) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(DeviceInfoAt(static_cast<int32_t>(i)), expected[i]) << i;
     EXPECT_TRUE(first.sim.RawReceived().empty()) << "identifying writes nothing to the line";
+
+    // No chip is plugged in behind the FTDI entries: opening one fails cleanly.
+    EXPECT_EQ(Lib().OpenDevice(0), 0);
+    EXPECT_EQ(Lib().GetDeviceState2(), 0);
+    EXPECT_EQ(Lib().ProgramDevice("KVLink", "Corvane Engineering", "KV", "KV1234567"), 0);
 }
 
 TEST(DeviceExports, OpenTalkThenLoseTheAdapter) {

@@ -74,6 +74,10 @@ TEST(DeviceTree, FindsNativeAdaptersWithATtyInHidrawOrder) {
     EXPECT_EQ(adapters[0].portName, "ttyACM0");
     EXPECT_EQ(adapters[1].hidPath, sysfs.DevRoot() + "/hidraw10");
     EXPECT_EQ(adapters[1].portName, "ttyACM1");
+    // A device root given with a trailing slash names the same nodes.
+    auto again = DeviceTree(sysfs.SysfsRoot(), sysfs.DevRoot() + "/").NativeAdapters();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].hidPath, adapters[0].hidPath);
 }
 
 TEST(DeviceTree, SkipsHidDevicesNotBelowTheCompositeDevice) {
