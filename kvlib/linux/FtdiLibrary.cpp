@@ -7,6 +7,7 @@
 // Types and constants only: the functions are bound at run time, so the
 // library runs on machines without libftdi1.
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,7 @@ struct LibFtdi {
     decltype(&::ftdi_poll_modem_status) ftdi_poll_modem_status;
     decltype(&::ftdi_set_bitmode) ftdi_set_bitmode;
     decltype(&::ftdi_read_eeprom) ftdi_read_eeprom;
+    decltype(&::ftdi_eeprom_initdefaults) ftdi_eeprom_initdefaults;
     decltype(&::ftdi_eeprom_decode) ftdi_eeprom_decode;
     decltype(&::ftdi_get_eeprom_value) ftdi_get_eeprom_value;
     decltype(&::ftdi_set_eeprom_value) ftdi_set_eeprom_value;
@@ -64,6 +66,7 @@ bool LoadLibFtdi() {
               Bind(library, "ftdi_poll_modem_status", lib.ftdi_poll_modem_status) &&
               Bind(library, "ftdi_set_bitmode", lib.ftdi_set_bitmode) &&
               Bind(library, "ftdi_read_eeprom", lib.ftdi_read_eeprom) &&
+              Bind(library, "ftdi_eeprom_initdefaults", lib.ftdi_eeprom_initdefaults) &&
               Bind(library, "ftdi_eeprom_decode", lib.ftdi_eeprom_decode) &&
               Bind(library, "ftdi_get_eeprom_value", lib.ftdi_get_eeprom_value) &&
               Bind(library, "ftdi_set_eeprom_value", lib.ftdi_set_eeprom_value) &&
@@ -87,6 +90,12 @@ ftdi_context* Context(FtdiHandle handle) {
 int AtLeastOneMs(uint32_t ms) {
     return static_cast<int>(std::clamp<uint32_t>(ms, 1, 0x7FFFFFFF));
 }
+
+// The chip answers every read request within its latency timer (16 ms at
+// power-up), with two status bytes when it has no data, and libftdi returns
+// what it has then. A USB time-out shorter than that would end reads in an
+// error although the chip is there, so reads get this much more time.
+constexpr uint32_t kLatencyAllowanceMs = 32;
 
 FtdiStatus Open(uint32_t locationId, FtdiHandle* handle) {
     if (!handle)
@@ -118,6 +127,8 @@ FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t capacity, uint32_t*
     *count = 0;
     int n = g_lib.ftdi_read_data(Context(handle), buffer,
                                  static_cast<int>(std::min<uint32_t>(capacity, 0x7FFFFFFF)));
+    if (n == LIBUSB_ERROR_TIMEOUT) // nothing arrived in time: a read of 0 bytes, as a serial port has it
+        return kFtdiOk;
     if (n < 0)
         return kFtdiIoError;
     *count = static_cast<uint32_t>(n);
@@ -128,6 +139,8 @@ FtdiStatus Write(FtdiHandle handle, const uint8_t* data, uint32_t length, uint32
     *written = 0;
     int n = g_lib.ftdi_write_data(Context(handle), data,
                                   static_cast<int>(std::min<uint32_t>(length, 0x7FFFFFFF)));
+    if (n == LIBUSB_ERROR_TIMEOUT) // the chip took nothing in time: success with 0 bytes written
+        return kFtdiOk;
     if (n < 0)
         return kFtdiIoError;
     *written = static_cast<uint32_t>(n);
@@ -152,7 +165,8 @@ FtdiStatus SetFlowControl(FtdiHandle handle, uint16_t mode, uint8_t, uint8_t) {
 }
 
 FtdiStatus SetTimeouts(FtdiHandle handle, uint32_t readMs, uint32_t writeMs) {
-    Context(handle)->usb_read_timeout = AtLeastOneMs(readMs);
+    Context(handle)->usb_read_timeout =
+        AtLeastOneMs(std::min<uint32_t>(readMs, 0x7FFFFFFF - kLatencyAllowanceMs) + kLatencyAllowanceMs);
     Context(handle)->usb_write_timeout = AtLeastOneMs(writeMs);
     return kFtdiOk;
 }
@@ -274,8 +288,10 @@ FtdiStatus ProgramEeprom(FtdiHandle handle, const FtdiProgramData* data) {
         return kFtdiInvalidArgument;
     if (context->type != TYPE_R)
         return kFtdiNotSupported;
-    // Start from what the chip holds, so that every field not named here keeps its value.
-    if (!LoadEeprom(context))
+    // libftdi builds an image only after setting itself up for the connected
+    // chip; then start from what the chip holds, so that every field not
+    // named here keeps its value.
+    if (g_lib.ftdi_eeprom_initdefaults(context, nullptr, nullptr, nullptr) < 0 || !LoadEeprom(context))
         return kFtdiEepromReadFailed;
     auto set = [&](ftdi_eeprom_value name, int value) {
         return g_lib.ftdi_set_eeprom_value(context, name, value) >= 0;
