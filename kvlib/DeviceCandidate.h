@@ -1,7 +1,7 @@
 #pragma once
 // One adapter found by discovery, before it is opened. Native adapters are
 // named by their hidraw node path and the name of their serial node (such as
-// "ttyACM0", looked up under DevRoot(); an absolute path is used as it is).
+// "ttyACM0", looked up in the device folder; an absolute path is used as it is).
 // The order is the device-list order: FTDI before native, FTDI by location,
 // native by HID path and then port name, byte-wise.
 

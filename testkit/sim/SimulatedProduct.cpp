@@ -207,12 +207,27 @@ void SimulatedProduct::ClearRecords() {
 bool SimulatedProduct::WaitUntil(const std::function<bool(const SimulatedProduct&)>& done,
                                  std::chrono::milliseconds limit) const {
     auto deadline = Clock::now() + limit;
-    while (!done(*this)) {
+    for (;;) {
+        uint64_t seen;
+        {
+            std::lock_guard lock(mutex_);
+            seen = changes_;
+        }
+        // The predicate takes the lock itself; a change after `seen` was read
+        // is not missed because the wait below compares the counter.
+        if (done(*this))
+            return true;
         std::unique_lock lock(mutex_);
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout)
+        if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; })) {
+            lock.unlock();
             return done(*this);
+        }
     }
-    return true;
+}
+
+void SimulatedProduct::NotifyLocked() {
+    ++changes_;
+    changed_.notify_all();
 }
 
 void SimulatedProduct::Pace(Clock::time_point& lineFreeAt, size_t bytes) {
@@ -254,7 +269,7 @@ void SimulatedProduct::Run() {
             std::lock_guard lock(mutex_);
             if (hungUp_ && master_ >= 0) {
                 CloseLine();
-                changed_.notify_all();
+                NotifyLocked();
             }
             auto now = Clock::now();
             for (auto it = scheduled_.begin(); it != scheduled_.end();) {
@@ -314,7 +329,7 @@ void SimulatedProduct::OnReport(const std::vector<uint8_t>& report) {
         body_.clear();
         inFrame_ = escape_ = false;
     }
-    changed_.notify_all();
+    NotifyLocked();
 }
 
 void SimulatedProduct::OnBytes(const uint8_t* bytes, size_t count) {
@@ -326,11 +341,11 @@ void SimulatedProduct::OnBytes(const uint8_t* bytes, size_t count) {
         if (fault_ == SimFault::HangUp) {
             hungUp_ = true;
             Wake();
-            changed_.notify_all();
+            NotifyLocked();
             return;
         }
         if (inReset_) { // held in reset: deaf
-            changed_.notify_all();
+            NotifyLocked();
             return;
         }
     }
@@ -378,7 +393,7 @@ void SimulatedProduct::OnBytes(const uint8_t* bytes, size_t count) {
         HandlePacket(packet, replies);
     Answer(std::move(echo), std::move(replies));
     std::lock_guard lock(mutex_);
-    changed_.notify_all();
+    NotifyLocked();
 }
 
 void SimulatedProduct::HandlePacket(const SimPacket& packet, std::vector<SimPacket>& replies) {

@@ -116,6 +116,8 @@ private:
     void WriteLine(const std::vector<uint8_t>& bytes);
     void Pace(std::chrono::steady_clock::time_point& lineFreeAt, size_t bytes);
     void CloseLine();
+    // Called with the mutex held after every change that WaitUntil may await.
+    void NotifyLocked();
     void Wake();
 
     SimOptions options_;
@@ -130,6 +132,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
+    uint64_t changes_ = 0;
     SimFault fault_ = SimFault::None;
     uint32_t delayMs_ = 0;
     Handler handler_;
