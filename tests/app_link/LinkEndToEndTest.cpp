@@ -1,0 +1,208 @@
+// The link client over the real libKVLib.so: the library discovers the
+// simulated adapter in a fake sysfs tree and talks to the simulated product
+// on a pseudo-terminal.
+
+#include "app/core/GenericEEPROMProgrammer.h"
+#include "app/core/KVCommLink.h"
+#include "app/core/KVDebug.h"
+#include "app/core/KVLibBinding.h"
+#include "app/core/KVProductList.h"
+#include "app/core/Startup.h"
+#include "platform/Clock.h"
+#include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/ui/RecordingUi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace kvapp;
+using testkit::SimFault;
+using testkit::SimOptions;
+
+namespace {
+
+std::string OutDir() {
+    const char* dir = std::getenv("KVLINK_OUT_DIR");
+    return dir ? dir : "";
+}
+
+// Real time run faster: time-outs that a silent product must run into pass
+// in a fraction of their length. Only for faults, where no answer races the
+// shortened waits.
+class FastClock final : public platform::IClock, public platform::ISleeper {
+public:
+    explicit FastClock(uint32_t factor) : factor_(factor) {}
+    uint32_t Milliseconds() override {
+        const auto elapsed = std::chrono::steady_clock::now() - start_;
+        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                                     factor_ / 1000);
+    }
+    void Sleep(uint32_t milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(milliseconds * 1000 / factor_));
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    uint32_t factor_;
+};
+
+class EndToEnd {
+public:
+    explicit EndToEnd(SimOptions options, platform::IClock& clock, platform::ISleeper& sleeper)
+        : adapter(std::move(options)), api(nullptr, OutDir()) {
+        adapter.Export();
+        KVDebug::Attach(&ui, &startup);
+        link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), startup, clock, sleeper);
+        programmer = std::make_unique<GenericEEPROMProgrammer>(*link, ui);
+        QObject::connect(link.get(), &KVCommLink::PacketReceived, programmer.get(),
+                         &GenericEEPROMProgrammer::ProcessPacket);
+    }
+    ~EndToEnd() {
+        api.CloseDevice();
+        KVDebug::Attach(nullptr, nullptr);
+    }
+    // The main window's first timer tick finds and opens the adapter.
+    void Open() {
+        link->Update();
+        ASSERT_TRUE(link->IsConnected());
+    }
+
+    testkit::SimulatedAdapter adapter;
+    KVLibBinding api;
+    kvtest::RecordingUi ui;
+    Startup startup;
+    std::unique_ptr<KVCommLink> link;
+    std::unique_ptr<GenericEEPROMProgrammer> programmer;
+};
+
+TEST(LinkEndToEnd, ProductsIdentifyAsTheirEditorClass) {
+    const struct {
+        uint8_t major, minor;
+        const char* cls;
+    } cases[] = {{1, 1, "KVLink.KVLightControl"},
+                 {1, 2, "KVLink.KVLightControl"},
+                 {2, 1, "KVLink.KVRelayControl"},
+                 {3, 1, "KVLink.KVRelayControl"}};
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        SimOptions options;
+        options.deviceMajor = c.major;
+        options.deviceMinor = c.minor;
+        options.firmwareMajor = 2;
+        options.firmwareMinor = 5;
+        EndToEnd e(options, clock, sleeper);
+        e.Open();
+        EXPECT_TRUE(e.link->Connect(c.cls, false));
+        EXPECT_TRUE(e.link->ready());
+        EXPECT_EQ(e.link->Class(), c.cls);
+        EXPECT_EQ(e.link->deviceType().Major(), c.major);
+        EXPECT_EQ(e.link->deviceType().Minor(), c.minor);
+        EXPECT_EQ(e.link->firmwareVersion().Major(), 2);
+        EXPECT_EQ(e.link->firmwareVersion().Minor(), 5);
+        // Letting go runs the exit handshake with the product.
+        e.link->DisconnectAndBlock(false);
+        EXPECT_FALSE(e.link->ready());
+        EXPECT_TRUE(e.link->IsConnected());
+        EXPECT_TRUE(e.ui.boxes.empty());
+    }
+}
+
+TEST(LinkEndToEnd, EEPROMRangeIsWrittenReadBackAndVerified) {
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    EndToEnd e(SimOptions{}, clock, sleeper);
+    e.Open();
+    ASSERT_TRUE(e.programmer->Connect("KVLink.EEPROMEditorControl", "microcontroller", true));
+    for (int32_t size : {5, 64}) {
+        SCOPED_TRACE(size);
+        e.programmer->SetUCBufferSize(size);
+        KVBuffer data;
+        for (int i = 0; i < 150; ++i) {
+            data.Append(static_cast<uint8_t>(i * 7 + size));
+        }
+        ASSERT_TRUE(e.programmer->WriteEEPROM(0x120, data));
+        const std::vector<uint8_t> eeprom = e.adapter.Product().Eeprom();
+        for (int i = 0; i < data.Length(); ++i) {
+            ASSERT_EQ(eeprom[static_cast<size_t>(0x120 + i)], data.Data(i + 1)) << i;
+        }
+        KVBuffer back;
+        ASSERT_TRUE(e.programmer->ReadEEPROM(0x120, 150, back));
+        EXPECT_EQ(back.ToString(), data.ToString());
+    }
+    e.programmer->Disconnect(false);
+    EXPECT_TRUE(e.ui.boxes.empty());
+}
+
+TEST(LinkEndToEnd, FaultsEndInTheirOutcomeNeverAHang) {
+    const QString kReadTimedOut = "Read timed out.";
+    const QString kVerifyFailed = "Couldn't read back the EEPROM to verify it.";
+    const struct {
+        const char* name;
+        SimFault fault;
+        uint32_t delayMs;
+        bool readOk;
+        QStringList readBoxes;
+        bool writeOk;
+    } cases[] = {
+        {"silence", SimFault::Silent, 0, false, {kReadTimedOut}, false},
+        {"corrupt frames", SimFault::Corrupted, 0, false, {kReadTimedOut}, false},
+        {"late replies", SimFault::Delayed, 200, false, {kReadTimedOut}, false},
+        {"short replies", SimFault::Short, 0, false, {kReadTimedOut}, false},
+        {"duplicated replies", SimFault::Duplicated, 0, true, {}, true},
+        {"unplug", SimFault::HangUp, 0, false, {kReadTimedOut}, false},
+    };
+    // Twenty times real time: the 500 ms reply wait lasts 25 ms.
+    FastClock clock(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndToEnd e(SimOptions{}, clock, clock);
+        e.Open();
+        ASSERT_TRUE(e.link->Connect("KVLink.KVLightControl", false));
+        e.adapter.Product().SetFault(c.fault, c.delayMs);
+        const auto start = std::chrono::steady_clock::now();
+        KVBuffer read;
+        EXPECT_EQ(e.programmer->ReadEEPROM(0, 20, read), c.readOk);
+        EXPECT_EQ(read.Length(), c.readOk ? 20 : 0);
+        QStringList boxes;
+        for (const auto& b : e.ui.boxes) {
+            boxes << b.text;
+        }
+        EXPECT_EQ(boxes, c.readBoxes);
+        KVBuffer data;
+        data.SetLength(8, 0x5A);
+        EXPECT_EQ(e.programmer->WriteEEPROM(0, data), c.writeOk);
+        if (!c.writeOk) {
+            ASSERT_FALSE(e.ui.boxes.empty());
+            const QString last = e.ui.boxes.back().text;
+            EXPECT_TRUE(last.startsWith("Write timed out.") || last == kVerifyFailed) << last.toStdString();
+        }
+        if (c.fault == SimFault::HangUp) {
+            EXPECT_FALSE(e.link->IsConnected());
+        }
+        e.link->DisconnectAndBlock(false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+TEST(LinkEndToEnd, ProductThatNeverIdentifiesMakesConnectResetOnceAndGiveUp) {
+    SimOptions options;
+    options.identifies = false;
+    FastClock clock(50); // the two 5000 ms waits pass in 200 ms
+    EndToEnd e(options, clock, clock);
+    e.Open();
+    EXPECT_FALSE(e.link->Connect("KVLink.KVLightControl", false));
+    EXPECT_FALSE(e.link->MaintainConnection());
+    EXPECT_EQ(e.adapter.Product().ResetCount(), 1u);
+    EXPECT_GT(e.adapter.Product().HelloBytes(), 0u);
+    EXPECT_FALSE(e.programmer->Connect("KVLink.KVLightControl", "light controller", false));
+    ASSERT_EQ(e.ui.boxes.size(), 1u);
+    EXPECT_EQ(e.ui.boxes[0].text, "Unable to connect to the light controller.");
+}
+
+} // namespace
