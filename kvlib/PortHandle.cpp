@@ -1,7 +1,7 @@
 #include "kvlib/PortHandle.h"
 
 #include "kvlib/LibraryState.h"
-#include "kvlib/linux/DeviceTree.h"
+#include "kvlib/linux/DeviceRoots.h"
 #include "kvlib/linux/FtdiPort.h"
 #include "kvlib/linux/HidDevice.h"
 #include "kvlib/linux/SerialPort.h"
@@ -18,7 +18,7 @@ constexpr uint32_t kLineBaud = 19200;
 std::string SerialNodePath(const std::string& portName) {
     if (!portName.empty() && portName.front() == '/')
         return portName;
-    return (DeviceTree::FromEnvironment().DevRoot() / portName).string();
+    return DevRoot() + "/" + portName;
 }
 
 PortHandle OpenNative(const DeviceCandidate& candidate) {

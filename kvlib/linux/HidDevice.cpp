@@ -1,12 +1,13 @@
 #include "kvlib/linux/HidDevice.h"
 
-#include "kvlib/linux/DeviceTree.h"
+#include "kvlib/linux/DeviceRoots.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <unistd.h>
 
 namespace kvlib {
@@ -35,7 +36,8 @@ HidDevice::~HidDevice() {
 
 bool HidDevice::Open(const std::string& path) {
     Close();
-    if (!ReadAttributes(path))
+    std::string name = fs::path(path).filename().string();
+    if (!std::regex_match(name, std::regex("hidraw[0-9]+")) || !ReadAttributes(name))
         return false;
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     return fd_ >= 0;
@@ -47,21 +49,25 @@ void HidDevice::Close() {
     fd_ = -1;
 }
 
-bool HidDevice::ReadAttributes(const std::string& path) {
-    DeviceTree tree = DeviceTree::FromEnvironment();
-    auto info = tree.HidNode(path);
-    if (!info)
-        return false;
-    vendor_ = info->vendorId;
-    product_ = info->productId;
-    serial_ = info->serialNumber;
-    // class/hidraw/hidrawN resolves to <hid device>/hidraw/hidrawN.
+bool HidDevice::ReadAttributes(const std::string& nodeName) {
     std::error_code ec;
-    fs::path name = fs::path(path).filename();
-    fs::path node = fs::canonical(tree.SysfsRoot() / "class" / "hidraw" / name, ec);
-    std::string descriptor;
-    if (ec || !ReadSmallFile(node.parent_path().parent_path() / "report_descriptor", descriptor))
+    // class/hidraw/hidrawN resolves to <hid device>/hidraw/hidrawN.
+    fs::path node = fs::canonical(fs::path(SysfsRoot()) / "class" / "hidraw" / nodeName, ec);
+    if (ec)
         return false;
+    fs::path device = node.parent_path().parent_path();
+    std::string uevent, descriptor;
+    if (!ReadSmallFile(device / "uevent", uevent) || !ReadSmallFile(device / "report_descriptor", descriptor))
+        return false;
+    std::smatch m;
+    if (!std::regex_search(uevent, m,
+                           std::regex("HID_ID=[0-9A-Fa-f]+:([0-9A-Fa-f]{1,8}):([0-9A-Fa-f]{1,8})")))
+        return false;
+    vendor_ = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));
+    product_ = static_cast<uint16_t>(std::stoul(m[2], nullptr, 16));
+    serial_.clear();
+    if (std::regex_search(uevent, m, std::regex("(^|\n)HID_UNIQ=([^\n]*)")))
+        serial_ = m[2];
     return ParseHidReportLengths(std::vector<uint8_t>(descriptor.begin(), descriptor.end()), lengths_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The adapter's HID interface on hidraw. The node is opened for writing
 // output reports; vendor, product, serial number and report lengths come from
-// the node's HID device in the device tree (see DeviceTree::HidNode).
+// the node's HID device in sysfs (under SysfsRoot()), found through
+// class/hidraw/<node name>.
 
 #include "kvlib/linux/HidReportLengths.h"
 
@@ -17,8 +18,8 @@ public:
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;
 
-    // Opens a node named hidraw<N> in the device folder and reads its
-    // attributes; false when the node or its sysfs entry is missing or unreadable.
+    // Opens a node named hidraw<N> and reads its attributes; false when the
+    // node or its sysfs entry is missing or unreadable.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -33,7 +34,7 @@ public:
     bool WriteReport(const uint8_t* report, uint32_t length);
 
 private:
-    bool ReadAttributes(const std::string& path);
+    bool ReadAttributes(const std::string& nodeName);
 
     int fd_ = -1;
     uint16_t vendor_ = 0;
