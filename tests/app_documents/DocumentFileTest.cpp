@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -267,6 +269,16 @@ TEST_F(DocumentFileTest, LargeDocumentOpens) {
     ASSERT_TRUE(history.OpenHistory(path));
     EXPECT_EQ(history.Length(), kRecords);
     EXPECT_TRUE(history.CanUndo());
+
+    // A locale that groups thousands and writes decimal commas changes no header number.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    history.Undo(false);
+    const QString again = Path("again.kvlight");
+    ui.fileAnswers = {again};
+    const bool saved = history.SaveHistoryAs();
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ReadFile(again).front(), Line({u"KVLight", u"100000", u"99999", u"0", u"2"}));
 }
 
 TEST(KVIO, PathParts) {
