@@ -16,10 +16,6 @@ uint32_t GetMilliseconds(platform::IClock& clock) {
     return clock.Milliseconds();
 }
 
-namespace {
-
-// The number at the start of text: blanks, an optional sign, digits and an
-// optional point with more digits.
 double LeadingNumber(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text[i] == QLatin1Char(' '))
@@ -50,8 +46,6 @@ double LeadingNumber(const QString& text) {
     std::from_chars(number.data(), number.data() + number.size(), value);
     return value;
 }
-
-} // namespace
 
 double SafeCDbl(const QString& text) {
     bool ok = false;
