@@ -1,0 +1,65 @@
+#include "launcher/qt/UpdateDialog.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <cmath>
+
+namespace Mirava::Patcher::Win32 {
+
+UpdateDialog::UpdateDialog(int widthDlu, int heightDlu, Qt::WindowFlags flags) : QWidget(nullptr, flags) {
+    setFixedSize(Dlu(0, 0, widthDlu, heightDlu).size());
+    timer_.setInterval(kTimerMs);
+}
+
+QRect UpdateDialog::Dlu(int x, int y, int width, int height) const {
+    // A horizontal unit is a quarter of the font's average character width,
+    // a vertical unit an eighth of its height.
+    QFontMetricsF metrics(font());
+    const double unitX =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0 / 4.0;
+    const double unitY = metrics.height() / 8.0;
+    auto px = [](double value) { return static_cast<int>(std::lround(value)); };
+    return QRect(px(x * unitX), px(y * unitY), px(width * unitX), px(height * unitY));
+}
+
+QLabel* UpdateDialog::AddTextLine(const char* name, const QRect& place, bool wrap) {
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(place);
+    return label;
+}
+
+void UpdateDialog::CloseByUser() {
+    hide();
+    emit closedByUser();
+}
+
+void UpdateDialog::CentreOnScreen() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void UpdateDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (closeAllowed_ && closeAllowed_())
+        CloseByUser();
+}
+
+void UpdateDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close(); // goes through closeEvent and its rule
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace Mirava::Patcher::Win32

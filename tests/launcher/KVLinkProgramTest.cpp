@@ -1,0 +1,52 @@
+// The built KVLink, copied into an installation folder beside a stand-in main
+// program, run on the offscreen platform against the fixture server.
+
+#include "LauncherFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <QProcess>
+
+namespace launcher_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class KVLinkProgramTest : public LauncherFixture {};
+
+TEST_F(KVLinkProgramTest, InstallsThePendingUpdateAndStartsTheMainProgram) {
+    const char* out = std::getenv("KVLINK_OUT_DIR");
+    ASSERT_NE(out, nullptr);
+    fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
+    const Files oldRelease = {{"KVLink.bin", StandIn("v1")}, {"data.txt", "old"}};
+    const Files newRelease = {{"KVLink.bin", StandIn("v2")}, {"data.txt", "new"}, {"lights/a.txt", "a"}};
+    Install(oldRelease);
+    Publish(newRelease, "-x");
+    SetUpdateValue(Dword(1));
+
+    QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome.string()));
+    environment.insert("KVLINK_UPDATE_HOST", QString::fromStdString(server.BaseUrl()));
+    environment.insert("KVLINK_UPDATE_PUBLIC_KEY", QString::fromStdString(SigningKey().PublicKeyHex()));
+    launcher.setProcessEnvironment(environment);
+    launcher.setWorkingDirectory(QString::fromStdString(root.string())); // not its own folder
+    launcher.start(QString::fromStdString((installation / "KVLink").string()), {"a", "b c"});
+    ASSERT_TRUE(launcher.waitForFinished(60000));
+    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->version, "v2");
+    EXPECT_EQ(started->folder, installation);
+    EXPECT_THAT(started->arguments, ElementsAre("-x", "a", "b c"));
+    Files installed = InstalledTree();
+    installed.erase("KVLink");
+    EXPECT_EQ(installed, newRelease);
+    EXPECT_EQ(UpdateValue(), Dword(0));
+}
+
+} // namespace
+} // namespace launcher_test

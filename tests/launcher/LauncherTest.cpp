@@ -1,0 +1,277 @@
+// The launcher run in-process against a real update server on 127.0.0.1, a
+// temporary installation and settings store, and a stand-in main program.
+// The progress window here is a plain polling window; the Qt windows have
+// their own tests.
+
+#include "LauncherFixture.h"
+
+#include "launcher/Launcher.h"
+#include "launcher/ProcessStarter.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace launcher_test {
+namespace {
+
+using Mirava::Patcher::Win32::WindowBase;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Records what the launcher shows. Its window polls the event queue every few
+// milliseconds; after an error it behaves as if the user clicked Close.
+class RecordingUi final : public kvlauncher::ILauncherUi {
+public:
+    class Window final : public WindowBase {
+    public:
+        Window(Owner& owner, RecordingUi& ui) : WindowBase(owner), ui_(ui) {}
+        void Create() override { ui_.created = true; }
+        bool PumpMessages(bool& launch) override {
+            if (ErrorShown())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (ui_.onTick)
+                ui_.onTick();
+            PumpPatcherEvents(launch);
+            return true;
+        }
+        void Show() override { ui_.shown = true; }
+        void SetText(int kind, const std::string& text) override {
+            if (kind == StateText)
+                ui_.states.push_back(text);
+            if (kind == MessageText)
+                ui_.message = text;
+        }
+        bool ShowsWhenCheckingFiles() override { return false; }
+        void ShowError() override { Show(); }
+        void AskPermission() override { Approve(); }
+
+    private:
+        RecordingUi& ui_;
+    };
+
+    void ShowError(const std::string& text) override { boxes.push_back(text); }
+    std::unique_ptr<WindowBase> CreateUpdateWindow(WindowBase::Owner& owner) override {
+        return std::make_unique<Window>(owner, *this);
+    }
+
+    std::vector<std::string> boxes;
+    bool created = false;
+    bool shown = false;
+    std::vector<std::string> states;
+    std::string message;
+    std::function<void()> onTick;
+};
+
+// The clock moves only when a test moves it; the launcher's short pauses take no virtual time.
+class NoSleep final : public platform::ISleeper {
+public:
+    void Sleep(uint32_t) override {}
+};
+
+const Files kOldRelease = {{"KVLink.bin", LauncherFixture::StandIn("v1")}, {"data.txt", "old data"}};
+const Files kNewRelease = {
+    {"KVLink.bin", LauncherFixture::StandIn("v2")}, {"data.txt", "new data"}, {"lights/extra.txt", "added"}};
+
+class LauncherTest : public LauncherFixture {
+public:
+    int Run(std::vector<const char*> arguments) {
+        kvlauncher::Launcher launcher({
+            .registry = *registry,
+            .launcherFolder = launcherFolder,
+            .clock = clock,
+            .sleeper = sleeper,
+            .starter = starter,
+            .ui = ui,
+            .errors = errors,
+            .updateUrl = tree.BaseUrl(server),
+            .publicKey = publicKey,
+        });
+        arguments.insert(arguments.begin(), "KVLink");
+        return launcher.LauncherMain(static_cast<int>(arguments.size()), arguments.data());
+    }
+
+    std::function<fs::path()> launcherFolder = [this] { return installation; };
+    platform::ManualClock clock{5000};
+    NoSleep sleeper;
+    kvlauncher::ProcessStarter starter;
+    RecordingUi ui;
+    std::ostringstream errors;
+    std::string publicKey = SigningKey().PublicKeyHex();
+};
+
+// Anything but a 4-byte 32-bit value of 1 means nothing is pending: the server
+// is not asked, the value is left alone and the program starts at once.
+TEST_F(LauncherTest, WithoutPendingUpdateStartsTheProgramAtOnce) {
+    const std::optional<platform::RegistryValue> rows[] = {
+        std::nullopt,                                               // never written
+        LauncherFixture::Dword(0),                                  // cleared
+        LauncherFixture::Dword(2),                                  // another number
+        platform::RegistryValue{platform::RegString, {'1', 0}},     // a string
+        platform::RegistryValue{platform::RegBinary, {1, 0, 0, 0}}, // 4 bytes, but not a 32-bit value
+    };
+    Install(kOldRelease);
+    Publish(kNewRelease);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row ? row->type : 0);
+        fs::remove(installation / "started");
+        if (row)
+            SetUpdateValue(*row);
+        EXPECT_EQ(Run({"-debug", "my lights.kvlight"}), 0);
+        std::optional<Started> started = WaitForStart();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(started->version, "v1");
+        EXPECT_EQ(started->folder, installation);
+        EXPECT_THAT(started->arguments, ElementsAre("-debug", "my lights.kvlight"));
+        EXPECT_EQ(UpdateValue(), row);
+        EXPECT_FALSE(ui.created);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(LauncherTest, PendingUpdateIsInstalledThenTheNewProgramStartsWithItsArguments) {
+    Install(kOldRelease);
+    Publish(kNewRelease, "-x");
+    SetUpdateValue(Dword(1));
+
+    EXPECT_EQ(Run({"a", "b c"}), 0);
+
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->version, "v2"); // the program replaced by the update
+    EXPECT_EQ(started->folder, installation);
+    EXPECT_THAT(started->arguments, ElementsAre("-x", "a", "b c"));
+    EXPECT_EQ(InstalledTree(), kNewRelease);
+    EXPECT_EQ(UpdateValue(), Dword(0));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(ui.states.back(), "Launching");
+    EXPECT_FALSE(ui.shown) << "an update that takes less than a second shows no window";
+}
+
+TEST_F(LauncherTest, UpToDateInstallationClearsTheRequestAndStarts) {
+    Install(kOldRelease);
+    Publish(kOldRelease, "-x");
+    SetInstalledVersion(kOldRelease);
+    SetUpdateValue(Dword(1));
+
+    EXPECT_EQ(Run({}), 0);
+
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_THAT(started->arguments, ElementsAre("-x"));
+    EXPECT_EQ(UpdateValue(), Dword(0));
+    EXPECT_EQ(server.Requests().size(), 1u) << "only the version record";
+}
+
+// A failed update starts nothing and leaves the request, so the next start
+// tries again; the window shows the error until the user closes it.
+TEST_F(LauncherTest, FailedUpdateStartsNothingAndKeepsTheRequest) {
+    struct Row {
+        const char* name;
+        bool sign;
+        const char* missingDownload;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"unsigned version record", false, nullptr, "Bad cryptographic signature."},
+        {"missing download", true, "/KVUpdate/KVLnk2/Download/data.txt.bz2", "File not found."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Install(kOldRelease);
+        Publish(kNewRelease, "", row.sign ? &SigningKey() : nullptr);
+        if (row.missingDownload)
+            server.SetFault(row.missingDownload, testkit::FixtureHttpServer::Fault::NotFound);
+        SetUpdateValue(Dword(1));
+        ui = RecordingUi();
+
+        EXPECT_EQ(Run({"a"}), 0);
+
+        EXPECT_EQ(ui.states.back(), "Error");
+        EXPECT_EQ(ui.message, row.error);
+        EXPECT_TRUE(ui.shown);
+        EXPECT_EQ(UpdateValue(), Dword(1));
+        EXPECT_EQ(InstalledTree(), kOldRelease);
+        EXPECT_FALSE(StandInRan());
+        if (row.missingDownload)
+            server.SetFault(row.missingDownload, testkit::FixtureHttpServer::Fault::None);
+    }
+}
+
+// The window appears once the update has taken a second, measured on the
+// injected monotonic clock; here the version record never arrives until the
+// server goes away, which fails the update.
+TEST_F(LauncherTest, WindowAppearsAfterOneSecondOfWork) {
+    Install(kOldRelease);
+    Publish(kNewRelease);
+    server.SetFault("/KVUpdate/KVLnk2/Installation.xml.bz2", testkit::FixtureHttpServer::Fault::Stall);
+    SetUpdateValue(Dword(1));
+    int ticks = 0;
+    bool shownBeforeError = false;
+    ui.onTick = [&] {
+        ++ticks;
+        if (ticks <= 3) {
+            EXPECT_FALSE(ui.shown);
+            clock.Advance(400); // 1200 ms by the third tick, shown after it
+        } else if (ticks == 5) {
+            shownBeforeError = ui.shown;
+            server.Stop();
+        }
+    };
+
+    EXPECT_EQ(Run({}), 0);
+
+    EXPECT_TRUE(shownBeforeError);
+    EXPECT_EQ(ui.states.back(), "Error");
+    EXPECT_FALSE(StandInRan());
+    EXPECT_EQ(UpdateValue(), Dword(1));
+}
+
+TEST_F(LauncherTest, MissingProgramShowsTheCommandLineAndEndsNormally) {
+    Publish(kOldRelease, "-x");
+    SetInstalledVersion(kOldRelease);
+    SetUpdateValue(Dword(1));
+
+    EXPECT_EQ(Run({"a", "b c"}), 0);
+
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], "Couldn't run the program.\n\nCommand Line:\nKVLink.bin -x a \"b c\"");
+    EXPECT_EQ(UpdateValue(), Dword(0)) << "cleared before the start was tried";
+
+    ui.boxes.clear();
+    EXPECT_EQ(Run({}), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], "Couldn't run the program.\n\nCommand Line:\nKVLink.bin");
+}
+
+// An update that cannot even be set up ends like a failed one, with the reason on standard error.
+TEST_F(LauncherTest, UpdateThatCannotBeSetUpStartsNothing) {
+    Install(kOldRelease);
+    SetUpdateValue(Dword(1));
+    publicKey = "abc";
+
+    EXPECT_EQ(Run({}), 0);
+
+    EXPECT_THAT(errors.str(), HasSubstr("hexKeyString: Length must be a multiple of two."));
+    EXPECT_FALSE(StandInRan());
+    EXPECT_EQ(UpdateValue(), Dword(1));
+}
+
+TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
+    Install(kOldRelease);
+    launcherFolder = []() -> fs::path { throw std::runtime_error("no /proc"); };
+    EXPECT_EQ(Run({}), kvlauncher::kExitNoLauncherFolder);
+    EXPECT_EQ(errors.str(), "no /proc\n");
+
+    errors.str("");
+    launcherFolder = [this] { return installation / "gone"; };
+    EXPECT_EQ(Run({}), kvlauncher::kExitBadPatchDirectory);
+    EXPECT_EQ(errors.str(), "Bad patch directory.\n");
+    EXPECT_FALSE(StandInRan());
+}
+
+} // namespace
+} // namespace launcher_test
