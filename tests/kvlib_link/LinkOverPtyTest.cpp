@@ -267,10 +267,18 @@ TEST_F(LinkOverPty, AProductThatNeverStopsTalkingCannotHoldAReceiveStep) {
     Product().Flood({});
 }
 
-TEST_F(LinkOverPty, HangUpFailsTheReadAndKillsThePort) {
+// A hang-up now, or on the product's next received byte (its fault mode).
+class LinkHangUp : public LinkOverPty, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinkHangUp, FailsTheReadAndKillsThePort) {
     hangsUp_ = true;
     ASSERT_TRUE(port_.IsAlive());
-    Product().HangUp();
+    if (GetParam()) {
+        Product().SetFault(SimFault::HangUp);
+        link_.SendHello(125);
+    } else {
+        Product().HangUp();
+    }
     ASSERT_TRUE(Product().WaitUntil([this](const auto&) { return !port_.IsAlive(); }));
     Packet packet;
     EXPECT_FALSE(link_.ReceiveFrame(packet));
@@ -279,34 +287,35 @@ TEST_F(LinkOverPty, HangUpFailsTheReadAndKillsThePort) {
     EXPECT_FALSE(IsPortAlive(port_));
 }
 
+INSTANTIATE_TEST_SUITE_P(NowOrOnTheNextByte, LinkHangUp, ::testing::Bool());
+
 TEST_F(LinkOverPty, FaultyRepliesAreDroppedOrRepeatedAsTheLineCarriesThem) {
+    // After the product has taken the request it is sent a sentinel packet
+    // unasked; whatever it answered comes before the sentinel, unless delayed.
+    const SimPacket sentinel{0x61, {}};
+    const SimPacket reply{0x50, {0xFF, 0xFF}};
     struct Case {
         SimFault fault;
         std::vector<SimPacket> expected;
     };
     const Case cases[] = {
-        {SimFault::None, {{0x50, {0xFF, 0xFF}}}},
-        {SimFault::Duplicated, {{0x50, {0xFF, 0xFF}}, {0x50, {0xFF, 0xFF}}}},
-        {SimFault::Corrupted, {}},
-        {SimFault::Short, {{0x50, {0xFF}}}},
-        {SimFault::Silent, {}},
+        {SimFault::None, {reply, sentinel}}, {SimFault::Duplicated, {reply, reply, sentinel}},
+        {SimFault::Corrupted, {sentinel}},   {SimFault::Short, {{0x50, {0xFF}}, sentinel}},
+        {SimFault::Silent, {sentinel}},      {SimFault::Delayed, {sentinel, reply}},
     };
-    const SimPacket sentinel{0x61, {}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
-        Product().SetFault(c.fault);
+        Product().SetFault(c.fault, 100);
         const Bytes read{0x10, 0x00, 0x02};
         size_t before = Product().Received().size();
         link_.QueuePacket(0xD0, read.data(), 3);
         FlushUntilProductHas(before + 1);
-        // The product has answered by now; whatever it sent comes before this.
         Product().Send(sentinel);
         std::vector<SimPacket> got;
         Packet packet;
-        while (Receive(packet) && packet.channel != sentinel.channel)
+        while (got.size() < c.expected.size() && Receive(packet))
             got.push_back({packet.channel,
                            Bytes(packet.payload.Data(), packet.payload.Data() + packet.payload.Size())});
-        EXPECT_EQ(packet.channel, sentinel.channel);
         EXPECT_EQ(got, c.expected);
     }
 }
