@@ -3,13 +3,17 @@
 // runs until interrupted.
 //
 //   kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]
-//         [--paced] [--no-identify] [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
+//         [--eeprom FILE] [--paced] [--no-identify]
+//         [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
+// --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
 
 #include "testkit/sim/SimulatedProduct.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -49,10 +53,21 @@ bool ParseFault(const std::string& text, testkit::SimFault& fault, uint32_t& del
     return false;
 }
 
+bool LoadEeprom(const char* path, std::vector<uint8_t>& eeprom) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > 65536)
+        return false;
+    eeprom = std::move(bytes);
+    return true;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]\n"
-                 "             [--paced] [--no-identify] [--fault NAME[:MS]]\n");
+                 "             [--eeprom FILE] [--paced] [--no-identify] [--fault NAME[:MS]]\n");
     return 2;
 }
 
@@ -75,6 +90,9 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--firmware" && hasValue) {
             if (!ParsePair(argv[++i], options.firmwareMajor, options.firmwareMinor))
+                return Usage();
+        } else if (arg == "--eeprom" && hasValue) {
+            if (!LoadEeprom(argv[++i], options.eeprom))
                 return Usage();
         } else if (arg == "--paced")
             options.paced = true;

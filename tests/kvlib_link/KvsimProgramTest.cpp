@@ -82,8 +82,9 @@ TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     spec.ttyTarget = sysfs.Root() + "/kvsim-line";
     auto nodes = sysfs.AddNativeAdapter(spec);
     sysfs.Export();
-    KvsimProcess kvsim(
-        {"--link", spec.ttyTarget, "--hid-fifo", nodes.hidBacking, "--device", "2.1", "--firmware", "3.4"});
+    sysfs.WriteFile("eeprom.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    KvsimProcess kvsim({"--link", spec.ttyTarget, "--hid-fifo", nodes.hidBacking, "--device", "2.1",
+                        "--firmware", "3.4", "--eeprom", sysfs.Root() + "/eeprom.bin"});
     ASSERT_TRUE(kvsim.Running());
     ASSERT_NE(kvsim.ReadyLine(), "");
     PortHandle port = OpenPort({PortKind::Native, nodes.hidPath, nodes.portName, 0});
@@ -96,15 +97,16 @@ TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     EXPECT_EQ(packet.channel, 0);
     EXPECT_EQ(PayloadOf(packet), (Bytes{2, 1, 3, 4, 10}));
 
-    const Bytes write{0x00, 0x01, 0x7E, 0xAA, 0x00};
+    // Bytes 2..4 rewritten; past its 8 bytes the EEPROM reads as erased.
+    const Bytes write{0x02, 0x00, 0x7E, 0xAA, 0x00};
     link.QueuePacket(0xD1, write.data(), static_cast<uint32_t>(write.size()));
     ASSERT_TRUE(ReceiveWithin(link, packet));
     EXPECT_EQ(packet.channel, 0x51);
-    const Bytes read{0xFF, 0x00, 0x04};
+    const Bytes read{0x00, 0x00, 0x0A};
     link.QueuePacket(0xD0, read.data(), static_cast<uint32_t>(read.size()));
     ASSERT_TRUE(ReceiveWithin(link, packet));
     EXPECT_EQ(packet.channel, 0x50);
-    EXPECT_EQ(PayloadOf(packet), (Bytes{0xFF, 0x7E, 0xAA, 0x00}));
+    EXPECT_EQ(PayloadOf(packet), (Bytes{1, 2, 0x7E, 0xAA, 0x00, 6, 7, 8, 0xFF, 0xFF}));
     ClosePort(port);
 }
 
