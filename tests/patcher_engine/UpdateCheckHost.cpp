@@ -2,7 +2,7 @@
 // per line from standard input, calls libKVLib.so and answers one line each.
 // Tests copy it into an installation folder, which is then its own folder.
 //   state     -> "state N"  (one UC_GetState)
-//   wait      -> "state N"  (UC_GetState until it is not 0)
+//   wait N    -> "state M"  (UC_GetState until it is not N)
 //   log       -> "log TEXT" (UC_GetChangeLog, units above 127 as \uXXXX, line breaks as \n)
 //   begin | download | reset -> "ok"
 
@@ -17,10 +17,12 @@
 int main() {
     std::string command;
     while (std::getline(std::cin, command)) {
-        if (command == "state" || command == "wait") {
+        if (command == "state" || command.rfind("wait ", 0) == 0) {
+            const bool wait = command != "state";
+            const int32_t from = wait ? std::stoi(command.substr(5)) : 0;
             int32_t state = UC_GetState();
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (command == "wait" && state == 0 && std::chrono::steady_clock::now() < deadline) {
+            while (wait && state == from && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 state = UC_GetState();
             }
