@@ -13,9 +13,6 @@ namespace {
 
 using namespace Mirava::Patcher;
 
-const Files kOldRelease = {{"KVLink.bin", "old program"}};
-const Files kNewRelease = {{"KVLink.bin", "new program"}, {"data/relay.dat", "new relay table"}};
-
 struct Seen {
     std::vector<PatcherState> states;
     std::vector<std::string> errors;

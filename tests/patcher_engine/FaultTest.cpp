@@ -10,10 +10,6 @@ namespace {
 
 using namespace Mirava::Patcher;
 
-const Files kOldRelease = {{"KVLink.bin", "old program"}, {"data/lights.dat", "same lights"}};
-const Files kNewRelease = {
-    {"KVLink.bin", "new program"}, {"data/lights.dat", "same lights"}, {"data/relay.dat", "new relay table"}};
-
 class FaultTest : public UpdateFixture {
 public:
     void SetUp() override {

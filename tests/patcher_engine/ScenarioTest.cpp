@@ -10,9 +10,6 @@ namespace {
 
 using namespace Mirava::Patcher;
 
-const Files kOldRelease = {{"KVLink.bin", "old program"}, {"data/lights.dat", "same lights"}};
-const Files kNewRelease = {
-    {"KVLink.bin", "new program"}, {"data/lights.dat", "same lights"}, {"data/relay.dat", "new relay table"}};
 const std::vector<PatcherState> kWholeRun = {
     StateGettingPatchData,     StateGettingChangeLog, StateCheckingFiles,   StateDownloading, StateInstalling,
     StateCheckingInstallation, StateCleaningUp,       StateUpdatingVersion, StateFinished};

@@ -19,9 +19,6 @@ namespace {
 
 using namespace Mirava::Patcher;
 
-const Files kOldRelease = {{"KVLink.bin", "old program"}, {"data/lights.dat", "same lights"}};
-const Files kNewRelease = {{"KVLink.bin", "new program"}, {"data/lights.dat", "same lights"}};
-
 // The host program, copied into the installation and talked to line by line.
 class Host {
 public:

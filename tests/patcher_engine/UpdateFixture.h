@@ -23,6 +23,12 @@ namespace patcher_test {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>; // "/"-separated relative path -> content
 
+// An installed release and the newer one on the server: one file changes, one
+// stays, one is new in a folder.
+inline const Files kOldRelease = {{"KVLink.bin", "old program"}, {"data/lights.dat", "same lights"}};
+inline const Files kNewRelease = {
+    {"KVLink.bin", "new program"}, {"data/lights.dat", "same lights"}, {"data/relay.dat", "new relay table"}};
+
 // What a patcher reported through its hooks.
 struct Recorder {
     std::vector<Mirava::Patcher::PatcherState> states;
