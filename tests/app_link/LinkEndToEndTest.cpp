@@ -30,23 +30,31 @@ std::string OutDir() {
     return dir ? dir : "";
 }
 
-// Real time run faster: time-outs that a silent product must run into pass
-// in a fraction of their length. Only for faults, where no answer races the
-// shortened waits.
+// Real time, run faster on request: time-outs that a silent product must run
+// into pass in a fraction of their length. Sped up only while no answer
+// races the shortened waits.
 class FastClock final : public platform::IClock, public platform::ISleeper {
 public:
-    explicit FastClock(uint32_t factor) : factor_(factor) {}
+    explicit FastClock(uint32_t factor = 1) : factor_(factor) {}
     uint32_t Milliseconds() override {
         const auto elapsed = std::chrono::steady_clock::now() - start_;
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+        return base_ +
+               static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
                                      factor_ / 1000);
     }
     void Sleep(uint32_t milliseconds) override {
         std::this_thread::sleep_for(std::chrono::microseconds(milliseconds * 1000 / factor_));
     }
+    // Time keeps counting on from where it is.
+    void SetFactor(uint32_t factor) {
+        base_ = Milliseconds();
+        start_ = std::chrono::steady_clock::now();
+        factor_ = factor;
+    }
 
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    uint32_t base_ = 0;
     uint32_t factor_;
 };
 
@@ -149,22 +157,23 @@ TEST(LinkEndToEnd, FaultsEndInTheirOutcomeNeverAHang) {
         bool readOk;
         QStringList readBoxes;
         bool writeOk;
+        uint32_t speed; // 20: the 500 ms reply wait lasts 25 ms
     } cases[] = {
-        {"silence", SimFault::Silent, 0, false, {kReadTimedOut}, false},
-        {"corrupt frames", SimFault::Corrupted, 0, false, {kReadTimedOut}, false},
-        {"late replies", SimFault::Delayed, 200, false, {kReadTimedOut}, false},
-        {"short replies", SimFault::Short, 0, false, {kReadTimedOut}, false},
-        {"duplicated replies", SimFault::Duplicated, 0, true, {}, true},
-        {"unplug", SimFault::HangUp, 0, false, {kReadTimedOut}, false},
+        {"silence", SimFault::Silent, 0, false, {kReadTimedOut}, false, 20},
+        {"corrupt frames", SimFault::Corrupted, 0, false, {kReadTimedOut}, false, 20},
+        {"late replies", SimFault::Delayed, 1000, false, {kReadTimedOut}, false, 20},
+        {"short replies", SimFault::Short, 0, false, {kReadTimedOut}, false, 20},
+        {"duplicated replies", SimFault::Duplicated, 0, true, {}, true, 1},
+        {"unplug", SimFault::HangUp, 0, false, {kReadTimedOut}, false, 20},
     };
-    // Twenty times real time: the 500 ms reply wait lasts 25 ms.
-    FastClock clock(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        FastClock clock;
         EndToEnd e(SimOptions{}, clock, clock);
         e.Open();
         ASSERT_TRUE(e.link->Connect("KVLink.KVLightControl", false));
         e.adapter.Product().SetFault(c.fault, c.delayMs);
+        clock.SetFactor(c.speed);
         const auto start = std::chrono::steady_clock::now();
         KVBuffer read;
         EXPECT_EQ(e.programmer->ReadEEPROM(0, 20, read), c.readOk);
