@@ -132,6 +132,15 @@ void SimulatedProduct::SetHandler(Handler handler) {
     handler_ = std::move(handler);
 }
 
+SimulatedProduct::Handler SimulatedProduct::Echo(uint8_t channel, uint8_t replyChannel) {
+    return [channel, replyChannel](const SimPacket& request, std::vector<SimPacket>& replies) {
+        if (request.channel != channel)
+            return false;
+        replies.push_back({replyChannel, request.payload});
+        return true;
+    };
+}
+
 void SimulatedProduct::Send(const SimPacket& packet) {
     SendRaw(Encode(packet, false));
 }

@@ -77,6 +77,8 @@ public:
 
     void SetFault(SimFault fault, uint32_t delayMs = 0);
     void SetHandler(Handler handler);
+    // A handler that sends every packet on `channel` back on `replyChannel`.
+    static Handler Echo(uint8_t channel, uint8_t replyChannel);
     // Sends a packet or raw bytes unasked (paced like replies, no faults).
     void Send(const SimPacket& packet);
     void SendRaw(const std::vector<uint8_t>& bytes);

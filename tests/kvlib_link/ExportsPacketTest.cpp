@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 
 namespace {
 
@@ -111,16 +112,9 @@ TEST_F(PacketExportsOverPty, QueueHelloAndEveryByteValue) {
     EXPECT_EQ(pieces, (std::vector<size_t>{64, 64, 22}));
 
     // Every byte value, out and back.
-    adapter_.Product().SetHandler(
-        [](const testkit::SimPacket& request, std::vector<testkit::SimPacket>& replies) {
-            if (request.channel != 0x44)
-                return false;
-            replies.push_back({0x45, request.payload});
-            return true;
-        });
+    adapter_.Product().SetHandler(testkit::SimulatedProduct::Echo(0x44, 0x45));
     Bytes all(256);
-    for (int i = 0; i < 256; ++i)
-        all[i] = static_cast<uint8_t>(i);
+    std::iota(all.begin(), all.end(), 0);
     SendPacket(0x44, all.data(), 256);
     ASSERT_TRUE(Receive(channel, payload));
     EXPECT_EQ(channel, 0x45);

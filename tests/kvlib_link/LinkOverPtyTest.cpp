@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 
 using namespace kvlib;
 using testkit::SimFault;
@@ -157,15 +158,9 @@ TEST_F(LinkOverPty, ReceiveStepsDecodeWhatArrivedOnePacketAtATime) {
 }
 
 TEST_F(LinkOverPty, EveryByteValuePassesUnchangedBothWays) {
-    Product().SetHandler([](const SimPacket& request, std::vector<SimPacket>& replies) {
-        if (request.channel != 0x42)
-            return false;
-        replies.push_back({0x43, request.payload});
-        return true;
-    });
+    Product().SetHandler(testkit::SimulatedProduct::Echo(0x42, 0x43));
     Bytes all(256);
-    for (int i = 0; i < 256; ++i)
-        all[i] = static_cast<uint8_t>(i);
+    std::iota(all.begin(), all.end(), 0);
     link_.QueuePacket(0x42, all.data(), 256);
     Packet reply;
     ASSERT_TRUE(Receive(reply));
