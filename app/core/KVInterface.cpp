@@ -1,7 +1,7 @@
 #include "app/core/KVInterface.h"
 
-#include "app/core/IProductEditor.h"
 #include "app/core/KVCommLink.h"
+#include "app/core/KVDebug.h"
 
 namespace kvapp {
 
@@ -9,6 +9,8 @@ KVInterface::KVInterface(KVCommLink& link, QObject* parent) : QObject(parent), l
     connect(&link_, &KVCommLink::ClassChanged, this, &KVInterface::OnClassChanged, Qt::DirectConnection);
     connect(&link_, &KVCommLink::PacketReceived, this, &KVInterface::OnPacketReceived, Qt::DirectConnection);
     connect(&link_, &KVCommLink::ReadyStateChanged, this, &KVInterface::RefreshReadyState,
+            Qt::DirectConnection);
+    connect(&changer_, &KVInterfaceChanger::ClassChanging, this, &KVInterface::SelectUI,
             Qt::DirectConnection);
 }
 
@@ -18,6 +20,34 @@ bool KVInterface::InterfaceReady() const {
 
 bool KVInterface::ready() const {
     return InterfaceReady() && link_.ready();
+}
+
+void KVInterface::Initialize(const QString& className) {
+    SelectUI(className.isEmpty() ? link_.Class() : className);
+    RefreshReadyState();
+}
+
+void KVInterface::SelectUI(const QString& newClass) {
+    if (newClass == interfaceClass_) {
+        return;
+    }
+    bool agreed = true;
+    if (ui_ != nullptr) {
+        // Only an editor that agrees is replaced; one that fails to answer stays.
+        agreed = false;
+        KVDebug::RunHandler([&] { agreed = ui_->UnloadUI(); });
+    }
+    if (agreed) {
+        interfaceClass_ = newClass;
+        emit InterfaceSwapRequested(ui_, newClass);
+        history_ = nullptr;
+        if (ui_ != nullptr) {
+            KVDebug::RunHandler([&] { ui_->SetInterfaceChanger(&changer_); });
+            KVDebug::RunHandler([&] { history_ = ui_->HistoryObject(); });
+        }
+        emit InterfaceChanged();
+    }
+    RefreshReadyState();
 }
 
 void KVInterface::SetEditor(IProductEditor* editor, const QString& className) {
@@ -38,8 +68,7 @@ void KVInterface::RefreshReadyState() {
 }
 
 void KVInterface::OnClassChanged() {
-    // The product changed: the shown editor may no longer suit it. (Choosing
-    // the editor for the new class comes before this refresh.)
+    SelectUI(link_.Class());
     RefreshReadyState();
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/core/ILinkApi.h"
 #include "app/core/KVDebug.h"
+#include "app/core/KVOS.h"
+#include "app/core/KVProductList.h"
 
 namespace kvapp {
 
@@ -79,6 +81,20 @@ CommandLine Startup::ParseCommandLine(const QString& argumentText) {
 
 QString Startup::ArgumentText(const QStringList& arguments) {
     return arguments.join(QLatin1Char(' '));
+}
+
+void Startup::RegisterAllFileAssociations() const {
+    if (IsInIDE())
+        return;
+    const KVProductList& products = KVProducts::ProductList();
+    for (int32_t i = 1; i <= products.Size(); ++i)
+        products.ByIndex(i).RegisterFileAssociations();
+}
+
+void Startup::ShutDown(IProcessLauncher& launcher, IUi& ui, const QString& programFolder) const {
+    RegisterAllFileAssociations();
+    if (!RestartProgram.isEmpty())
+        KVOS::ShellProgram(launcher, ui, programFolder, RestartProgram, RestartArguments);
 }
 
 void Startup::RegisterTraceCallbacks(ILinkApi& link) {

@@ -13,6 +13,8 @@
 namespace kvapp {
 
 class ILinkApi;
+class IProcessLauncher;
+class IUi;
 
 enum class StartupSwitch { None, Debug, Debug2, Slow, Program, Program2, EEPROM, Register };
 
@@ -39,6 +41,13 @@ public:
     CommandLine ParseCommandLine(const QString& argumentText);
     // The argument text of a Linux argument vector (without the program path).
     static QString ArgumentText(const QStringList& arguments);
+
+    // Writes the file associations of every product (skipped in a development run).
+    void RegisterAllFileAssociations() const;
+    // The last step of the main window's unload: the associations are written
+    // again, then the restart program (in programFolder) is started when one
+    // was requested.
+    void ShutDown(IProcessLauncher& launcher, IUi& ui, const QString& programFolder) const;
 
     // Registers the four trace callbacks below with the library.
     static void RegisterTraceCallbacks(ILinkApi& link);

@@ -1,0 +1,15 @@
+#pragma once
+// The user's choice of automatic update checks, kept in the settings key as
+// "NoAutopatch" (0: check). Without the settings key no check runs.
+
+namespace platform {
+class IRegistry;
+}
+
+namespace kvapp::KVOptions {
+
+bool AutopatchEnabled(platform::IRegistry& registry);
+// Nothing happens when the settings key cannot be created.
+void SetAutopatchEnabled(platform::IRegistry& registry, bool enabled);
+
+} // namespace kvapp::KVOptions

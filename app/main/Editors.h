@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kvapp {
+
+class ProductEditorFactory;
+
+// Registers every product editor of the program under its class.
+void RegisterEditors(ProductEditorFactory& editors);
+
+} // namespace kvapp

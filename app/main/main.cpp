@@ -1,0 +1,82 @@
+// KVLink.bin: the main program. It registers the link-trace callbacks, reads
+// the command line, hands a document to an instance that already runs (or
+// waits for it to go), then shows the main window until it closes.
+
+#include "app/core/InstanceChannel.h"
+#include "app/core/InstanceClient.h"
+#include "app/core/InstanceLock.h"
+#include "app/core/InstanceServer.h"
+#include "app/core/KVCommLink.h"
+#include "app/core/KVDebug.h"
+#include "app/core/KVLibBinding.h"
+#include "app/core/KVProductList.h"
+#include "app/core/ProcessLauncher.h"
+#include "app/core/Program.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/Startup.h"
+#include "app/main/Editors.h"
+#include "app/ui/BrandingForm.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/QtUi.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+using namespace kvapp;
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QtUi ui;
+    KVLibBinding library(&ui);
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    ProcessLauncher launcher;
+    Program program(ui, library, clock, launcher);
+    Startup& startup = program.startup();
+
+    Startup::RegisterTraceCallbacks(library);
+    const CommandLine commandLine =
+        startup.ParseCommandLine(Startup::ArgumentText(QApplication::arguments().mid(1)));
+    if (commandLine.startupSwitch == StartupSwitch::Register) {
+        startup.RegisterAllFileAssociations();
+        return 0;
+    }
+
+    const QString folder = InstanceChannel::Folder();
+    const InstanceLock lock(folder);
+    if (lock.PreviousInstance()) {
+        InstanceClient finder(folder);
+        if (SingleInstance::Search(finder, sleeper, commandLine.documentPath) != InstanceOutcome::StartAlone)
+            return 0;
+    }
+
+    KVCommLink link(library, KVProducts::ProductList(), startup, clock, sleeper);
+    link.SetPaintHook([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    ProductEditorFactory editors;
+    RegisterEditors(editors);
+
+    MainForm form(program, link, editors);
+    ui.SetParent(&form);
+    InstanceServer mark;
+    mark.Listen(folder);
+    QObject::connect(&mark, &InstanceServer::Found, &form, [&form] {
+        if (form.isMinimized())
+            form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
+    QObject::connect(&mark, &InstanceServer::DocumentReceived, &form, &MainForm::OpenFile);
+    const QString programFolder = QString::fromStdString(platform::ProgramFolder().string());
+    form.SetShutDown([&] {
+        mark.Close();
+        startup.ShutDown(launcher, ui, programFolder);
+        BrandingForm::Unload();
+    });
+
+    form.Initialize(commandLine.documentPath);
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,42 @@
+#include "app/ui/BrandingForm.h"
+
+#include <QString>
+
+#include <memory>
+
+// The pictures are compiled into this static library; their registration
+// must be asked for by name.
+static void InitBrandingResources() {
+    Q_INIT_RESOURCE(branding);
+}
+
+namespace kvapp {
+
+namespace {
+
+std::unique_ptr<BrandingForm>& Instance() {
+    static std::unique_ptr<BrandingForm> instance;
+    return instance;
+}
+
+} // namespace
+
+BrandingForm::BrandingForm() {
+    InitBrandingResources();
+    for (int size : {16, 32, 48, 64})
+        icon_.addFile(QStringLiteral(":/branding/icon%1.png").arg(size));
+    logo_.load(QStringLiteral(":/branding/logo.png"));
+}
+
+BrandingForm& BrandingForm::Shared() {
+    std::unique_ptr<BrandingForm>& instance = Instance();
+    if (!instance)
+        instance.reset(new BrandingForm());
+    return *instance;
+}
+
+void BrandingForm::Unload() {
+    Instance().reset();
+}
+
+} // namespace kvapp

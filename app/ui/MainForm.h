@@ -1,0 +1,126 @@
+#pragma once
+// The program's one top-level window. It sites the editor that the editor
+// host selects (as the child named "UI"), steps the device link every 50 ms,
+// routes the File and Edit commands to the editor's document and clipboard,
+// lists recent files and the editor's options, and offers the
+// troubleshooting commands and the restarts. Its caption names the product
+// and the document.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace kvapp {
+
+class DebugForm;
+class History;
+class IProductEditor;
+class KVCommLink;
+class KVDebugger;
+class KVInterface;
+class MenuList;
+class Messenger;
+class Program;
+class ProductEditorFactory;
+
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // The class shown when the selected class has no editor (yet).
+    static inline const char* kStartPageClass = "KVLink.DefaultControl";
+    static constexpr int kUpdateIntervalMs = 50;
+
+    MainForm(Program& program, KVCommLink& link, const ProductEditorFactory& editors,
+             QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // Once, before the window is shown: the editor for the document's
+    // product (or the link's), then the document.
+    void Initialize(const QString& commandLineFile);
+    // Opens path in the editor's document; an empty path asks for one.
+    void OpenFile(const QString& path);
+
+    History* HistoryObject() const;
+    void SetHistoryObject(History* history);
+    KVInterface& Interface() { return *interface_; }
+    IProductEditor* UI() const { return ui_; }
+    QWidget* UIWidget() const { return uiWidget_; }
+    KVDebugger& Debugger() { return *debugger_; }
+    // A menu item by its name ("mnuFileNew", "mnuEdit", ...).
+    QAction* Item(const QString& name) const;
+    QList<QAction*> RecentFileItems() const { return mruItems_; }
+    QList<QAction*> OptionsListItems() const { return optionsItems_; }
+    QTimer* UpdateTimer() const { return tmrUpdate_; }
+
+    // The last step of the unload (the program's shutdown).
+    void SetShutDown(std::function<void()> shutDown) { shutDown_ = std::move(shutDown); }
+    // Restarts through the launcher with these arguments, when the window
+    // closes ("-debug2": in debug mode).
+    void RestartProgram(const QString& arguments);
+
+    // The captions of the recent-file items: "&<i> " and the file name when
+    // every file lies in one folder, the full path otherwise, with every "&"
+    // doubled.
+    static QStringList RecentFileCaptions(const QStringList& files);
+
+    // Refreshers, called on the events they follow.
+    void UpdateMenus();
+    void UpdateClipboardMenu();
+    void UpdateUndoMenu();
+    void UpdateCaption();
+    void ArrangeControls();
+    void OptionsMenuChanged();
+    void RecentFilesChanged(const QStringList& files);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& shortcut = QKeySequence());
+    QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
+    void OnSwapRequested(IProductEditor*& ui, const QString& newClass);
+    void OnInterfaceChanged();
+    void SetOptionsMenu(MenuList* menu);
+    void SetClipboardMessenger(Messenger* messenger);
+    void ConnectHistory(History* history);
+    void Unload();
+    void PowerCycle();
+    void ReinstallDrivers();
+    void ReprogramEEPROM();
+    void ToggleAutopatch();
+    void UpdateAutopatchCheck();
+    QString ProgramFolder() const;
+
+    Program& program_;
+    KVCommLink& link_;
+    const ProductEditorFactory& editors_;
+    std::unique_ptr<KVDebugger> debugger_;
+    std::unique_ptr<DebugForm> debugForm_;
+    std::unique_ptr<KVInterface> interface_;
+    QWidget* client_;
+    QTimer* tmrUpdate_;
+    IProductEditor* ui_ = nullptr;
+    QPointer<QWidget> uiWidget_;
+    QPointer<History> history_;
+    QPointer<Messenger> clipboardMessenger_;
+    // The editor's list, or our own "(No Options)" list.
+    QPointer<MenuList> optionsMenu_;
+    std::unique_ptr<MenuList> noOptions_;
+    QList<QAction*> mruItems_;
+    QList<QAction*> optionsItems_;
+    QStringList recentFiles_;
+    std::function<void()> shutDown_;
+    bool unloaded_ = false;
+};
+
+} // namespace kvapp
