@@ -1,0 +1,254 @@
+// The search for a running instance (virtual time) and the hand-over over the
+// real local socket between two threads of this process.
+
+#include "app/core/InstanceChannel.h"
+#include "app/core/InstanceClient.h"
+#include "app/core/InstanceLock.h"
+#include "app/core/InstanceServer.h"
+#include "app/core/SingleInstance.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace kvapp;
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char arg0[] = "instance-tests";
+    static char* argv[] = {arg0, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// Finds or misses as scripted; after the script it keeps its last answer.
+class ScriptedFinder : public IInstanceFinder {
+public:
+    explicit ScriptedFinder(std::deque<bool> answers) : answers_(std::move(answers)) {}
+    bool Find(const QString& path) override {
+        paths.push_back(path);
+        if (answers_.size() > 1) {
+            const bool answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        }
+        return answers_.front();
+    }
+    std::vector<QString> paths;
+
+private:
+    std::deque<bool> answers_;
+};
+
+struct SearchCase {
+    const char* name;
+    std::deque<bool> finds; // the last one repeats
+    QString path;
+    InstanceOutcome outcome;
+    size_t tries;
+};
+
+TEST(SingleInstance, FindsAndMissesShareOneCounter) {
+    const SearchCase cases[] = {
+        {"found with a path: handed over at once", {true}, "/a/doc.kvlight", InstanceOutcome::HandedOver, 1},
+        {"found without a path: ends after the eleventh find",
+         {true},
+         "",
+         InstanceOutcome::EndAfterFinds,
+         11},
+        {"never found: starts alone after the eleventh miss", {false}, "", InstanceOutcome::StartAlone, 11},
+        {"never found with a path: starts alone too",
+         {false},
+         "/a/doc.kvlight",
+         InstanceOutcome::StartAlone,
+         11},
+        // Three finds push the counter up: fourteen misses bring it below -10.
+        {"a window that goes away prolongs the wait",
+         {true, true, true, false},
+         "",
+         InstanceOutcome::StartAlone,
+         17},
+        // Misses pull it down: the finds that follow need longer to pass 10.
+        {"a window that appears late", {false, false, true}, "", InstanceOutcome::EndAfterFinds, 15},
+        {"a window that appears with a path", {false, false, true}, "/d", InstanceOutcome::HandedOver, 3},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFinder finder(c.finds);
+        platform::ManualClock clock(0);
+        EXPECT_EQ(SingleInstance::Search(finder, clock, c.path), c.outcome);
+        EXPECT_EQ(finder.paths.size(), c.tries);
+        const uint32_t waited =
+            c.outcome == InstanceOutcome::HandedOver ? (c.tries - 1) * 500 : c.tries * 500;
+        EXPECT_EQ(clock.Milliseconds(), waited);
+    }
+}
+
+// A private instance folder for one test.
+class InstanceFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
+        folder = dir.path();
+    }
+    // Runs body on a thread (as another instance would run) while this thread
+    // serves the socket, until body ends.
+    template <typename F> void FromOtherInstance(F body) {
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            body();
+            done = true;
+        });
+        QElapsedTimer limit;
+        limit.start();
+        while (!done && limit.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        other.join();
+        QCoreApplication::processEvents();
+    }
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST_F(InstanceFolder, HandsOverTheDocumentPathAndAcknowledgesIt) {
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(folder));
+    QStringList received;
+    int found = 0;
+    QObject::connect(&server, &InstanceServer::DocumentReceived, [&](const QString& p) { received << p; });
+    QObject::connect(&server, &InstanceServer::Found, [&] { ++found; });
+
+    const QString path = QStringLiteral("/home/user/Documents/Sm\u00f6rg\u00e5s & co.kvlight");
+    bool foundIt = false;
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(path); });
+    EXPECT_TRUE(foundIt);
+    EXPECT_EQ(received, QStringList{path});
+    EXPECT_EQ(found, 1);
+
+    // Without a path the connection only brings the window to the front.
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(QString()); });
+    EXPECT_TRUE(foundIt);
+    EXPECT_EQ(received.size(), 1);
+    EXPECT_EQ(found, 2);
+
+    // Once the mark is removed nobody is found.
+    server.Close();
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(path); });
+    EXPECT_FALSE(foundIt);
+}
+
+// Raw records as another program might send them.
+QByteArray Record(uint32_t dwData, uint32_t length, const QByteArray& bytes) {
+    QByteArray record(8, '\0');
+    qToLittleEndian<quint32>(dwData, record.data());
+    qToLittleEndian<quint32>(length, record.data() + 4);
+    return record + bytes;
+}
+
+TEST_F(InstanceFolder, TakesOnlyTheOpenRecordWithinItsBounds) {
+    struct RawCase {
+        const char* name;
+        QByteArray record;
+        QStringList opened;
+        bool acknowledged;
+    };
+    const QByteArray tooLong(InstanceChannel::kMaxPathBytes + 1, 'a');
+    const RawCase cases[] = {
+        {"open record", Record(100, 6, "/a/b.x"), {"/a/b.x"}, true},
+        {"another command is ignored", Record(7, 6, "/a/b.x"), {}, true},
+        {"an empty path is ignored", Record(100, 0, ""), {}, true},
+        {"a length beyond the bound is refused before reading",
+         Record(100, tooLong.size(), tooLong),
+         {},
+         false},
+        {"a huge announced length is refused", Record(100, 0xFFFFFFF0u, "x"), {}, false},
+    };
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(folder));
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList opened;
+        auto connection = QObject::connect(&server, &InstanceServer::DocumentReceived,
+                                           [&](const QString& p) { opened << p; });
+        QByteArray answer;
+        FromOtherInstance([&] {
+            QLocalSocket socket;
+            socket.connectToServer(InstanceChannel::SocketPath(folder));
+            ASSERT_TRUE(socket.waitForConnected(2000));
+            socket.write(c.record);
+            socket.waitForBytesWritten(2000);
+            if (socket.waitForReadyRead(5000))
+                answer = socket.readAll();
+        });
+        QObject::disconnect(connection);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(answer, c.acknowledged ? QByteArray(1, InstanceChannel::kAcknowledge) : QByteArray());
+    }
+}
+
+TEST_F(InstanceFolder, ReplacesASocketLeftBehindByAnInstanceThatDied) {
+    {
+        InstanceServer dead;
+        ASSERT_TRUE(dead.Listen(folder));
+        // Leave the socket file behind as a killed process does.
+        QFile(InstanceChannel::SocketPath(folder)).rename(folder + "/kept");
+    }
+    QFile(folder + "/kept").rename(InstanceChannel::SocketPath(folder));
+    ASSERT_TRUE(QFile::exists(InstanceChannel::SocketPath(folder)));
+    bool foundIt = true;
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(QString()); });
+    EXPECT_FALSE(foundIt); // nobody answers there: a miss
+
+    InstanceServer server;
+    EXPECT_TRUE(server.Listen(folder));
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(QString()); });
+    EXPECT_TRUE(foundIt);
+}
+
+TEST_F(InstanceFolder, TheLockTellsWhetherAnotherInstanceRuns) {
+    auto first = std::make_unique<InstanceLock>(folder);
+    EXPECT_FALSE(first->PreviousInstance());
+    {
+        InstanceLock second(folder);
+        EXPECT_TRUE(second.PreviousInstance());
+    }
+    first.reset();
+    InstanceLock later(folder); // nobody runs any more
+    EXPECT_FALSE(later.PreviousInstance());
+    // Without a folder no instance is ever seen.
+    EXPECT_FALSE(InstanceLock(QString()).PreviousInstance());
+}
+
+TEST(InstanceChannelFolder, UsesOnlyAPrivateRuntimeFolder) {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    EXPECT_EQ(InstanceChannel::Folder(), dir.path());
+    // A folder others may enter is not used: the private fallback is.
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString fallback = InstanceChannel::Folder();
+    EXPECT_NE(fallback, dir.path());
+    struct stat info {};
+    ASSERT_EQ(lstat(QFile::encodeName(fallback).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+} // namespace

@@ -1,0 +1,437 @@
+// The main window on Qt's offscreen platform with editors of every shape the
+// editor contract allows, over the in-memory link library.
+
+#include "app/ui/MainForm.h"
+#include "app/core/History.h"
+#include "app/core/IProcessLauncher.h"
+#include "app/core/KVCommLink.h"
+#include "app/core/KVDebugger.h"
+#include "app/core/KVDoNothingChange.h"
+#include "app/core/KVInterface.h"
+#include "app/core/KVProductList.h"
+#include "app/core/MenuList.h"
+#include "app/core/Messenger.h"
+#include "app/core/Program.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "testkit/link/FakeLinkApi.h"
+#include "testkit/ui/RecordingUi.h"
+#include "tests/app_base/QtTestApp.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kvapp;
+
+namespace {
+
+class RecordingLauncher : public IProcessLauncher {
+public:
+    bool Start(const std::string& path, const std::vector<std::string>& arguments) override {
+        started.push_back({path, arguments});
+        return true;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> started;
+};
+
+// What a test editor offers beyond the two required members.
+struct Offers {
+    bool unload = false;
+    bool history = false;
+    bool clipboard = false;
+    std::optional<QString> productName;
+    std::optional<QStringList> options;
+    int32_t suggestedWidth = 0;
+    int32_t suggestedHeight = 0;
+};
+
+class TestEditor : public QWidget, public IProductEditor {
+public:
+    TestEditor(const EditorServices& services, QWidget* parent, Offers offers)
+        : QWidget(parent), offers_(std::move(offers)) {
+        if (offers_.history)
+            history_ = new History(services.program.ui(), services.link.Api(), this);
+        if (offers_.options) {
+            options_ = new MenuList(this);
+            for (const QString& item : *offers_.options)
+                options_->Add(item);
+        }
+    }
+    void ProcessPacket(const KVPacket&) override {}
+    void UpdateReadyState(bool ready) override { readyStates.push_back(ready); }
+    bool UnloadUI() override { return offers_.unload; }
+    bool SetInterfaceChanger(KVInterfaceChanger* changer) override {
+        changer_ = changer;
+        return true;
+    }
+    History* HistoryObject() override { return history_; }
+    std::optional<QString> ProductName() const override { return offers_.productName; }
+    bool GetSuggestedClientSize(int32_t& width, int32_t& height) override {
+        width = offers_.suggestedWidth;
+        height = offers_.suggestedHeight;
+        return true;
+    }
+    MenuList* OptionsMenu() override { return options_; }
+    bool SetDebugger(KVDebugger* debugger) override {
+        debugger_ = debugger;
+        return true;
+    }
+    Messenger* Clipboard_Messenger() override { return offers_.clipboard ? &messenger : nullptr; }
+    std::optional<bool> Clipboard_CanCut() const override { return Can(canCut); }
+    std::optional<bool> Clipboard_CanCopy() const override { return Can(canCopy); }
+    std::optional<bool> Clipboard_CanPaste() const override { return Can(canPaste); }
+    std::optional<bool> Clipboard_CanDelete() const override { return Can(canDelete); }
+    void Clipboard_Cut() override { clipboardCalls << "cut"; }
+    void Clipboard_Paste() override { clipboardCalls << "paste"; }
+
+    // A click on the page that asks for another editor, then goes on with
+    // its own work (as the start page's pictures do).
+    void Choose(const QString& className) {
+        changer_->SetClass(className);
+        ++clicks;
+    }
+
+    bool canCut = true, canCopy = true, canPaste = false, canDelete = false;
+    Messenger messenger;
+    std::vector<bool> readyStates;
+    QStringList clipboardCalls;
+    KVDebugger* debugger_ = nullptr;
+    int clicks = 0;
+
+private:
+    std::optional<bool> Can(bool value) const {
+        return offers_.clipboard ? std::optional<bool>(value) : std::nullopt;
+    }
+    Offers offers_;
+    History* history_ = nullptr;
+    MenuList* options_ = nullptr;
+    KVInterfaceChanger* changer_ = nullptr;
+};
+
+const QString kStartPage = QStringLiteral("KVLink.DefaultControl");
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kvtest::EnsureQApplication();
+        // The settings store and the desktop files go to a folder of this test.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        program = std::make_unique<Program>(ui, api, clock, launcher);
+        program->startup().ParseCommandLine(QStringLiteral("-debug"));
+        link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), program->startup(), clock, clock);
+        Register(kStartPage, Offers{.unload = true});
+        Register("Test.Document",
+                 Offers{.history = true, .clipboard = true, .productName = QString("KVLight")});
+        Register("Test.History", Offers{.history = true, .productName = QString("CorEEPROM")});
+        Register("Test.Bare", Offers{});
+        Register("Test.Options", Offers{.options = QStringList{"Alpha", "B&eta", "Gamma"},
+                                        .suggestedWidth = 6000,
+                                        .suggestedHeight = 3000});
+        form = std::make_unique<MainForm>(*program, *link, editors);
+        QObject::connect(&form->Debugger(), &KVDebugger::WritingLine,
+                         [this](const QString& l) { lines << l; });
+    }
+    void TearDown() override { form.reset(); }
+
+    void Register(const QString& className, Offers offers) {
+        editors.Register(className, [offers](const EditorServices& services, QWidget* parent) {
+            return new TestEditor(services, parent, offers);
+        });
+    }
+    TestEditor* Editor() const { return dynamic_cast<TestEditor*>(form->UI()); }
+    bool Visible(const char* name) const { return form->Item(QLatin1String(name))->isVisible(); }
+    bool Enabled(const char* name) const { return form->Item(QLatin1String(name))->isEnabled(); }
+
+    QTemporaryDir home;
+    kvtest::RecordingUi ui;
+    platform::ManualClock clock{1000};
+    kvtest::FakeLinkApi api{&clock};
+    RecordingLauncher launcher;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<KVCommLink> link;
+    ProductEditorFactory editors;
+    std::unique_ptr<MainForm> form;
+    QStringList lines;
+};
+
+TEST_F(MainFormTest, AClassWithoutAnEditorShowsTheStartPageAndSaysSo) {
+    form->Initialize(QString());
+    // A normal start selects the light editor, which this program does not have.
+    EXPECT_EQ(form->Interface().InterfaceClass(), "KVLink.KVLightControl");
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(form->findChild<QWidget*>("UI"), form->UIWidget());
+    EXPECT_TRUE(
+        lines.contains("There is no editor for the class KVLink.KVLightControl; the start page stays."));
+    EXPECT_EQ(form->windowTitle(), "KVLink");
+    EXPECT_FALSE(Visible("mnuFileNew"));
+    EXPECT_FALSE(Visible("mnuEdit")); // no history, no clipboard
+}
+
+struct MenuCase {
+    const char* editorClass;
+    bool fileItems;
+    bool edit;
+    bool clipboardItems;
+    const char* caption;
+};
+
+TEST_F(MainFormTest, MenusFollowTheEditorAfterASwap) {
+    const MenuCase cases[] = {
+        {"Test.Document", true, true, true, "KVLight"},
+        {"Test.History", true, true, false, "CorEEPROM"},
+        {"Test.Bare", false, false, false, "KVLink"},
+        {"Test.Options", false, false, false, "KVLink"},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.editorClass);
+        SetUp();
+        form->Initialize(QString());
+        TestEditor* startPage = Editor();
+        QPointer<QWidget> oldWidget = form->UIWidget();
+        startPage->Choose(c.editorClass);
+        // The start page asked from its own handler: it is off the window but
+        // not destroyed until that handler has returned.
+        ASSERT_TRUE(oldWidget);
+        EXPECT_EQ(startPage->clicks, 1);
+        EXPECT_FALSE(oldWidget->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(oldWidget);
+
+        EXPECT_EQ(form->Interface().InterfaceClass(), c.editorClass);
+        EXPECT_EQ(form->findChild<QWidget*>("UI"), form->UIWidget());
+        EXPECT_EQ(Editor()->debugger_, &form->Debugger());
+        for (const char* item :
+             {"mnuFileNew", "mnuFileSep1", "mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuFileSep2"})
+            EXPECT_EQ(Visible(item), c.fileItems) << item;
+        for (const char* item : {"mnuFileNew", "mnuFileOpen", "mnuFileSave", "mnuFileSaveAs"})
+            EXPECT_EQ(Enabled(item), c.fileItems) << item;
+        EXPECT_EQ(Visible("mnuEdit"), c.edit);
+        if (c.edit) {
+            for (const char* item :
+                 {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditDelete", "mnuEditCutPasteSeparator"})
+                EXPECT_EQ(Visible(item), c.clipboardItems) << item;
+        }
+        EXPECT_EQ(form->windowTitle(), c.caption);
+        EXPECT_FALSE(Enabled("mnuEditUndo"));
+        EXPECT_FALSE(Enabled("mnuEditRedo"));
+        // Only the start page is ever replaced.
+        Editor()->Choose(kStartPage);
+        EXPECT_EQ(form->Interface().InterfaceClass(), c.editorClass);
+        TearDown();
+    }
+}
+
+TEST_F(MainFormTest, EditMenuAndCaptionFollowTheDocumentAndTheClipboard) {
+    form->Initialize(QString());
+    Editor()->Choose("Test.Document");
+    TestEditor* editor = Editor();
+    EXPECT_TRUE(Enabled("mnuEditCut"));
+    EXPECT_TRUE(Enabled("mnuEditCopy"));
+    EXPECT_FALSE(Enabled("mnuEditPaste"));
+    EXPECT_FALSE(Enabled("mnuEditDelete"));
+    // Commands run only while the editor says it can.
+    form->Item("mnuEditCut")->trigger();
+    form->Item("mnuEditPaste")->trigger();
+    EXPECT_EQ(editor->clipboardCalls, QStringList{"cut"});
+
+    editor->canPaste = true;
+    editor->canCut = false;
+    editor->messenger.Notify("Update", editor);
+    EXPECT_TRUE(Enabled("mnuEditPaste"));
+    EXPECT_FALSE(Enabled("mnuEditCut"));
+
+    // An edit marks the document unsaved and can be undone.
+    form->HistoryObject()->Record(std::make_shared<KVDoNothingChange>());
+    EXPECT_EQ(form->windowTitle(), "KVLight*");
+    EXPECT_TRUE(Enabled("mnuEditUndo"));
+    form->Item("mnuEditUndo")->trigger();
+    EXPECT_FALSE(Enabled("mnuEditUndo"));
+    EXPECT_TRUE(Enabled("mnuEditRedo"));
+}
+
+struct OptionsCase {
+    const char* name;
+    bool initialized;
+    QStringList items; // the editor's list; empty: the editor has none
+    QStringList shown;
+    bool separator;
+    bool menu;
+};
+
+TEST_F(MainFormTest, OptionsMenuCountRule) {
+    const OptionsCase cases[] = {
+        {"no list: just the update item", true, {}, {}, false, true},
+        {"only (No Options): just the update item", true, {"(No Options)"}, {}, false, true},
+        {"one real item", true, {"Alpha"}, {"Alpha"}, true, true},
+        {"three items", true, {"Alpha", "Beta", "Gamma"}, {"Alpha", "Beta", "Gamma"}, true, true},
+        {"before the update item is shown, (No Options) is listed", false, {}, {"(No Options)"}, false, true},
+    };
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (!c.items.isEmpty())
+            Register("Test.Listed", Offers{.unload = true, .options = c.items});
+        if (c.initialized) {
+            form->Initialize(QString());
+            if (!c.items.isEmpty())
+                Editor()->Choose("Test.Listed");
+        } else {
+            form->OptionsMenuChanged();
+        }
+        QStringList shown;
+        for (QAction* item : form->OptionsListItems())
+            if (item->isVisible())
+                shown << item->text();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Visible("mnuOptionsSeparator"), c.separator);
+        EXPECT_EQ(Visible("mnuOptions"), c.menu);
+        TearDown();
+    }
+}
+
+TEST_F(MainFormTest, OptionsListFollowsTheEditorsChangesAndSelects) {
+    form->Initialize(QString());
+    Editor()->Choose("Test.Options");
+    ASSERT_EQ(form->OptionsListItems().size(), 3);
+    MenuList* list = Editor()->OptionsMenu();
+    auto messenger = std::make_shared<Messenger>();
+    QStringList selected;
+    QObject::connect(messenger.get(), &Messenger::MessageReceived,
+                     [&](const QString& m, QObject*&, QVariant& v) { selected << m + ":" + v.toString(); });
+    list->Initialize(messenger);
+    list->Add("Delta");
+    ASSERT_EQ(form->OptionsListItems().size(), 4);
+    EXPECT_EQ(form->OptionsListItems()[3]->text(), "Delta");
+    form->OptionsListItems()[1]->trigger();
+    EXPECT_EQ(selected, QStringList{"MenuItemSelected:B&eta"});
+}
+
+TEST(RecentFileCaptions, FileNamesOnlyWhenAllShareOneFolder) {
+    struct Case {
+        QStringList files;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"/home/a/x.kvlight"}, {"&1 x.kvlight"}},
+        {{"/home/a/x.kvlight", "/home/a/Tom & Jerry.relay"}, {"&1 x.kvlight", "&2 Tom && Jerry.relay"}},
+        {{"/home/a/x.kvlight", "/home/b/y.relay", "/home/a/z.relay"},
+         {"&1 /home/a/x.kvlight", "&2 /home/b/y.relay", "&3 /home/a/z.relay"}},
+        {{"/R&D/a.relay", "/R&D/b.relay"}, {"&1 a.relay", "&2 b.relay"}},
+        {{"/R&D/a.relay", "/b.relay"}, {"&1 /R&&D/a.relay", "&2 /b.relay"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainForm::RecentFileCaptions(c.files), c.captions) << c.files.join(",").toStdString();
+}
+
+TEST_F(MainFormTest, RecentFileItemsAndTheirSeparator) {
+    form->RecentFilesChanged({"/a/one.relay", "/a/two.relay"});
+    ASSERT_EQ(form->RecentFileItems().size(), 2);
+    EXPECT_EQ(form->RecentFileItems()[1]->text(), "&2 two.relay");
+    EXPECT_TRUE(Visible("mnuFileMRUSeparator"));
+    form->RecentFilesChanged({});
+    EXPECT_TRUE(form->RecentFileItems().isEmpty());
+    EXPECT_FALSE(Visible("mnuFileMRUSeparator"));
+}
+
+TEST_F(MainFormTest, SuggestedSizeResizesTheClientAreaOnlyWhenBothAreGiven) {
+    form->Initialize(QString());
+    form->show();
+    QCoreApplication::processEvents();
+    const QSize before = form->centralWidget()->size();
+    EXPECT_EQ(before, QSize(734, 518)); // 11010 x 7770 twips as designed
+    Register("Test.Zero", Offers{.unload = true, .suggestedWidth = 6000, .suggestedHeight = 0});
+    Editor()->Choose("Test.Zero");
+    EXPECT_EQ(form->centralWidget()->size(), before);
+    Editor()->Choose("Test.Options"); // 6000 x 3000 twips
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->centralWidget()->size(), QSize(400, 200));
+    EXPECT_EQ(form->UIWidget()->geometry(), QRect(0, 0, 400, 200));
+}
+
+struct RestartCase {
+    const char* item;
+    std::vector<std::string> arguments;
+};
+
+TEST_F(MainFormTest, RestartClosesTheWindowThenStartsTheLauncher) {
+    const RestartCase cases[] = {
+        {"mnuHelpTroubleshootingRestartKVLinkInDebugMode", {"-debug2"}},
+        {"mnuHelpTroubleshootingRestartKVLinkNormally", {}},
+    };
+    const std::string launcherPath = (platform::ProgramFolder() / "KVLink").string();
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        SetUp();
+        form->Initialize(QString());
+        Editor()->Choose("Test.Document");
+        form->HistoryObject()->Record(std::make_shared<KVDoNothingChange>());
+        form->show();
+
+        // The user cancels the save question: the window stays, nothing starts.
+        ui.boxAnswers = {MessageResult::Cancel};
+        form->Item(c.item)->trigger();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(launcher.started.empty());
+        EXPECT_EQ(api.closes, 0);
+        EXPECT_TRUE(program->startup().RestartProgram.isEmpty());
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].title, "KVLink");
+
+        // The user discards the changes: the window closes, then the launcher starts.
+        ui.boxAnswers = {MessageResult::No};
+        form->Item(c.item)->trigger();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(api.closes, 1);
+        ASSERT_EQ(launcher.started.size(), 1u);
+        EXPECT_EQ(launcher.started[0].first, launcherPath);
+        EXPECT_EQ(launcher.started[0].second, c.arguments);
+        EXPECT_TRUE(program->startup().RestartProgram.isEmpty());
+        EXPECT_TRUE(program->startup().RestartArguments.isEmpty());
+        TearDown();
+        launcher.started.clear();
+        ui.boxes.clear();
+        api.closes = 0;
+    }
+}
+
+TEST_F(MainFormTest, ExitWithoutARestartStartsNothing) {
+    form->Initialize(QString());
+    form->show();
+    form->Item("mnuFileExit")->trigger(); // hidden with no history, but Exit stays
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(MainFormTest, TroubleshootingCommands) {
+    form->Initialize(QString());
+    EXPECT_EQ(form->Item("mnuHelpTroubleshootingPowerCycle")->text(), "Power &Cycle KVLink-Attached Device");
+    EXPECT_EQ(form->Item("mnuHelpTroubleshootingRestartKVLink")->text(), "&Restart KVLink");
+
+    form->Item("mnuHelpTroubleshootingReinstallKVLinkDrivers")->trigger();
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].first, (platform::ProgramFolder() / "Portfit").string());
+    EXPECT_TRUE(launcher.started[0].second.empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "You will need to restart KVLink to use the newly installed drivers.");
+    EXPECT_EQ(ui.boxes[0].title, "Restart Needed");
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Information);
+
+    form->Item("mnuHelpTroubleshootingReprogramKVLinkEEPROM")->trigger();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, "No KVLink is connected.");
+    EXPECT_EQ(ui.boxes[1].title, "Error");
+    EXPECT_EQ(ui.boxes[1].icon, MessageIcon::Critical);
+
+    form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
+    EXPECT_FALSE(ui.busy);
+}
+
+} // namespace
