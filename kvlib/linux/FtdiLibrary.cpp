@@ -107,6 +107,8 @@ FtdiStatus Open(uint32_t locationId, FtdiHandle* handle) {
     ftdi_context* context = g_lib.ftdi_new();
     if (!context)
         return kFtdiDeviceNotOpened;
+    // Opening takes the chip from the kernel's serial driver; closing gives it back.
+    context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     if (g_lib.ftdi_usb_open_bus_addr(context, node->bus, node->address) < 0) {
         g_lib.ftdi_free(context);
         return kFtdiDeviceNotOpened;
