@@ -279,7 +279,10 @@ void Patcher::Advance() {
         return;
     std::error_code error;
     if (!lock_.Acquire(*fileSystem_, error)) {
-        Fail("Another update of this installation is running. Try again when it has finished.");
+        if (error.value() == EWOULDBLOCK)
+            Fail("Another update of this installation is running. Try again when it has finished.");
+        else
+            Fail("Boost error while updating: " + error.message());
         return;
     }
     switch (state_) {

@@ -90,28 +90,6 @@ TEST_F(AsyncTest, PausesBeforeDownloadingWhenAsked) {
     EXPECT_EQ(UntilStopped(*async).states.back(), StateFinished);
 }
 
-TEST_F(AsyncTest, AContinueRightAtThePauseIsNeverLost) {
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
-        Install(kOldRelease);
-        fs::remove_all(root / "Software Updates");
-        auto async = Make(false);
-        async->Start();
-        Seen seen;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool continued = false;
-        while ((seen.states.empty() || !IsFinalState(seen.states.back())) &&
-               std::chrono::steady_clock::now() < deadline) {
-            Take(*async, seen);
-            if (!continued && !seen.states.empty() && seen.states.back() == StateInstalling) {
-                async->Continue(); // while the worker may still be winding down its run
-                continued = true;
-            }
-        }
-        ASSERT_EQ(seen.states.back(), StateFinished);
-    }
-}
-
 TEST_F(AsyncTest, JoinStopsAWorkerThatWaitsInATransfer) {
     server.SetFault("/KVUpdate/KVLnk3/Installation.xml.bz2", testkit::FixtureHttpServer::Fault::Stall);
     auto async = Make(false);
@@ -142,6 +120,53 @@ TEST_F(AsyncTest, AnExceptionInTheWorkerFailsTheUpdate) {
     Seen seen = UntilStopped(*async);
     EXPECT_EQ(seen.states, std::vector<PatcherState>{StateFailed});
     EXPECT_EQ(seen.errors, std::vector<std::string>{"The disk went away."});
+}
+
+// A worker whose first run pauses and then takes a while to wind down, so that
+// the owner's Continue arrives while it is still running.
+struct PausingWork {
+    std::atomic<int> runs{0};
+    std::atomic<bool> pauseAnnounced{false};
+};
+
+class SlowPauseOwner;
+
+class SlowPauseRunner : public AsyncHelp::AsyncRunnerBase<SlowPauseOwner> {
+public:
+    explicit SlowPauseRunner(SlowPauseOwner* owner) : owner_(owner) {}
+    void Step(bool& sleep, bool& done) override;
+
+private:
+    SlowPauseOwner* owner_;
+};
+
+class SlowPauseOwner : public AsyncHelp::AsyncBase<PausingWork, SlowPauseRunner, SlowPauseOwner> {
+    friend class SlowPauseRunner;
+};
+
+void SlowPauseRunner::Step(bool&, bool& done) {
+    PausingWork& work = owner_->GetPatcher();
+    if (work.runs++ == 0) {
+        paused_ = true;
+        owner_->NotePausing();
+        work.pauseAnnounced = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the tail of the pausing step
+        return;
+    }
+    done = true;
+}
+
+TEST(AsyncBase, AContinueWhileTheWorkerIsStillPausingIsNotLost) {
+    SlowPauseOwner owner;
+    owner.Start();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!owner.GetPatcher().pauseAnnounced && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(owner.IsRunning()); // still winding down
+    owner.Continue();
+    while (owner.IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(owner.GetPatcher().runs, 2);
 }
 
 } // namespace

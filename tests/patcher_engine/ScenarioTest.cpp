@@ -3,6 +3,8 @@
 
 #include "UpdateFixture.h"
 
+#include "patcher/InstallLock.h"
+
 #include <functional>
 
 namespace patcher_test {
@@ -186,6 +188,27 @@ TEST_F(UpdateFixture, RestrictedFileIsNeitherFetchedNorInstalled) {
                   "data/lights.dat", "KVLink.bin", "KVLink.bin", "KVLink.bin", // checked, fetched
                   "KVLink.bin", "KVLink.bin", "KVLink.bin", // installed, checked, cleaned up
                   ""}));
+}
+
+TEST_F(UpdateFixture, APatcherWaitsForNoOtherOnTheSameInstallation) {
+    PublishNewRelease(*this);
+    FileSystem files(root);
+    InstallLock other; // as the launcher or the program's own check would hold it
+    std::error_code error;
+    ASSERT_TRUE(other.Acquire(files, error));
+    Recorder recorder;
+    auto patcher = StartPatcher(recorder);
+    ASSERT_TRUE(RunToEnd(*patcher));
+    EXPECT_EQ(recorder.errors,
+              std::vector<std::string>{
+                  "Another update of this installation is running. Try again when it has finished."});
+    EXPECT_EQ(InstalledTree(), kOldRelease);
+
+    other.Release();
+    Recorder second;
+    auto again = StartPatcher(second);
+    ASSERT_TRUE(RunToEnd(*again));
+    EXPECT_EQ(InstalledTree(), kNewRelease);
 }
 
 TEST_F(UpdateFixture, ChangeLogAndStartupArgumentsComeFromTheServer) {
