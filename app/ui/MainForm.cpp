@@ -16,6 +16,7 @@
 #include "app/core/Messenger.h"
 #include "app/core/Program.h"
 #include "app/core/Twips.h"
+#include "app/ui/AboutForm.h"
 #include "app/ui/BrandingForm.h"
 #include "app/ui/DebugForm.h"
 #include "app/ui/KVOSWidgets.h"
@@ -203,7 +204,7 @@ void MainForm::BuildMenus() {
         [this] { RestartProgram(QStringLiteral("-debug2")); });
     run(AddItem(restart, "mnuHelpTroubleshootingRestartKVLinkNormally", QStringLiteral("&Normally")),
         [this] { RestartProgram(QString()); });
-    AddItem(help, "mnuHelpAbout", QStringLiteral("&About..."));
+    run(AddItem(help, "mnuHelpAbout", QStringLiteral("&About...")), [this] { ShowAbout(); });
 }
 
 QAction* MainForm::Item(const QString& name) const {
@@ -555,6 +556,21 @@ void MainForm::ReprogramEEPROM() {
         ui.MessageBox(QStringLiteral("An error occured reprogramming the ") + kProgramName +
                           QStringLiteral(" EEPROM."),
                       QString::fromLatin1(kErrorTitle), MessageIcon::Information, MessageButtons::Ok);
+}
+
+AboutForm* MainForm::About() const {
+    return about_;
+}
+
+void MainForm::ShowAbout() {
+    if (about_ && about_->isVisible()) {
+        about_->raise();
+        about_->activateWindow();
+        return;
+    }
+    if (!about_)
+        about_ = new AboutForm(BrandingForm::Shared().Logo(), BrandingForm::Shared().Icon(), this);
+    about_->show();
 }
 
 void MainForm::ToggleAutopatch() {

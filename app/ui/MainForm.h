@@ -19,6 +19,7 @@ class QTimer;
 
 namespace kvapp {
 
+class AboutForm;
 class DebugForm;
 class History;
 class IProductEditor;
@@ -58,6 +59,7 @@ public:
     QList<QAction*> RecentFileItems() const { return mruItems_; }
     QList<QAction*> OptionsListItems() const { return optionsItems_; }
     QTimer* UpdateTimer() const { return tmrUpdate_; }
+    AboutForm* About() const;
 
     // The last step of the unload (the program's shutdown).
     void SetShutDown(std::function<void()> shutDown) { shutDown_ = std::move(shutDown); }
@@ -97,6 +99,7 @@ private:
     void PowerCycle();
     void ReinstallDrivers();
     void ReprogramEEPROM();
+    void ShowAbout();
     void ToggleAutopatch();
     void UpdateAutopatchCheck();
     QString ProgramFolder() const;
@@ -112,6 +115,7 @@ private:
     IProductEditor* ui_ = nullptr;
     QPointer<QWidget> uiWidget_;
     QPointer<History> history_;
+    QPointer<AboutForm> about_;
     QPointer<Messenger> clipboardMessenger_;
     // The editor's list, or our own "(No Options)" list.
     QPointer<MenuList> optionsMenu_;

@@ -12,6 +12,7 @@
 #include "app/core/MenuList.h"
 #include "app/core/Messenger.h"
 #include "app/core/Program.h"
+#include "app/ui/AboutForm.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -432,6 +433,19 @@ TEST_F(MainFormTest, TroubleshootingCommands) {
 
     form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
     EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(MainFormTest, OneAboutBoxOwnedByTheWindow) {
+    form->Initialize(QString());
+    form->show();
+    form->Item("mnuHelpAbout")->trigger();
+    QPointer<AboutForm> about = form->About();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->parentWidget(), form.get());
+    form->Item("mnuHelpAbout")->trigger(); // already shown: the same box
+    EXPECT_EQ(form->About(), about.data());
 }
 
 } // namespace
