@@ -117,6 +117,11 @@ TEST(LinkEndToEnd, ProductsIdentifyAsTheirEditorClass) {
         e.link->DisconnectAndBlock(false);
         EXPECT_FALSE(e.link->ready());
         EXPECT_TRUE(e.link->IsConnected());
+        // The next command connects again at once: the product identifies anew.
+        const auto again = std::chrono::steady_clock::now();
+        EXPECT_TRUE(e.link->Connect(c.cls, false));
+        EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(2));
+        e.link->DisconnectAndBlock(false);
         EXPECT_TRUE(e.ui.boxes.empty());
     }
 }
