@@ -1,0 +1,19 @@
+#pragma once
+// Writes the KVLink identity into the EEPROM of the adapter chip that the
+// link has open, so that the adapter is recognised as a KVLink from then on.
+
+namespace kvapp {
+class ILinkApi;
+}
+
+namespace kvapp::KVFlash {
+
+inline constexpr const char* kDescription = "KVLink";
+inline constexpr const char* kManufacturer = "Corvane Engineering";
+inline constexpr const char* kManufacturerId = "KV";
+
+// Programs description, manufacturer, manufacturer id and a new serial
+// number; true when the library reports success.
+bool ReprogramLinkEEPROM(ILinkApi& api);
+
+} // namespace kvapp::KVFlash
