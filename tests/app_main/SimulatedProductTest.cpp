@@ -1,0 +1,116 @@
+// The main window over the real libKVLib.so: the library finds the simulated
+// adapter in a fake sysfs tree and talks to the simulated product on a
+// pseudo-terminal, stepped by the window's own 50 ms timer.
+
+#include "app/core/IProcessLauncher.h"
+#include "app/core/KVCommLink.h"
+#include "app/core/KVInterface.h"
+#include "app/core/KVLibBinding.h"
+#include "app/core/KVProductList.h"
+#include "app/core/Program.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "platform/Clock.h"
+#include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/ui/RecordingUi.h"
+#include "tests/app_base/QtTestApp.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace kvapp;
+
+namespace {
+
+class NoLauncher : public IProcessLauncher {
+public:
+    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+// The start page as the editor host sees it: it keeps the link polling and
+// agrees to be replaced.
+class StartPage : public QWidget, public IProductEditor {
+public:
+    StartPage(const EditorServices& services, QWidget* parent) : QWidget(parent) {
+        services.link.SetMaintainConnection(true);
+    }
+    void ProcessPacket(const KVPacket&) override {}
+    void UpdateReadyState(bool) override {}
+    bool UnloadUI() override { return true; }
+};
+
+bool Until(const std::function<bool()>& done, int limitMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct ProductCase {
+    const char* name;
+    const char* commandLine;
+    uint8_t major, minor;
+    const char* firstClass; // selected at start
+    const char* identifiedClass;
+};
+
+TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedProduct) {
+    const ProductCase cases[] = {
+        // A normal start selects the light editor, which is not built in:
+        // the start page stands in for it.
+        {"normal start, relay product", "", 2, 1, "KVLink.KVLightControl", "KVLink.KVRelayControl"},
+        {"program mode, light product", "-program", 1, 2, "KVLink.DefaultControl", "KVLink.KVLightControl"},
+    };
+    kvtest::EnsureQApplication();
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    for (const ProductCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::SimOptions options;
+        options.deviceMajor = c.major;
+        options.deviceMinor = c.minor;
+        testkit::SimulatedAdapter adapter(options);
+        adapter.Export();
+
+        kvtest::RecordingUi ui;
+        KVLibBinding library(&ui, std::getenv("KVLINK_OUT_DIR"));
+        platform::SteadyClock clock;
+        platform::ThreadSleeper sleeper;
+        NoLauncher launcher;
+        Program program(ui, library, clock, launcher);
+        program.startup().ParseCommandLine(QString::fromLatin1(c.commandLine));
+        KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
+        ProductEditorFactory editors;
+        editors.Register<StartPage>(QStringLiteral("KVLink.DefaultControl"));
+        auto form = std::make_unique<MainForm>(program, link, editors);
+
+        form->Initialize(QString());
+        EXPECT_EQ(form->Interface().InterfaceClass(), c.firstClass);
+        QPointer<QWidget> startPage = form->UIWidget();
+        ASSERT_TRUE(startPage);
+        EXPECT_NE(dynamic_cast<StartPage*>(form->UI()), nullptr);
+
+        ASSERT_TRUE(Until([&] { return form->Interface().InterfaceClass() == c.identifiedClass; }));
+        EXPECT_TRUE(adapter.Product().Identified());
+        EXPECT_EQ(link.Class(), c.identifiedClass);
+        // No editor for that product here: the start page stays.
+        EXPECT_EQ(form->UIWidget(), startPage.data());
+        EXPECT_TRUE(form->Interface().InterfaceReady());
+        EXPECT_TRUE(ui.boxes.empty());
+        form.reset();
+        library.CloseDevice();
+    }
+}
+
+} // namespace
