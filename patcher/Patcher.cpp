@@ -231,7 +231,7 @@ void Patcher::OnVersionRecord(std::iostream& stream) {
     }
     InstallationRecord server;
     ReadInstallationRecord(stream, server); // an unreadable record counts as empty fields
-    InstallationRecord local = ReadLocalInstallation(fileSystem_->Root());
+    InstallationRecord local = ReadLocalRecord();
     startupArguments_ = server.startupArguments;
     if (bypass_ || (!force_ && server.hash == local.hash)) {
         SetState(StateFinished);
@@ -432,10 +432,21 @@ void Patcher::CleanUpNextFile() {
         SetState(StateUpdatingVersion);
 }
 
+InstallationRecord Patcher::ReadLocalRecord() {
+    InstallationRecord record;
+    std::error_code error;
+    std::unique_ptr<std::istream> file = fileSystem_->OpenForReading(
+        std::filesystem::path(kSoftwareUpdatesFolder) / "Installation.xml", error);
+    if (file && !ReadInstallationRecord(*file, record))
+        record = InstallationRecord(); // an unreadable record counts as none
+    return record;
+}
+
 void Patcher::UpdateVersionNumber() {
     AnnounceFile("");
-    InstallationRecord record = ReadLocalInstallation(fileSystem_->Root());
+    InstallationRecord record = ReadLocalRecord();
     record.hash = newVersionHash_;
+    // Taking the lock found "Software Updates" to be a real folder of the installation.
     if (WriteLocalInstallation(fileSystem_->Root(), record))
         SetState(StateFinished);
     else

@@ -13,6 +13,7 @@
 #include "patcher/FileProgress.h"
 #include "patcher/FileSystem.h"
 #include "patcher/InstallLock.h"
+#include "patcher/InstallationRecord.h"
 #include "patcher/PatcherState.h"
 #include "patcher/Properties.h"
 
@@ -80,6 +81,8 @@ private:
     void VerifyNextFile();
     void CleanUpNextFile();
     void UpdateVersionNumber();
+    // The installation's record of its version; empty fields when it is missing or unreadable.
+    InstallationRecord ReadLocalRecord();
     // Hashes a file of the installation: false on a read error; `matches` only
     // when it exists and its digest is `hash`.
     bool HashMatches(const std::filesystem::path& relative, const std::string& hash, bool& matches);

@@ -86,7 +86,9 @@ public:
         tree.SetChangeLog("Neue Lichter f\xfcr alle\nFixes.");
         tree.PublishTo(server, &key);
     }
-    Host Start() { return Host(root, server.BaseUrl(), key.PublicKeyHex()); }
+    Host Start(const std::string& publicKey = "") {
+        return Host(root, server.BaseUrl(), publicKey.empty() ? key.PublicKeyHex() : publicKey);
+    }
     Files ProgramFiles() const {
         Files files = InstalledTree();
         files.erase("uc_host");
@@ -132,6 +134,13 @@ TEST_F(UpdateCheckExports, ReportsFailureUntilReset) {
     EXPECT_EQ(host("reset"), "ok");
     EXPECT_EQ(host("begin"), "ok");
     EXPECT_EQ(host("wait 0"), "state 2");
+}
+
+TEST_F(UpdateCheckExports, ACheckThatCannotBeSetUpReportsFailure) {
+    Host host = Start("0"); // a key the patcher refuses
+    EXPECT_EQ(host("state"), "state -1");
+    EXPECT_EQ(host("log"), "log ");
+    EXPECT_TRUE(RequestedPaths().empty());
 }
 
 TEST_F(UpdateCheckExports, UpToDate) {
