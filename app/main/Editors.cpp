@@ -2,8 +2,10 @@
 
 #include "app/core/KVCommLink.h"
 #include "app/core/KVInterfaceChanger.h"
+#include "app/core/Program.h"
 #include "app/ui/BrandingForm.h"
 #include "app/ui/ProductEditorFactory.h"
+#include "app/ui/ProgrammerControl.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -49,6 +51,11 @@ private:
 
 void RegisterEditors(ProductEditorFactory& editors) {
     editors.Register<StartPage>(QStringLiteral("KVLink.DefaultControl"));
+    editors.Register(QStringLiteral("KVLink.ProgrammerControl"),
+                     [](const EditorServices& services, QWidget* parent) {
+                         return new ProgrammerControl(services.link.Api(), services.program.ui(),
+                                                      BrandingForm::Shared().Logo(), parent);
+                     });
 }
 
 } // namespace kvapp

@@ -6,6 +6,7 @@
 #include "app/core/KVCommLink.h"
 #include "app/core/KVDebug.h"
 #include "app/core/KVDebugger.h"
+#include "app/core/KVFlash.h"
 #include "app/core/KVIO.h"
 #include "app/core/KVInterface.h"
 #include "app/core/KVOS.h"
@@ -544,7 +545,7 @@ void MainForm::ReprogramEEPROM() {
     bool ok = false;
     {
         BusyCursor busy(ui);
-        ok = link_.Api().ProgramDevice("KVLink", "Corvane Engineering", "KV", "KV0000000") != 0;
+        ok = KVFlash::ReprogramLinkEEPROM(link_.Api());
     }
     if (ok)
         ui.MessageBox(kProgramName +

@@ -431,8 +431,18 @@ TEST_F(MainFormTest, TroubleshootingCommands) {
     EXPECT_EQ(ui.boxes[1].title, "Error");
     EXPECT_EQ(ui.boxes[1].icon, MessageIcon::Critical);
 
+    // Connected: the library is asked and its refusal reported.
+    api.attached = {kvtest::NativeAdapter()};
+    link->Update();
+    ASSERT_TRUE(link->IsConnected());
+    form->Item("mnuHelpTroubleshootingReprogramKVLinkEEPROM")->trigger();
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    EXPECT_EQ(ui.boxes[2].text, "An error occured reprogramming the KVLink EEPROM.");
+    EXPECT_FALSE(ui.boxes[2].busyWhenShown);
+
     form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
     EXPECT_FALSE(ui.busy);
+    EXPECT_EQ(api.resets, 1);
 }
 
 TEST_F(MainFormTest, OneAboutBoxOwnedByTheWindow) {
