@@ -1,0 +1,69 @@
+#pragma once
+// What the band tests share: a scripted update check behind the library
+// seam, the real settings store in a temporary folder, virtual time.
+
+#include "app/core/SoftwareUpdateBandModel.h"
+#include "app/core/Startup.h"
+#include "platform/Clock.h"
+#include "platform/RegistryStore.h"
+#include "testkit/link/FakeLinkApi.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace updateband_test {
+
+// The library's update check as the band sees it: UC_GetState hands out the
+// scripted results in order and then repeats the last one.
+class ScriptedUpdateCheck final : public kvtest::FakeLinkApi {
+public:
+    explicit ScriptedUpdateCheck(platform::IClock& clock) : FakeLinkApi(&clock) {}
+
+    std::deque<int32_t> results;
+    std::u16string changeLog;
+    std::vector<std::string> calls;
+
+    int StateCalls() const;
+
+    void UC_Begin() override { calls.push_back("Begin"); }
+    int32_t UC_GetState() override;
+    void UC_GetChangeLog(std::u16string& out) override {
+        calls.push_back("GetChangeLog");
+        out = changeLog;
+    }
+    void UC_DownloadUpdate() override { calls.push_back("DownloadUpdate"); }
+    void UC_Reset() override { calls.push_back("Reset"); }
+
+private:
+    int32_t last_ = 0;
+};
+
+class UpdateBandFixture : public ::testing::Test {
+protected:
+    UpdateBandFixture();
+    ~UpdateBandFixture() override;
+
+    // "NoAutopatch" in the settings key (the key is created); nothing: no key.
+    void SetNoAutopatch(std::optional<int32_t> value);
+    std::optional<platform::RegistryValue> Value(const char* name);
+    // Blocks every write of the store while reads go on (lock or temporary
+    // file name taken by a folder).
+    void BlockWrites(const char* suffix);
+
+    // Moves virtual time forward by ms, running every timer when it falls due.
+    void Advance(kvapp::SoftwareUpdateBandModel& band, uint32_t ms);
+
+    std::filesystem::path folder;
+    std::filesystem::path storeFile;
+    platform::RegistryStore store;
+    platform::ManualClock clock{1000};
+    ScriptedUpdateCheck check{clock};
+    kvapp::Startup startup;
+};
+
+} // namespace updateband_test
