@@ -32,6 +32,7 @@ TEST_F(ProgrammerControlTest, ShowsItsCaptionAndFollowsReadiness) {
     EXPECT_EQ(page.StateLabel()->text(), "");
     EXPECT_EQ(page.ProgramButton()->text(), "Program EEPROM");
     EXPECT_TRUE(page.ProgramButton()->isEnabled()); // before the first report
+    EXPECT_FALSE(page.UnloadUI());                  // stays once shown
     for (const bool ready : {false, true, false}) {
         page.StateLabel()->setText("Programming complete.");
         page.UpdateReadyState(ready);
