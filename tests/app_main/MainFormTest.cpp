@@ -13,12 +13,18 @@
 #include "app/core/Messenger.h"
 #include "app/core/Program.h"
 #include "app/ui/AboutForm.h"
+#include "app/ui/CoreEditors.h"
 #include "app/ui/ProductEditorFactory.h"
+#include "app/ui/ProgrammerControl.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/ui/RecordingUi.h"
 #include "tests/app_base/QtTestApp.h"
+#include "tests/app_pages/ProgrammingApi.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QAction>
 #include <QPointer>
@@ -456,6 +462,49 @@ TEST_F(MainFormTest, OneAboutBoxOwnedByTheWindow) {
     EXPECT_EQ(about->parentWidget(), form.get());
     form->Item("mnuHelpAbout")->trigger(); // already shown: the same box
     EXPECT_EQ(form->About(), about.data());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheIdentity) {
+    kvtest::EnsureQApplication();
+    kvtest::RecordingUi ui;
+    platform::ManualClock clock{1000};
+    kvtest::ProgrammingApi api{&clock};
+    RecordingLauncher launcher;
+    Program program(ui, api, clock, launcher);
+    program.startup().ParseCommandLine(QStringLiteral("-program"));
+    KVCommLink link(api, KVProducts::ProductList(), program.startup(), clock, clock);
+    ProductEditorFactory editors;
+    RegisterCoreEditors(editors);
+    MainForm form(program, link, editors);
+    form.Initialize(QString());
+    EXPECT_EQ(form.Interface().InterfaceClass(), "KVLink.DefaultControl");
+    EXPECT_TRUE(link.MaintainConnection()); // the start page keeps the link polling
+
+    api.attached = {kvtest::BareFtdiChip()};
+    clock.Advance(50);
+    link.OnTimer();
+    EXPECT_EQ(form.Interface().InterfaceClass(), "KVLink.ProgrammerControl");
+    auto* page = dynamic_cast<ProgrammerControl*>(form.UI());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(form.findChild<QWidget*>("UI"), page);
+    EXPECT_TRUE(form.Interface().ready());
+    EXPECT_TRUE(page->ProgramButton()->isEnabled());
+
+    page->ProgramButton()->click();
+    ASSERT_EQ(api.programmed.size(), 1u);
+    EXPECT_EQ(api.programmed[0][0], "KVLink");
+    EXPECT_EQ(api.programmed[0][1], "Corvane Engineering");
+    EXPECT_EQ(api.programmed[0][2], "KV");
+    EXPECT_EQ(api.programmed[0][3].size(), 9u);
+    EXPECT_EQ(page->StateLabel()->text(), "Programming complete.");
+
+    // The programming page never agrees to be replaced.
+    form.Interface().SelectUI("KVLink.DefaultControl");
+    EXPECT_EQ(form.UI(), page);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/core/KVLibBinding.h"
 #include "app/core/KVProductList.h"
 #include "app/core/Program.h"
+#include "app/ui/CoreEditors.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "platform/Clock.h"
@@ -32,18 +33,6 @@ namespace {
 class NoLauncher : public IProcessLauncher {
 public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
-
-// The start page as the editor host sees it: it keeps the link polling and
-// agrees to be replaced.
-class StartPage : public QWidget, public IProductEditor {
-public:
-    StartPage(const EditorServices& services, QWidget* parent) : QWidget(parent) {
-        services.link.SetMaintainConnection(true);
-    }
-    void ProcessPacket(const KVPacket&) override {}
-    void UpdateReadyState(bool) override {}
-    bool UnloadUI() override { return true; }
 };
 
 bool Until(const std::function<bool()>& done, int limitMs = 10000) {
@@ -92,14 +81,13 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         program.startup().ParseCommandLine(QString::fromLatin1(c.commandLine));
         KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
         ProductEditorFactory editors;
-        editors.Register<StartPage>(QStringLiteral("KVLink.DefaultControl"));
+        RegisterCoreEditors(editors);
         auto form = std::make_unique<MainForm>(program, link, editors);
 
         form->Initialize(QString());
         EXPECT_EQ(form->Interface().InterfaceClass(), c.firstClass);
         QPointer<QWidget> startPage = form->UIWidget();
         ASSERT_TRUE(startPage);
-        EXPECT_NE(dynamic_cast<StartPage*>(form->UI()), nullptr);
 
         ASSERT_TRUE(Until([&] { return form->Interface().InterfaceClass() == c.identifiedClass; }));
         EXPECT_TRUE(adapter.Product().Identified());
