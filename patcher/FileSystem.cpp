@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <iostream>
 #include <string>
@@ -137,9 +136,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// One fixed name per file: a temporary file left by a run that died before its
+// rename is overwritten and renamed by the next run that installs the file.
+// The install lock keeps two patchers from writing it at once.
 std::string TemporaryName(const std::string& leaf) {
-    static std::atomic<unsigned> counter{0};
-    return "." + leaf + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".part";
+    return "." + leaf + ".part";
 }
 
 // Writes the content produced by `fill` to a temporary file beside `leaf` in
@@ -155,7 +156,7 @@ void ReplaceDurably(int dir, const std::string& leaf, Fill&& fill, std::error_co
         keepMode = true;
     }
     std::string temporary = TemporaryName(leaf);
-    Fd file(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd file(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.Valid()) {
         error = LastError();
         return;
@@ -244,17 +245,6 @@ void FileSystem::InstallCopy(const std::filesystem::path& source, const std::fil
             }
         },
         error);
-}
-
-void FileSystem::WriteFile(const std::filesystem::path& relative, std::string_view bytes,
-                           std::error_code& error) {
-    error.clear();
-    std::string leaf;
-    Fd dir = OpenParent(root_, relative, true, leaf, error);
-    if (!dir.Valid())
-        return;
-    ReplaceDurably(
-        dir.Get(), leaf, [&](int output) { return WriteAll(output, bytes.data(), bytes.size()); }, error);
 }
 
 bool FileSystem::RemoveFile(const std::filesystem::path& relative, std::error_code& error) {

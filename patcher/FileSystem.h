@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
-#include <string_view>
 #include <system_error>
 
 namespace Mirava::Patcher {
@@ -32,9 +31,6 @@ public:
     // target's folder, fsync, rename. A replaced file keeps its mode.
     virtual void InstallCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                              std::error_code& error);
-    // Replaces the file's content in the same durable way.
-    virtual void WriteFile(const std::filesystem::path& relative, std::string_view bytes,
-                           std::error_code& error);
     // False without an error when the file did not exist.
     virtual bool RemoveFile(const std::filesystem::path& relative, std::error_code& error);
     // Takes an exclusive lock on the file (created when missing) without waiting;

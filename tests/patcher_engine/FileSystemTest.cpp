@@ -103,13 +103,15 @@ TEST_F(FileSystemTest, RemovingAMissingFileIsNoErrorButReportsNothingRemoved) {
     EXPECT_FALSE(fs::exists(root / "a"));
 }
 
-TEST_F(FileSystemTest, WriteFileCreatesFoldersAndReplacesTheContent) {
+TEST_F(FileSystemTest, ATemporaryFileLeftByAnEarlierRunIsReused) {
+    Write(root / "Software Updates/Download/tool", "new tool");
+    Write(root / ".tool.part", "half a t"); // the earlier run died before its rename
     FileSystem files(root);
     std::error_code error;
-    files.WriteFile("Software Updates/Installation.xml", "one", error);
-    files.WriteFile("Software Updates/Installation.xml", "two", error);
-    ASSERT_FALSE(error);
-    EXPECT_EQ(Read(root / "Software Updates/Installation.xml"), "two");
+    files.InstallCopy("Software Updates/Download/tool", "tool", error);
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_EQ(Read(root / "tool"), "new tool");
+    EXPECT_FALSE(fs::exists(root / ".tool.part"));
 }
 
 TEST_F(FileSystemTest, OnlyOneLockPerInstallation) {
