@@ -22,6 +22,7 @@
 #include "app/ui/DebugForm.h"
 #include "app/ui/KVOSWidgets.h"
 #include "app/ui/ProductEditorFactory.h"
+#include "app/ui/SoftwareUpdateBand.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -102,6 +103,18 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
     KVOS::CentreForm(this, width, height, width, height);
 
     UpdateAutopatchCheck();
+    CreateUpdateBand();
+}
+
+// The band starts the update check (when automatic checks are on), slides
+// up from the bottom edge and asks for the close that restarts through the launcher.
+void MainForm::CreateUpdateBand() {
+    band_ = new SoftwareUpdateBand(program_.link(), program_.clock(), KVRegistry::UserRegistry(),
+                                   program_.startup(), client_);
+    band_->hide();
+    connect(band_, &SoftwareUpdateBand::MoveRequested, this,
+            [this] { KVDebug::RunHandler([this] { ArrangeControls(); }); });
+    connect(band_, &SoftwareUpdateBand::UnloadRequested, this, [this] { close(); });
 }
 
 MainForm::~MainForm() {
@@ -399,9 +412,20 @@ void MainForm::ArrangeControls() {
     if (history_)
         history_->Freeze();
     if (uiWidget_) {
-        // The update band, which rises from the bottom edge, is not part of
-        // this window yet: the editor takes the whole client area.
-        const int bottom = client_->height();
+        // The band rises from the bottom edge by -DesiredTop twips; the editor keeps the rest.
+        int bottom = client_->height();
+        const int32_t bandTop = band_->DesiredTop();
+        if (bandTop < 0) {
+            bottom = Twips::ToPixels(Twips::FromPixels(bottom) + bandTop);
+            if (band_->y() != bottom)
+                band_->move(band_->x(), bottom);
+        }
+        const int bandHeight = Twips::ToPixels(band_->DesiredHeight());
+        if (band_->height() != bandHeight || band_->width() != client_->width())
+            band_->resize(client_->width(), bandHeight);
+        band_->setVisible(bandTop < 0);
+        if (bandTop < 0)
+            band_->raise();
         uiWidget_->setGeometry(0, 0, client_->width(), std::max(0, bottom));
     }
     if (history_)

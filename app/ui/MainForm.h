@@ -30,6 +30,7 @@ class MenuList;
 class Messenger;
 class Program;
 class ProductEditorFactory;
+class SoftwareUpdateBand;
 
 class MainForm : public QMainWindow {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
     QList<QAction*> RecentFileItems() const { return mruItems_; }
     QList<QAction*> OptionsListItems() const { return optionsItems_; }
     QTimer* UpdateTimer() const { return tmrUpdate_; }
+    SoftwareUpdateBand* UpdateBand() const { return band_; }
     AboutForm* About() const;
 
     // The last step of the unload (the program's shutdown).
@@ -87,6 +89,7 @@ protected:
 
 private:
     void BuildMenus();
+    void CreateUpdateBand();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = QKeySequence());
     QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
@@ -112,6 +115,8 @@ private:
     std::unique_ptr<KVInterface> interface_;
     QWidget* client_;
     QTimer* tmrUpdate_;
+    // Along the bottom edge of the client area; rises when it has news.
+    SoftwareUpdateBand* band_ = nullptr;
     IProductEditor* ui_ = nullptr;
     QPointer<QWidget> uiWidget_;
     QPointer<History> history_;

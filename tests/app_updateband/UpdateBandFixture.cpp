@@ -61,7 +61,7 @@ void UpdateBandFixture::BlockWrites(const char* suffix) {
     std::filesystem::create_directories(blocker);
 }
 
-void UpdateBandFixture::Advance(kvapp::SoftwareUpdateBandModel& band, uint32_t ms) {
+void AdvanceBand(platform::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms) {
     const uint32_t end = clock.Milliseconds() + ms;
     for (;;) {
         const std::optional<int32_t> next = band.MillisecondsToNextTimer();

@@ -43,6 +43,9 @@ private:
     int32_t last_ = 0;
 };
 
+// Moves virtual time forward by ms, running the band's timers as they fall due.
+void AdvanceBand(platform::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms);
+
 class UpdateBandFixture : public ::testing::Test {
 protected:
     UpdateBandFixture();
@@ -55,8 +58,7 @@ protected:
     // file name taken by a folder).
     void BlockWrites(const char* suffix);
 
-    // Moves virtual time forward by ms, running every timer when it falls due.
-    void Advance(kvapp::SoftwareUpdateBandModel& band, uint32_t ms);
+    void Advance(kvapp::SoftwareUpdateBandModel& band, uint32_t ms) { AdvanceBand(clock, band, ms); }
 
     std::filesystem::path folder;
     std::filesystem::path storeFile;
