@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kClientWidth = 6480;
 constexpr int32_t kClientHeight = 3615;
 constexpr int32_t kTextLeft = 240;
-constexpr int32_t kTextWidth = 4560;
+constexpr int32_t kTextWidth = 4680;
 constexpr int32_t kLineHeight = 240;
 constexpr int32_t kButtonLeft = 5040;
 constexpr int32_t kButtonWidth = 1215;
@@ -54,10 +54,13 @@ AboutForm::AboutForm(const QPixmap& logo, const QIcon& icon, QWidget* parent)
     label1_->setFont(title);
     label1_->resize(label1_->width(), Px(2 * kLineHeight));
     label2_->setText(QStringLiteral("Set-up software for Corvane Engineering products."));
-    label3_->setText(QStringLiteral("Copyright (C) Corvane Engineering. All rights reserved."));
+    label3_->setText(QStringLiteral("Copyright (C) Corvane Engineering."));
     label2_->hide();
     label3_->hide();
     link_->move(Px(kTextLeft), 0);
+    // The version stands above the button, in its column.
+    label4_->setGeometry(Px(kButtonLeft - 240), 0, Px(kButtonWidth + 240), Px(kLineHeight));
+    label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ok_->setGeometry(Px(kButtonLeft), Px(kClientHeight - kButtonHeight - 120), Px(kButtonWidth),
                      Px(kButtonHeight));
     ok_->setDefault(true);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvapp {
@@ -36,6 +37,10 @@ TripPointControl::TripPointControl(QWidget* parent)
       slider_(new QSlider(Qt::Vertical, frame_)), box_(new QLineEdit(frame_)),
       percent_(new QLabel(QStringLiteral("%"), frame_)) {
     frame_->setAutoFillBackground(true);
+    // The caption has to fit the control's fixed width.
+    QFont small = label_->font();
+    small.setPointSizeF(std::min(small.pointSizeF(), 8.0));
+    label_->setFont(small);
     slider_->setRange(0, 100);
     // Position 0 at the top: the value (100 - position) grows upward.
     slider_->setInvertedAppearance(true);
