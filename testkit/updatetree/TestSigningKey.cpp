@@ -20,16 +20,61 @@ struct TestSigningKey::Parts {
     }
 };
 
-TestSigningKey::TestSigningKey(int bits) : parts_(std::make_unique<Parts>()) {
-    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits));
-    if (key == nullptr)
-        throw std::runtime_error("test key generation failed");
-    bool ok = EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &parts_->n) == 1 &&
-              EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_D, &parts_->d) == 1;
-    EVP_PKEY_free(key);
+namespace {
+
+struct BnContext {
+    BN_CTX* ctx = BN_CTX_new();
+    ~BnContext() { BN_CTX_free(ctx); }
+};
+
+struct Bn {
+    BIGNUM* v = BN_new();
+    ~Bn() { BN_clear_free(v); }
+};
+
+void Check(bool ok) {
     if (!ok)
-        throw std::runtime_error("test key has no modulus");
+        throw std::runtime_error("test key generation failed");
+}
+
+} // namespace
+
+// The signature signs the digest read as a number, so the digest must lie below the modulus. A
+// modulus just below 2^bits (n = p*q with q the largest suitable prime under (2^bits - 1) / p)
+// makes that hold for every digest of a 512-bit key but with a chance of about 2^-240 per
+// message, where a library-generated modulus fails for up to half of all messages.
+TestSigningKey::TestSigningKey(int bits) : parts_(std::make_unique<Parts>()) {
+    BnContext context;
+    Check(context.ctx != nullptr);
+    Bn e, p, q, top, rem, p1, q1, phi, gcd, one;
+    Check(BN_set_word(e.v, 65537) && BN_one(one.v));
+    Check(BN_set_bit(top.v, bits) && BN_sub_word(top.v, 1)); // 2^bits - 1
+    for (;;) {
+        Check(BN_generate_prime_ex(p.v, bits / 2, 0, nullptr, nullptr, nullptr) == 1);
+        Check(BN_sub(p1.v, p.v, one.v) && BN_gcd(gcd.v, p1.v, e.v, context.ctx));
+        if (!BN_is_one(gcd.v))
+            continue;
+        Check(BN_div(q.v, rem.v, top.v, p.v, context.ctx));
+        if (!BN_is_odd(q.v))
+            Check(BN_sub_word(q.v, 1));
+        for (;;) {
+            if (BN_check_prime(q.v, context.ctx, nullptr) == 1) {
+                Check(BN_sub(q1.v, q.v, one.v) && BN_gcd(gcd.v, q1.v, e.v, context.ctx));
+                if (BN_is_one(gcd.v))
+                    break;
+            }
+            Check(BN_sub_word(q.v, 2));
+        }
+        if (BN_cmp(p.v, q.v) != 0)
+            break;
+    }
+    parts_->n = BN_new();
+    parts_->d = BN_new();
+    Check(parts_->n && parts_->d);
+    Check(BN_mul(parts_->n, p.v, q.v, context.ctx) && BN_mul(phi.v, p1.v, q1.v, context.ctx));
+    Check(BN_mod_inverse(parts_->d, e.v, phi.v, context.ctx) != nullptr);
     bytes_ = static_cast<size_t>(BN_num_bytes(parts_->n));
+    Check(BN_num_bits(parts_->n) == bits);
 }
 
 TestSigningKey::~TestSigningKey() = default;
