@@ -13,6 +13,7 @@
 #include "app/core/KVOptions.h"
 #include "app/core/KVProductList.h"
 #include "app/core/KVRegistry.h"
+#include "app/core/MRUList.h"
 #include "app/core/MenuList.h"
 #include "app/core/Messenger.h"
 #include "app/core/Program.h"
@@ -70,8 +71,8 @@ template <typename T> std::optional<T> Ask(const std::function<std::optional<T>(
 MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactory& editors, QWidget* parent)
     : QMainWindow(parent), program_(program), link_(link), editors_(editors),
       debugger_(std::make_unique<KVDebugger>()), debugForm_(std::make_unique<DebugForm>()),
-      interface_(std::make_unique<KVInterface>(link)), client_(new QWidget(this)),
-      tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
+      interface_(std::make_unique<KVInterface>(link)), mru_(std::make_unique<MRUList>()),
+      client_(new QWidget(this)), tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
     KVDebug::RegisterDebugger(debugger_.get());
     debugForm_->SetDebugger(debugger_.get());
 
@@ -82,6 +83,16 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
     connect(
         &interface_->InterfaceChanger(), &KVInterfaceChanger::FormNeeded, this,
         [this](QObject*& form) { form = this; }, Qt::DirectConnection);
+
+    mru_->Initialize(interface_.get());
+    connect(mru_.get(), &MRUList::Changed, this, [this] {
+        KVDebug::RunHandler([this] {
+            QStringList files;
+            for (int32_t i = 1; i <= mru_->count(); ++i)
+                files << mru_->filename(i);
+            RecentFilesChanged(files);
+        });
+    });
 
     noOptions_->Add(kNoOptions);
     optionsMenu_ = noOptions_.get();
@@ -346,6 +357,18 @@ void MainForm::SetHistoryObject(History* history) {
 }
 
 void MainForm::ConnectHistory(History* history) {
+    connect(history, &History::FileOpened, this,
+            [this](const QString& path) { KVDebug::RunHandler([&] { mru_->AddFile(path); }); });
+    connect(history, &History::FileOpenFailed, this,
+            [this](const QString& path) { KVDebug::RunHandler([&] { mru_->RemoveFile(path); }); });
+    connect(history, &History::FileSaved, this, [this](const QString& path, const QString& previous) {
+        KVDebug::RunHandler([&] {
+            if (!previous.isEmpty() && previous != path)
+                mru_->RenameFile(previous, path);
+            else
+                mru_->AddFile(path);
+        });
+    });
     connect(history, &History::SaveStateChanged, this,
             [this] { KVDebug::RunHandler([this] { UpdateCaption(); }); });
     connect(history, &History::UndoStateChanged, this,
@@ -528,6 +551,8 @@ void MainForm::Unload() {
     interface_->SetEditor(nullptr, interface_->InterfaceClass());
     SetClipboardMessenger(nullptr);
     SetHistoryObject(nullptr);
+    // The recent-file list saves itself when released.
+    mru_.reset();
     if (KVDebug::RegisteredDebugger() == debugger_.get())
         KVDebug::RegisterDebugger(nullptr);
     if (shutDown_)

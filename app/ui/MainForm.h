@@ -26,6 +26,7 @@ class IProductEditor;
 class KVCommLink;
 class KVDebugger;
 class KVInterface;
+class MRUList;
 class MenuList;
 class Messenger;
 class Program;
@@ -60,6 +61,7 @@ public:
     QList<QAction*> RecentFileItems() const { return mruItems_; }
     QList<QAction*> OptionsListItems() const { return optionsItems_; }
     QTimer* UpdateTimer() const { return tmrUpdate_; }
+    MRUList* RecentFiles() const { return mru_.get(); }
     SoftwareUpdateBand* UpdateBand() const { return band_; }
     AboutForm* About() const;
 
@@ -81,6 +83,7 @@ public:
     void UpdateCaption();
     void ArrangeControls();
     void OptionsMenuChanged();
+    // Rebuilds the recent-file items from the list (newest first).
     void RecentFilesChanged(const QStringList& files);
 
 protected:
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<KVDebugger> debugger_;
     std::unique_ptr<DebugForm> debugForm_;
     std::unique_ptr<KVInterface> interface_;
+    std::unique_ptr<MRUList> mru_;
     QWidget* client_;
     QTimer* tmrUpdate_;
     // Along the bottom edge of the client area; rises when it has news.

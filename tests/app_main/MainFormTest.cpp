@@ -57,12 +57,21 @@ struct Offers {
     int32_t suggestedHeight = 0;
 };
 
+class NoRecords : public IHistoryLoader {
+public:
+    ChangePtr Load(const QString&) override { return nullptr; }
+};
+
 class TestEditor : public QWidget, public IProductEditor {
 public:
     TestEditor(const EditorServices& services, QWidget* parent, Offers offers)
         : QWidget(parent), offers_(std::move(offers)) {
-        if (offers_.history)
+        if (offers_.history) {
             history_ = new History(services.program.ui(), services.link.Api(), this);
+            history_->SetFilter("Test Files|*.relay");
+            history_->SetTypeCode("TEST");
+            history_->SetHistoryLoader(std::make_shared<NoRecords>());
+        }
         if (offers_.options) {
             options_ = new MenuList(this);
             for (const QString& item : *offers_.options)
@@ -126,7 +135,9 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kvtest::EnsureQApplication();
-        // The settings store and the desktop files go to a folder of this test.
+        // The settings store (one per process) and the desktop files go to a
+        // folder of this test program.
+        static QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
         program = std::make_unique<Program>(ui, api, clock, launcher);
@@ -155,7 +166,6 @@ protected:
     bool Visible(const char* name) const { return form->Item(QLatin1String(name))->isVisible(); }
     bool Enabled(const char* name) const { return form->Item(QLatin1String(name))->isEnabled(); }
 
-    QTemporaryDir home;
     kvtest::RecordingUi ui;
     platform::ManualClock clock{1000};
     kvtest::FakeLinkApi api{&clock};
@@ -345,6 +355,34 @@ TEST_F(MainFormTest, RecentFileItemsAndTheirSeparator) {
     form->RecentFilesChanged({});
     EXPECT_TRUE(form->RecentFileItems().isEmpty());
     EXPECT_FALSE(Visible("mnuFileMRUSeparator"));
+}
+
+TEST_F(MainFormTest, RecentFilesFollowTheDocumentsEvents) {
+    Register("KVLink.KVRelayControl", Offers{.history = true, .productName = QString("KVRelay")});
+    form->Initialize(QString());
+    Editor()->Choose("KVLink.KVRelayControl");
+    History* history = form->HistoryObject();
+    ASSERT_NE(history, nullptr);
+    auto captions = [this] {
+        QStringList texts;
+        for (QAction* item : form->RecentFileItems())
+            texts << item->text();
+        return texts;
+    };
+    emit history->FileOpened("/docs/Tom & Jerry.relay");
+    emit history->FileOpened("/docs/b.relay");
+    EXPECT_EQ(captions(), (QStringList{"&1 b.relay", "&2 Tom && Jerry.relay"}));
+    EXPECT_TRUE(Visible("mnuFileMRUSeparator"));
+    emit history->FileSaved("/elsewhere/c.relay", "/docs/b.relay");
+    EXPECT_EQ(captions(), (QStringList{"&1 /elsewhere/c.relay", "&2 /docs/Tom && Jerry.relay"}));
+    emit history->FileSaved("/docs/Tom & Jerry.relay", "");
+    EXPECT_EQ(captions(), (QStringList{"&1 /docs/Tom && Jerry.relay", "&2 /elsewhere/c.relay"}));
+
+    // An item opens its document; one that cannot be read leaves the list.
+    form->RecentFileItems()[1]->trigger();
+    EXPECT_EQ(captions(), QStringList{"&1 Tom && Jerry.relay"});
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Error");
 }
 
 TEST_F(MainFormTest, SuggestedSizeResizesTheClientAreaOnlyWhenBothAreGiven) {
