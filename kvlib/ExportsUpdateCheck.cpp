@@ -9,7 +9,6 @@
 #include "patcher/UpdateCheck.h"
 #include "platform/ProgramFolder.h"
 
-#include <cstdlib>
 #include <string>
 
 using namespace kvlib;
@@ -19,13 +18,6 @@ namespace {
 
 constexpr int32_t kCheckFailed = -1;
 
-// The build's update server and key. The environment may name others, so that
-// tests and staging servers can run the real library against their own server.
-std::string Setting(const char* variable, std::string_view built) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0' ? std::string(value) : std::string(built);
-}
-
 void BeginCheck() {
     LibraryState& state = State();
     if (state.updateCheck || state.updateCheckResult != 0)
@@ -33,8 +25,8 @@ void BeginCheck() {
     try {
         state.updateCheck = Mirava::Patcher::CreateUpdateCheck(
             "KVLink",
-            Setting("KVLINK_UPDATE_HOST", Mirava::Patcher::BuildSettings::UpdateHost()) + "/KVUpdate/KVLnk3",
-            Setting("KVLINK_UPDATE_PUBLIC_KEY", Mirava::Patcher::BuildSettings::UpdatePublicKey()),
+            Mirava::Patcher::BuildSettings::EffectiveUpdateHost() + "/KVUpdate/KVLnk3",
+            Mirava::Patcher::BuildSettings::EffectiveUpdatePublicKey(),
             platform::ProgramFolder());
     } catch (...) {
         // A check that cannot be set up reports failure until UC_Reset.

@@ -1,5 +1,7 @@
 #include "launcher/Launcher.h"
 
+#include "patcher/BuildSettings.h"
+
 #include "launcher/CommandLine.h"
 #include "patcher/LibraryInitialization.h"
 #include "patcher/PatcherAsync.h"
@@ -88,6 +90,7 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
 
 bool Launcher::RunUpdate(const fs::path& folder, std::string& startupArguments) {
     try {
+        Mirava::Patcher::BuildSettings::RequireSigningKey(context_.publicKey);
         Mirava::Patcher::LibraryGuard guard;
         PatcherAsync async;
         Mirava::Patcher::Patcher& patcher = async.GetPatcher();

@@ -1,5 +1,7 @@
 #include "patcher/UpdateCheck.h"
 
+#include "patcher/BuildSettings.h"
+
 namespace Mirava::Patcher {
 
 int32_t UpdateCheck::PollState() {
@@ -43,6 +45,7 @@ void UpdateCheck::DownloadUpdate() {
 
 std::shared_ptr<UpdateCheck> CreateUpdateCheck(const std::string& productName, const std::string& url,
                                                const std::string& key, const std::filesystem::path& folder) {
+    BuildSettings::RequireSigningKey(key);
     auto check = std::make_shared<UpdateCheck>();
     Patcher& patcher = check->Async().GetPatcher();
     patcher.SetPublicKey(key.c_str());

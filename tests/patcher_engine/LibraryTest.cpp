@@ -1,7 +1,12 @@
+#include "patcher/BuildSettings.h"
 #include "patcher/EventMixin.h"
 #include "patcher/Events.h"
 #include "patcher/LibraryInitialization.h"
 #include "patcher/Patcher.h"
+#include "patcher/UpdateCheck.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,31 @@ TEST(Library, AnEmptyQueueRefusesToPop) {
     EXPECT_EQ(std::dynamic_pointer_cast<Events::ErrorEvent>(queue.PopEvent())->GetText(), "a");
     EXPECT_EQ(std::dynamic_pointer_cast<Events::StateChangeEvent>(queue.PopEvent())->GetState(), StateFailed);
     EXPECT_FALSE(queue.HasEvents());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BuildSettingsKey, BlankKeyRefusedAndEnvironmentOnlyForKeylessBuilds) {
+    EXPECT_EQ(ThrownText<std::invalid_argument>([] { BuildSettings::RequireSigningKey(""); }),
+              "publicKey: No update signing key is configured.");
+    EXPECT_EQ(ThrownText<std::invalid_argument>([] { BuildSettings::RequireSigningKey("ab"); }),
+              "(nothing thrown)");
+    LibraryGuard guard;
+    EXPECT_EQ(ThrownText<std::invalid_argument>([] {
+                  CreateUpdateCheck("KVLink", "http://127.0.0.1:1/x", "",
+                                    std::filesystem::temp_directory_path());
+              }),
+              "publicKey: No update signing key is configured.");
+
+    ::setenv("KVLINK_UPDATE_PUBLIC_KEY", "0123", 1);
+    const std::string effective = BuildSettings::EffectiveUpdatePublicKey();
+    ::unsetenv("KVLINK_UPDATE_PUBLIC_KEY");
+    if (BuildSettings::UpdatePublicKey().empty())
+        EXPECT_EQ(effective, "0123"); // a keyless build may be pointed at a test key
+    else
+        EXPECT_EQ(effective, BuildSettings::UpdatePublicKey()); // a keyed build never is
 }
 
 } // namespace
