@@ -14,6 +14,7 @@
 #include "app/core/Program.h"
 #include "app/ui/AboutForm.h"
 #include "app/ui/CoreEditors.h"
+#include "app/ui/DefaultControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/ProgrammerControl.h"
 #include "platform/Clock.h"
@@ -24,6 +25,7 @@
 #include "tests/app_pages/ProgrammingApi.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <QAction>
@@ -543,6 +545,38 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     // The programming page never agrees to be replaced.
     form.Interface().SelectUI("KVLink.DefaultControl");
     EXPECT_EQ(form.UI(), page);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, TheStartPagesPictureReplacesItFromItsOwnClickHandler) {
+    ProductEditorFactory real;
+    RegisterCoreEditors(real);
+    real.Register("KVLink.KVRelayControl", [](const EditorServices& services, QWidget* parent) {
+        return new TestEditor(services, parent, Offers{.history = true, .productName = QString("KVRelay")});
+    });
+    form = std::make_unique<MainForm>(*program, *link, real);
+    form->Initialize(QString());
+    QPointer<DefaultControl> startPage = dynamic_cast<DefaultControl*>(form->UI());
+    ASSERT_TRUE(startPage);
+
+    QLabel* picture = startPage->NubblePicture();
+    const QPointF centre = QRectF(picture->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, centre, picture->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &click);
+    }
+    EXPECT_EQ(form->Interface().InterfaceClass(), "KVLink.KVRelayControl");
+    EXPECT_NE(dynamic_cast<TestEditor*>(form->UI()), nullptr);
+    EXPECT_EQ(form->windowTitle(), "KVRelay");
+    EXPECT_TRUE(Visible("mnuFileOpen"));
+    // Deleted only once its click handler has returned.
+    ASSERT_TRUE(startPage);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(startPage);
 }
 
 } // namespace
