@@ -3,6 +3,7 @@
 #include "app/core/InstanceChannel.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QtEndian>
 
@@ -16,7 +17,10 @@ bool InstanceClient::Find(const QString& documentPath) {
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
     // Connecting alone brings the running window to the front.
-    const QByteArray bytes = QFile::encodeName(documentPath);
+    // The running instance has its own current folder: a relative path is
+    // made absolute here, where it was given.
+    const QByteArray bytes =
+        documentPath.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(documentPath).absoluteFilePath());
     if (!bytes.isEmpty() && uint32_t(bytes.size()) <= InstanceChannel::kMaxPathBytes) {
         uchar header[InstanceChannel::kHeaderBytes];
         qToLittleEndian<quint32>(InstanceChannel::kOpenDocument, header);

@@ -1,6 +1,6 @@
 #pragma once
 // A later instance's side of the hand-over: finds the running instance's
-// mark and, with a document path, hands the path over. Every wait is bounded,
+// mark and, with a document path, hands the path over (made absolute). Every wait is bounded,
 // so a stuck first instance holds this one up for a few seconds at most.
 
 #include "app/core/SingleInstance.h"

@@ -147,6 +147,10 @@ TEST_F(InstanceFolder, HandsOverTheDocumentPathAndAcknowledgesIt) {
     EXPECT_EQ(received.size(), 1);
     EXPECT_EQ(found, 2);
 
+    // A relative path names a file in this instance's current folder.
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find("docs/a.relay"); });
+    EXPECT_EQ(received.last(), QDir::currentPath() + "/docs/a.relay");
+
     // Once the mark is removed nobody is found.
     server.Close();
     FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(path); });
