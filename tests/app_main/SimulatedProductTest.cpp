@@ -9,6 +9,7 @@
 #include "app/core/KVProductList.h"
 #include "app/core/Program.h"
 #include "app/ui/CoreEditors.h"
+#include "app/ui/DefaultControl.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "platform/Clock.h"
@@ -88,6 +89,7 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         EXPECT_EQ(form->Interface().InterfaceClass(), c.firstClass);
         QPointer<QWidget> startPage = form->UIWidget();
         ASSERT_TRUE(startPage);
+        EXPECT_NE(dynamic_cast<DefaultControl*>(form->UI()), nullptr);
 
         ASSERT_TRUE(Until([&] { return form->Interface().InterfaceClass() == c.identifiedClass; }));
         EXPECT_TRUE(adapter.Product().Identified());
