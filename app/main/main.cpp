@@ -23,11 +23,39 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 
 using namespace kvapp;
 
+namespace {
+
+// "-register" writes the file associations and ends; it needs no display, so
+// it runs before any window system is opened.
+bool IsRegisterRun(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    Startup probe;
+    return probe.ParseCommandLine(Startup::ArgumentText(arguments)).startupSwitch == StartupSwitch::Register;
+}
+
+int RegisterAssociations(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    KVLibBinding library;
+    Startup::RegisterTraceCallbacks(library);
+    Startup startup;
+    startup.ParseCommandLine(QStringLiteral("-register"));
+    startup.RegisterAllFileAssociations();
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (IsRegisterRun(argc, argv))
+        return RegisterAssociations(argc, argv);
+
     QApplication application(argc, argv);
     QtUi ui;
     KVLibBinding library(&ui);
@@ -40,10 +68,6 @@ int main(int argc, char** argv) {
     Startup::RegisterTraceCallbacks(library);
     const CommandLine commandLine =
         startup.ParseCommandLine(Startup::ArgumentText(QApplication::arguments().mid(1)));
-    if (commandLine.startupSwitch == StartupSwitch::Register) {
-        startup.RegisterAllFileAssociations();
-        return 0;
-    }
 
     const QString folder = InstanceChannel::Folder();
     const InstanceLock lock(folder);

@@ -145,8 +145,11 @@ TEST_F(KVLinkProcesses, TheSecondStartsAloneOnceTheFirstIsGone) {
     EXPECT_EQ(second.state(), QProcess::Running);
 }
 
-TEST_F(KVLinkProcesses, RegisterWritesTheAssociationsAndEndsWithoutAWindow) {
-    QProcess& process = Start({"-REGISTER"});
+TEST_F(KVLinkProcesses, RegisterWritesTheAssociationsAndEndsWithoutADisplay) {
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess& process = Start({"-REGISTER"}); // no display needed
     ASSERT_TRUE(process.waitForFinished(15000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(InstanceChannel::SocketPath(folder))); // never marked a window
