@@ -387,6 +387,43 @@ TEST_F(MainFormTest, RecentFilesFollowTheDocumentsEvents) {
     EXPECT_EQ(ui.boxes[0].title, "Error");
 }
 
+TEST_F(MainFormTest, TheStartDocumentChoosesTheEditorByItsExtension) {
+    struct Case {
+        const char* path;
+        const char* editorClass;
+        bool opened; // handed to a document, which reports the missing file
+    };
+    const Case cases[] = {
+        {"/nowhere/lights.RELAY", "KVLink.KVRelayControl", true},
+        {"/nowhere/notes.txt", "KVLink.KVLightControl", false}, // the link's class; no document there
+        {"", "KVLink.KVLightControl", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SetUp();
+        Register("KVLink.KVRelayControl", Offers{.history = true, .productName = QString("KVRelay")});
+        form->Initialize(c.path);
+        EXPECT_EQ(form->Interface().InterfaceClass(), c.editorClass);
+        EXPECT_EQ(ui.boxes.size(), c.opened ? 1u : 0u);
+        TearDown();
+        ui.boxes.clear();
+    }
+}
+
+TEST_F(MainFormTest, TheAutomaticUpdateItemTogglesTheSetting) {
+    form->Initialize(QString());
+    QAction* item = form->Item("mnuOptionsAutopatch");
+    EXPECT_TRUE(item->isVisible());
+    const bool before = item->isChecked();
+    item->trigger();
+    EXPECT_NE(item->isChecked(), before);
+    // A new window reads the stored setting.
+    form = std::make_unique<MainForm>(*program, *link, editors);
+    EXPECT_NE(form->Item("mnuOptionsAutopatch")->isChecked(), before);
+    form->Item("mnuOptionsAutopatch")->trigger();
+    EXPECT_EQ(form->Item("mnuOptionsAutopatch")->isChecked(), before);
+}
+
 TEST_F(MainFormTest, SuggestedSizeResizesTheClientAreaOnlyWhenBothAreGiven) {
     form->Initialize(QString());
     form->show();
