@@ -2,10 +2,10 @@
 // its Restart closing the window, which starts the launcher.
 
 #include "../app_base/QtTestApp.h"
+#include "StartPage.h"
 #include "UpdateBandFixture.h"
 
 #include "app/core/IProcessLauncher.h"
-#include "app/core/IProductEditor.h"
 #include "app/core/KVCommLink.h"
 #include "app/core/KVOptions.h"
 #include "app/core/KVProductList.h"
@@ -38,14 +38,6 @@ public:
         return true;
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
-};
-
-class StartPage final : public QWidget, public IProductEditor {
-public:
-    using QWidget::QWidget;
-    void ProcessPacket(const KVPacket&) override {}
-    void UpdateReadyState(bool) override {}
-    bool UnloadUI() override { return true; }
 };
 
 class MainFormBandTest : public ::testing::Test {

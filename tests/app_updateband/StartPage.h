@@ -1,0 +1,18 @@
+#pragma once
+// The smallest editor the main window can host as its start page.
+
+#include "app/core/IProductEditor.h"
+
+#include <QWidget>
+
+namespace updateband_test {
+
+class StartPage final : public QWidget, public kvapp::IProductEditor {
+public:
+    using QWidget::QWidget;
+    void ProcessPacket(const kvapp::KVPacket&) override {}
+    void UpdateReadyState(bool) override {}
+    bool UnloadUI() override { return true; }
+};
+
+} // namespace updateband_test
