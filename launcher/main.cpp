@@ -7,9 +7,13 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 
+#include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // The launcher inherits the main program's standard error, which may be a pipe that closed when the
+    // main program ended; a write there must fail, not kill the launcher in the middle of an install.
+    std::signal(SIGPIPE, SIG_IGN);
     namespace BuildSettings = Mirava::Patcher::BuildSettings;
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
     platform::SteadyClock clock;
