@@ -7,6 +7,10 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace launcher_test {
 namespace {
 
@@ -46,6 +50,40 @@ TEST_F(KVLinkProgramTest, InstallsThePendingUpdateAndStartsTheMainProgram) {
     installed.erase("KVLink");
     EXPECT_EQ(installed, newRelease);
     EXPECT_EQ(UpdateValue(), Dword(0));
+}
+
+// The launcher inherits the main program's standard error; when that pipe has no reader any more, the
+// launcher's complaint there must fail quietly instead of killing it.
+TEST_F(KVLinkProgramTest, ClosedStandardErrorDoesNotKillTheLauncher) {
+    const char* out = std::getenv("KVLINK_OUT_DIR");
+    ASSERT_NE(out, nullptr);
+    fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
+    Install({{"KVLink.bin", StandIn("v1")}});
+    SetUpdateValue(Dword(1));
+    const std::string program = (installation / "KVLink").string();
+    const std::string config = "XDG_CONFIG_HOME=" + configHome.string();
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]); // nobody reads
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        // No key and no server: the update cannot be set up, and the launcher says so on standard error.
+        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        char* const envp[] = {const_cast<char*>(config.c_str()),
+                              const_cast<char*>("QT_QPA_PLATFORM=offscreen"), nullptr};
+        execve(program.c_str(), argv, envp);
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(UpdateValue(), Dword(1)); // nothing installed
 }
 
 } // namespace
