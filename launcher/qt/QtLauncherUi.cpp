@@ -8,7 +8,7 @@ namespace kvlauncher {
 
 void QtLauncherUi::EnsureApplication() {
     if (QCoreApplication::instance() == nullptr)
-        application_ = std::make_unique<QApplication>(argc_, argv_);
+        application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
 }
 
 void QtLauncherUi::ShowError(const std::string& text) {

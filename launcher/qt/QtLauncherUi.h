@@ -8,13 +8,15 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
 namespace kvlauncher {
 
 class QtLauncherUi final : public ILauncherUi {
 public:
-    // argc and argv must outlive this object (Qt keeps them).
-    QtLauncherUi(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+    // Qt sees only the program name: every argument belongs to the main
+    // program, and Qt would take out those that look like its own options.
+    QtLauncherUi(int argc, char** argv) : name_(argc > 0 && argv[0] != nullptr ? argv[0] : "KVLink") {}
 
     void ShowError(const std::string& text) override;
     std::unique_ptr<Mirava::Patcher::Win32::WindowBase>
@@ -23,8 +25,9 @@ public:
 private:
     void EnsureApplication();
 
-    int& argc_;
-    char** argv_;
+    std::string name_;
+    int qtArgc_ = 1;
+    char* qtArgv_[2] = {name_.data(), nullptr}; // kept by Qt while the application lives
     std::unique_ptr<QApplication> application_;
 };
 

@@ -16,30 +16,37 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class KVLinkProgramTest : public LauncherFixture {};
+class KVLinkProgramTest : public LauncherFixture {
+protected:
+    // Copies the built launcher into the installation, runs it with these
+    // arguments from another folder and expects a normal exit with code 0.
+    void RunKVLink(const QStringList& arguments) {
+        const char* out = std::getenv("KVLINK_OUT_DIR");
+        ASSERT_NE(out, nullptr);
+        fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome.string()));
+        environment.insert("KVLINK_UPDATE_HOST", QString::fromStdString(server.BaseUrl()));
+        environment.insert("KVLINK_UPDATE_PUBLIC_KEY", QString::fromStdString(SigningKey().PublicKeyHex()));
+        launcher.setProcessEnvironment(environment);
+        launcher.setWorkingDirectory(QString::fromStdString(root.string())); // not its own folder
+        launcher.start(QString::fromStdString((installation / "KVLink").string()), arguments);
+        ASSERT_TRUE(launcher.waitForFinished(60000));
+        EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+    }
+};
 
 TEST_F(KVLinkProgramTest, InstallsThePendingUpdateAndStartsTheMainProgram) {
-    const char* out = std::getenv("KVLINK_OUT_DIR");
-    ASSERT_NE(out, nullptr);
-    fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
     const Files oldRelease = {{"KVLink.bin", StandIn("v1")}, {"data.txt", "old"}};
     const Files newRelease = {{"KVLink.bin", StandIn("v2")}, {"data.txt", "new"}, {"lights/a.txt", "a"}};
     Install(oldRelease);
     Publish(newRelease, "-x");
     SetUpdateValue(Dword(1));
 
-    QProcess launcher;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome.string()));
-    environment.insert("KVLINK_UPDATE_HOST", QString::fromStdString(server.BaseUrl()));
-    environment.insert("KVLINK_UPDATE_PUBLIC_KEY", QString::fromStdString(SigningKey().PublicKeyHex()));
-    launcher.setProcessEnvironment(environment);
-    launcher.setWorkingDirectory(QString::fromStdString(root.string())); // not its own folder
-    launcher.start(QString::fromStdString((installation / "KVLink").string()), {"a", "b c"});
-    ASSERT_TRUE(launcher.waitForFinished(60000));
-    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+    RunKVLink({"a", "b c"});
 
     std::optional<Started> started = WaitForStart();
     ASSERT_TRUE(started);
@@ -50,6 +57,24 @@ TEST_F(KVLinkProgramTest, InstallsThePendingUpdateAndStartsTheMainProgram) {
     installed.erase("KVLink");
     EXPECT_EQ(installed, newRelease);
     EXPECT_EQ(UpdateValue(), Dword(0));
+}
+
+// The window toolkit has options of its own; the launcher must not let it take
+// any of the arguments meant for the main program.
+TEST_F(KVLinkProgramTest, ArgumentsThatLookLikeWindowOptionsReachTheMainProgram) {
+    const Files oldRelease = {{"KVLink.bin", StandIn("v1")}};
+    const Files newRelease = {{"KVLink.bin", StandIn("v2")}};
+    Install(oldRelease);
+    Publish(newRelease);
+    SetUpdateValue(Dword(1));
+
+    RunKVLink({"-reverse", "-style", "fusion", "doc.kvl", "-platform", "xcb"});
+
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->version, "v2");
+    EXPECT_THAT(started->arguments,
+                ElementsAre("-reverse", "-style", "fusion", "doc.kvl", "-platform", "xcb"));
 }
 
 // The launcher inherits the main program's standard error; when that pipe has no reader any more, the
