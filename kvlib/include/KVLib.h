@@ -10,7 +10,8 @@
 #include "platform/OleString.h"
 #define KVLIB_EXPORT extern "C" __attribute__((visibility("default")))
 #else
-typedef uint16_t* OleStr;
+#include <uchar.h>
+typedef char16_t* OleStr;
 #define KVLIB_EXPORT extern __attribute__((visibility("default")))
 #endif
 

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+extern "C" int KvlibCSignatureCount(void);
+
 namespace {
 
 std::u16string Read(OleStr s) { return std::u16string(s ? s : u"", OleStrLen(s)); }
@@ -50,6 +52,11 @@ TEST(Exports, OnlyListedNamesAreVisible) {
     }
     EXPECT_EQ(pclose(p), 0);
     EXPECT_GE(exported, 10);
+}
+
+TEST(Exports, CProgramsBindEveryExportWithItsSignature) {
+    // 47 exports plus the four OLE string functions.
+    EXPECT_EQ(KvlibCSignatureCount(), 51);
 }
 
 TEST(Exports, OleStringsKeepTheirLengthAndEmbeddedZeros) {
