@@ -29,6 +29,24 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A document reached through symbolic links is saved where they lead, so the
+// links stay links and every name of the file sees the new content. Empty
+// when the links go round in a circle.
+std::string ResolveLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[4096];
+        ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+        if (n < 0)
+            return current;
+        if (n == static_cast<ssize_t>(sizeof target))
+            return {};
+        std::string next(target, static_cast<size_t>(n));
+        current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
+    }
+    return {};
+}
+
 // Creates a new file beside path under an unused name, with the target's
 // permissions when it exists and the usual ones (0666 less the umask) otherwise.
 int CreateTemporary(const std::string& path, std::string& tempPath) {
@@ -84,8 +102,14 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-int SaveRecordFile(const std::string& path, const ByteBuffer& body) {
+int SaveRecordFile(const std::string& requested, const ByteBuffer& body) {
+    std::string path = requested.empty() ? requested : ResolveLinks(requested);
     if (path.empty())
+        return 1;
+    // Renaming over the file would get round its write protection; writing
+    // into it in place would not.
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return 1;
     if (body.Size() > static_cast<uint32_t>(INT32_MAX))
         return 2;

@@ -11,7 +11,9 @@ namespace kvlib {
 // Compresses the body into path. Returns 0 saved, 1 the file cannot be
 // created, 2 compression or writing failed. The file is written beside the
 // target under a temporary name and renamed over it only when every step
-// succeeded, so a failed save leaves the old file as it was.
+// succeeded, so a failed save leaves the old file as it was. A path that is a
+// symbolic link saves the file the link leads to; a write-protected file is
+// refused (1), as writing into it would be.
 int SaveRecordFile(const std::string& path, const ByteBuffer& body);
 
 // Decompresses path into body. Returns 0 loaded, 1 the file cannot be opened,

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <vector>
 
 using namespace kvlib;
@@ -63,6 +67,51 @@ TEST(RecordFileIo, OpenFailuresAndStreamEnd) {
     WriteAll(path, bytes);
     EXPECT_EQ(LoadRecordFile(path, body, 1000), 0);
     EXPECT_EQ(body.Size(), 10u);
+}
+
+TEST(RecordFileIo, SavingKeepsLinksAndWriteProtection) {
+    TempDir dir;
+    std::string target = dir.File("doc");
+    ASSERT_EQ(SaveRecordFile(target, Filled(10)), 0);
+
+    // Saving through a link, relative or absolute, writes the file it leads to.
+    ASSERT_EQ(symlink("doc", dir.File("relative").c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), dir.File("absolute").c_str()), 0);
+    uint32_t size = 20;
+    for (const char* name : {"relative", "absolute"}) {
+        ASSERT_EQ(SaveRecordFile(dir.File(name), Filled(size)), 0) << name;
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.File(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+        ByteBuffer body;
+        ASSERT_EQ(LoadRecordFile(target, body, 1000), 0);
+        EXPECT_EQ(body.Size(), size) << name;
+        size += 10;
+    }
+    ASSERT_EQ(symlink("loopB", dir.File("loopA").c_str()), 0);
+    ASSERT_EQ(symlink("loopA", dir.File("loopB").c_str()), 0);
+    EXPECT_EQ(SaveRecordFile(dir.File("loopA"), Filled(5)), 1);
+
+    // A write-protected file in a writable folder cannot be created anew.
+    // Root may write anywhere, so the save runs as another user.
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const auto old = ReadAll(target);
+    int code = -1;
+    if (geteuid() != 0) {
+        code = SaveRecordFile(target, Filled(5));
+    } else {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(setgid(65534) == 0 && setuid(65534) == 0 ? SaveRecordFile(target, Filled(5)) : 99);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        code = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(ReadAll(target), old);
 }
 
 TEST(RecordFile, WriterRefusesWhatTheReaderWouldReject) {
