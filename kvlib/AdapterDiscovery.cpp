@@ -1,16 +1,22 @@
 #include "kvlib/AdapterDiscovery.h"
 
 #include "kvlib/AdapterIdentity.h"
+#include "kvlib/CharConversion.h"
 #include "kvlib/PortHandle.h"
 #include "kvlib/linux/FtdiLibrary.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kvlib {
 namespace {
 
-std::string Cut(const std::string& text, std::size_t buffer) {
-    return text.substr(0, buffer - 1);
+// The chip's strings are UTF-16 units, which reach the caller narrowed by
+// their low byte like every other string; cut to the EEPROM's buffer.
+std::string Cut(const std::string& usbString, std::size_t buffer) {
+    std::u16string units = Utf8ToUnits(usbString);
+    units.resize(std::min(units.size(), buffer - 1));
+    return WideToNarrow(units);
 }
 
 // What the chip's USB descriptors say, cut to the EEPROM's buffers; the

@@ -40,32 +40,6 @@ std::optional<OpenFtdi> FtdiOf(const PortHandle& port) {
     return OpenFtdi{ftdi->Functions(), ftdi->Handle()};
 }
 
-// The kernel gives the HID serial number as UTF-8; the adapter's string is
-// UTF-16 units, which are narrowed by their low byte like every other string.
-std::u16string Utf8ToUnits(const std::string& text) {
-    std::u16string units;
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-        char32_t code = extra == 0 ? byte : byte & (0x3F >> extra);
-        if (extra > 0 && i + extra >= text.size()) { // cut short: take the byte as it is
-            extra = 0;
-            code = byte;
-        }
-        for (int k = 1; k <= extra; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += 1 + extra;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(code));
-        }
-    }
-    return units;
-}
-
 std::optional<DeviceInfo> NativeIdentity(const PortHandle& port) {
     const HidDevice* hid = port.Hid();
     if (!hid || hid->SerialNumber().empty())

@@ -25,4 +25,28 @@ std::string WideBufferToNarrow(const char16_t* buffer, uint32_t maximum) {
     return WideToNarrow(std::u16string_view(buffer, n));
 }
 
+std::u16string Utf8ToUnits(std::string_view text) {
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 0 ? byte : byte & (0x3F >> extra);
+        if (extra > 0 && i + extra >= text.size()) { // cut short: take the byte as it is
+            extra = 0;
+            code = byte;
+        }
+        for (int k = 1; k <= extra; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += 1 + extra;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(code));
+        }
+    }
+    return units;
+}
+
 } // namespace kvlib

@@ -151,6 +151,29 @@ TEST(Discovery, FtdiChipsComeFirstAndAreIdentifiedWithoutOpening) {
     EXPECT_EQ(chip.openCount, 0) << "identifying must not take the chip from its kernel driver";
 }
 
+TEST(Discovery, FtdiStringsAreNarrowedCharacterByCharacter) {
+    // sysfs gives the chip's strings as UTF-8; the caller gets one 8-bit
+    // character per unit, cut by characters, as from the chip's EEPROM.
+    FakeSysfs sysfs;
+    auto chip = Ftdi("1-2");
+    chip.description = "Z\xC3\xA4hler";         // U+00E4
+    chip.manufacturer = "Corvane \xE2\x82\xAC"; // U+20AC keeps its low byte
+    chip.serialNumber.clear();
+    for (int i = 0; i < 40; ++i)
+        chip.serialNumber += "\xC3\xA9"; // U+00E9, two bytes each
+    sysfs.AddFtdiDevice(chip);
+    testkit::FakeFtdi ftdi;
+    ftdi.Add(0x12);
+
+    DeviceList list = BuildDeviceList(DeviceTree(sysfs.SysfsRoot(), sysfs.DevRoot()));
+    ASSERT_EQ(list.size(), 1u);
+    const DeviceInfo& info = list.begin()->second;
+    EXPECT_EQ(info.description, "Z\xE4hler");
+    EXPECT_EQ(info.manufacturer, "Corvane \xAC");
+    EXPECT_EQ(info.serialNumber, std::string(31, '\xE9'));
+    EXPECT_EQ(info.manufacturerId, "\xE9\xE9");
+}
+
 TEST(Discovery, WithoutTheFtdiLibraryOnlyNativeAdaptersAreCandidates) {
     FakeSysfs sysfs;
     sysfs.AddFtdiDevice(Ftdi("1-2"));
