@@ -8,8 +8,11 @@
 #include "app/core/KVLib.h"
 #include "app/ui/SystemColors.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -101,8 +104,18 @@ void BinHexTextBox::ValidateText() {
     ShowValidity();
 }
 
+bool BinHexTextBox::FieldLeft(const QFocusEvent& event) const {
+    // Focus that only passes to a popup (a context menu, the type list's own
+    // drop-down) or to another window comes back here: the field was not left.
+    if (event.reason() == Qt::PopupFocusReason || event.reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget* now = QApplication::focusWidget();
+    QAbstractItemView* dropDown = types_->view();
+    return now == nullptr || (now != dropDown && !dropDown->isAncestorOf(now));
+}
+
 bool BinHexTextBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && FieldLeft(*static_cast<QFocusEvent*>(event))) {
         KVDebug::RunHandler([&] {
             if (watched == text_) {
                 ValidateText();

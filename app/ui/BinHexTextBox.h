@@ -12,6 +12,7 @@
 #include <memory>
 
 class QComboBox;
+class QFocusEvent;
 class QLineEdit;
 
 namespace kvapp {
@@ -50,6 +51,9 @@ private:
     void SetConverter(IBinHexTextBoxConverter* converter);
     void ShowValidity();
     void ValidateText();
+    // Whether a focus loss of the text box or the type list is the user
+    // leaving it (and not a popup or another window taking focus for a while).
+    bool FieldLeft(const QFocusEvent& event) const;
 
     std::array<std::unique_ptr<IBinHexTextBoxConverter>, 4> converters_;
     IBinHexTextBoxConverter* current_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,71 @@ TEST_F(BinHexTextBoxTest, LeavingTheTypeListReportsThenSelects) {
     EXPECT_EQ(typeEvents, QStringList{"Hex"});
     EXPECT_EQ(box.DataType(), "Hex");
     EXPECT_EQ(box.Text(), "FF");
+}
+
+// Focus that only passes to a popup (a context menu, the type list's own
+// drop-down) or to another window has not left the field.
+TEST_F(BinHexTextBoxTest, OnlyFocusThatMovesOnLeavesTheField) {
+    const struct {
+        Qt::FocusReason reason;
+        bool leaves;
+    } cases[] = {{Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true},
+                 {Qt::MouseFocusReason, true},  {Qt::ShortcutFocusReason, true},
+                 {Qt::PopupFocusReason, false}, {Qt::ActiveWindowFocusReason, false}};
+    int value = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        changes.clear();
+        typeEvents.clear();
+        box.SetDataType("Integer (U8)");
+        box.txtData()->setText(QString::number(++value));
+        QFocusEvent textOut(QEvent::FocusOut, c.reason);
+        QCoreApplication::sendEvent(box.txtData(), &textOut);
+        EXPECT_EQ(changes.size(), c.leaves ? 1u : 0u);
+        EXPECT_EQ(box.DataValue().UpperBound(), c.leaves ? 1 : 0);
+        box.SetDataValue(ByteArray());
+
+        box.cmbDataType()->setCurrentIndex(2);
+        QFocusEvent listOut(QEvent::FocusOut, c.reason);
+        QCoreApplication::sendEvent(box.cmbDataType(), &listOut);
+        EXPECT_EQ(typeEvents, c.leaves ? QStringList{"Hex"} : QStringList{});
+        EXPECT_EQ(box.DataType(), c.leaves ? "Hex" : "Integer (U8)");
+    }
+}
+
+TEST_F(BinHexTextBoxTest, ContextMenuAndDropDownDoNotLeaveTheField) {
+    QWidget window;
+    box.setParent(&window);
+    QLineEdit next(&window);
+    next.move(0, 100);
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 20 && !window.isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isActiveWindow());
+
+    box.txtData()->setFocus();
+    box.txtData()->setText("1 2");
+    QMenu menu;
+    menu.addAction(QStringLiteral("Paste"));
+    menu.popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    menu.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(changes.empty()); // still typing
+    box.cmbDataType()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 1u);
+
+    box.cmbDataType()->showPopup();
+    QCoreApplication::processEvents();
+    box.cmbDataType()->hidePopup();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(typeEvents.isEmpty());
+    next.setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typeEvents, QStringList{"Integer (U8)"});
+    box.setParent(nullptr);
 }
 
 TEST_F(BinHexTextBoxTest, LayoutGivesTheTextTheRestOfTheWidth) {
