@@ -87,7 +87,9 @@ bool KVCommLink::Connect(const QString& className, bool acceptAnyProduct) {
         Debug(QStringLiteral("Making connection attempt."));
         BlockingLoop loop(*this);
         bool resetTried = false;
-        while (!(connected_ && identified_)) {
+        // A product that was asked to leave still counts as identified until
+        // it identifies itself again; it answers nothing before that.
+        while (!(connected_ && identified_ && !exitPending_)) {
             DriverExists(); // the library always has its driver; kept as the check point it is
             if (MillisecondsSince(start) > kConnectTimeoutMs) {
                 if (resetTried || !connected_) {

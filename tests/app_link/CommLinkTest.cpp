@@ -434,6 +434,16 @@ TEST(CommLink, ConnectAfterAProductResetSucceeds) {
     EXPECT_EQ(h.api.resets, 1);
 }
 
+TEST(CommLink, ConnectDuringAnExitHandshakeWaitsForANewIdentification) {
+    LinkHarness h;
+    h.ConnectIdentified();
+    h.link->SetMaintainConnection(false);
+    h.Tick(300); // the product was asked to leave
+    ASSERT_FALSE(h.link->ready());
+    EXPECT_TRUE(h.link->Connect(kLight, false));
+    EXPECT_TRUE(h.link->ready()); // what the caller sends next is answered
+}
+
 TEST(CommLink, ConnectWhileMaintainedReturnsAtOnce) {
     LinkHarness h;
     h.ConnectIdentified(Identification(2, 1));
