@@ -3,15 +3,36 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QScreen>
 
 #include <cmath>
 
+// The icon is compiled into this static library; its registration must be
+// asked for by name.
+static void InitLauncherIconResources() {
+    Q_INIT_RESOURCE(launcher_icon);
+}
+
 namespace Mirava::Patcher::Win32 {
+
+namespace {
+
+// The program's icon, shared by every window of the launcher.
+QIcon ProgramIcon() {
+    InitLauncherIconResources();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/launcher/icon%1.png").arg(size));
+    return icon;
+}
+
+} // namespace
 
 UpdateDialog::UpdateDialog(int widthDlu, int heightDlu, Qt::WindowFlags flags) : QWidget(nullptr, flags) {
     setFixedSize(Dlu(0, 0, widthDlu, heightDlu).size());
+    setWindowIcon(ProgramIcon());
     timer_.setInterval(kTimerMs);
 }
 

@@ -51,6 +51,7 @@ TEST_F(ProgressWindowTest, SimpleWindowCanBeLeftOnlyThroughCloseAfterAnError) {
     EXPECT_FALSE(dialog->isVisible()) << "hidden until the update has taken a second";
     EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(dialog->windowTitle(), "Update KVLink");
+    EXPECT_FALSE(dialog->windowIcon().isNull()) << "the program's icon";
     EXPECT_FALSE(dialog->closeButton()->isVisibleTo(dialog));
 
     owner.State(StateGettingPatchData);
@@ -96,6 +97,7 @@ TEST_F(ProgressWindowTest, FullWindowAsksBeforeInstallingAndShowsTheChangeLog) {
     Win32::CWin32Window* dialog = window.FullDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->header()->text(), "Contacting the update server, just a second...");
+    EXPECT_FALSE(dialog->windowIcon().isNull()) << "the program's icon";
     EXPECT_THROW(window.SetText(4, "x"), std::logic_error);
 
     owner.State(StateGettingPatchData);
