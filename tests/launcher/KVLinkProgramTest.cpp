@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,26 @@ TEST_F(KVLinkProgramTest, ArgumentsThatLookLikeWindowOptionsReachTheMainProgram)
     EXPECT_EQ(started->version, "v2");
     EXPECT_THAT(started->arguments,
                 ElementsAre("-reverse", "-style", "fusion", "doc.kvl", "-platform", "xcb"));
+}
+
+// The launcher ignores broken pipes for itself only: the main program it starts
+// gets the usual default, as when it is started on its own.
+TEST_F(KVLinkProgramTest, TheMainProgramStartsWithBrokenPipesHandledAsUsual) {
+    // The stand-in records its ignored-signal mask before its usual record.
+    const std::string standIn =
+        "#!/bin/sh\n"
+        "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > \"$(dirname \"$0\")/ignored\"\n" +
+        StandIn("v1").substr(std::string("#!/bin/sh\n").size());
+    Install({{"KVLink.bin", standIn}});
+
+    RunKVLink({});
+
+    ASSERT_TRUE(WaitForStart());
+    std::ifstream in(installation / "ignored");
+    std::string mask;
+    ASSERT_TRUE(std::getline(in, mask));
+    const uint64_t ignored = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ(ignored & (uint64_t{1} << (SIGPIPE - 1)), 0u) << "SigIgn " << mask;
 }
 
 // The launcher inherits the main program's standard error; when that pipe has no reader any more, the
