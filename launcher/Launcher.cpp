@@ -67,8 +67,15 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
 
     bool launch = true;
     std::string startupArguments;
-    if (pending)
+    if (pending && context_.publicKey.empty()) {
+        // Without a signing key nothing may be installed; the request stays for a build that has one,
+        // and the program starts as it is.
+        context_.errors << "No update signing key is configured: the pending update is not installed."
+                        << std::endl;
+        updateRequested_ = false;
+    } else if (pending) {
         launch = RunUpdate(folder, startupArguments);
+    }
     // A failed or abandoned update leaves "Update" set, so the next start
     // tries again and reuses every download that already matches.
     if (!launch)

@@ -260,6 +260,22 @@ TEST_F(LauncherTest, UpdateThatCannotBeSetUpStartsNothing) {
     EXPECT_EQ(UpdateValue(), Dword(1));
 }
 
+// A build without a signing key installs nothing, but a pending request must not keep the program from
+// starting.
+TEST_F(LauncherTest, WithoutSigningKeyThePendingUpdateIsLeftAndTheProgramStarts) {
+    Install(kOldRelease);
+    SetUpdateValue(Dword(1));
+    publicKey = "";
+
+    EXPECT_EQ(Run({"a"}), 0);
+
+    EXPECT_THAT(errors.str(), HasSubstr("No update signing key is configured"));
+    EXPECT_TRUE(WaitForStart());
+    EXPECT_EQ(InstalledTree(), kOldRelease);
+    EXPECT_EQ(UpdateValue(), Dword(1));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
     Install(kOldRelease);
     launcherFolder = []() -> fs::path { throw std::runtime_error("no /proc"); };
