@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -304,6 +305,9 @@ void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
     int32_t height = 0;
     KVDebug::RunHandler([&] { ui_->GetSuggestedClientSize(width, height); });
     if (width >= 1 && height >= 1) {
+        // Before the window is first shown its client area has not been laid
+        // out yet: the menu bar's share is known only after this.
+        layout()->activate();
         const int32_t outerWidth = std::max(0, Twips::FromPixels(this->width() - client_->width()) + width);
         const int32_t outerHeight =
             std::max(0, Twips::FromPixels(this->height() - client_->height()) + height);

@@ -439,6 +439,18 @@ TEST_F(MainFormTest, SuggestedSizeResizesTheClientAreaOnlyWhenBothAreGiven) {
     EXPECT_EQ(form->UIWidget()->geometry(), QRect(0, 0, 400, 200));
 }
 
+// The editor of the start document is sited before the window is first
+// shown, when its client area has not been laid out yet.
+TEST_F(MainFormTest, TheStartDocumentsEditorSizesTheWindowBeforeItIsShown) {
+    Register("KVLink.KVRelayControl",
+             Offers{.history = true, .suggestedWidth = 6000, .suggestedHeight = 3000});
+    form->Initialize("/nowhere/lights.relay");
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->centralWidget()->size(), QSize(400, 200));
+    EXPECT_EQ(form->UIWidget()->geometry(), QRect(0, 0, 400, 200));
+}
+
 struct RestartCase {
     const char* item;
     std::vector<std::string> arguments;
