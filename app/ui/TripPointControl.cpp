@@ -49,6 +49,9 @@ TripPointControl::TripPointControl(QWidget* parent)
     slider_->setPageStep(10);
     slider_->setTickPosition(QSlider::TicksBothSides);
     slider_->setTickInterval(10);
+    // The wheel moves the slider too; it must then hold the focus, or its
+    // change would never be committed by leaving it.
+    slider_->setFocusPolicy(Qt::WheelFocus);
     slider_->resize(Px(kSliderWidth), slider_->height());
     slider_->move(0, Px(kLabelHeight));
     label_->resize(label_->width(), Px(kLabelHeight));

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,43 @@ TEST_F(TripPointControlTest, MovingTheSliderChangesAndLeavingCommits) {
     EXPECT_GE(changes, 1);
     EXPECT_EQ(commits, 0);
     Leave(control.TripPointSlider());
+    EXPECT_EQ(commits, 1);
+}
+
+TEST_F(TripPointControlTest, TurningTheWheelOverTheSliderIsCommittedWhenTheUserMovesOn) {
+    // The wheel moves the slider without a click: the edit still has to end
+    // with a Commit once the user works elsewhere.
+    QWidget window;
+    control.setParent(&window);
+    struct Unparent { // the fixture owns the control, not the window
+        QWidget& part;
+        ~Unparent() { part.setParent(nullptr); }
+    } unparent{control};
+    QLineEdit elsewhere(&window);
+    elsewhere.move(100, 0);
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 20 && !window.isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isActiveWindow());
+    elsewhere.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(elsewhere.hasFocus());
+    commits = 0;
+
+    QSlider* slider = control.TripPointSlider();
+    const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // As the window system delivers it (sendEvent would make it a synthetic one).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(slider, &wheel);
+    EXPECT_GT(control.Value(), 0);
+    EXPECT_TRUE(slider->hasFocus());
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(commits, 0);
+    control.TripPointValue()->setFocus(); // on to another part of the control
+    QCoreApplication::processEvents();
     EXPECT_EQ(commits, 1);
 }
 
