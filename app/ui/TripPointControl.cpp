@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +66,7 @@ TripPointControl::TripPointControl(QWidget* parent)
         if (!settingSlider_)
             KVDebug::RunHandler([this] { OnSliderMoved(); });
     });
+    connect(slider_, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
     connect(box_, &QLineEdit::textChanged, this,
             [this] { KVDebug::RunHandler([this] { OnTextChanged(); }); });
     slider_->installEventFilter(this);
@@ -100,7 +104,25 @@ void TripPointControl::SetValue(int32_t value) {
 
 void TripPointControl::OnSliderMoved() {
     SetValue(100 - slider_->value());
+    if (slider_->isSliderDown())
+        ShowDragTip();
     emit Change();
+}
+
+void TripPointControl::ShowDragTip() {
+    // The value follows the handle while it is dragged, just right of it.
+    QStyleOptionSlider option;
+    option.initFrom(slider_);
+    option.orientation = slider_->orientation();
+    option.minimum = slider_->minimum();
+    option.maximum = slider_->maximum();
+    option.sliderPosition = slider_->sliderPosition();
+    option.sliderValue = slider_->value();
+    option.upsideDown = slider_->invertedAppearance();
+    const QRect handle =
+        slider_->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider_);
+    QToolTip::showText(slider_->mapToGlobal(QPoint(slider_->width(), handle.center().y())),
+                       slider_->toolTip(), slider_);
 }
 
 int32_t TripPointControl::TypedValue() const {

@@ -43,6 +43,7 @@ protected:
 
 private:
     void OnSliderMoved();
+    void ShowDragTip();
     void OnTextChanged();
     int32_t TypedValue() const;
     void LayOut();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -127,6 +128,18 @@ TEST_F(TripPointControlTest, TurningTheWheelOverTheSliderIsCommittedWhenTheUserM
     control.TripPointValue()->setFocus(); // on to another part of the control
     QCoreApplication::processEvents();
     EXPECT_EQ(commits, 1);
+}
+
+TEST_F(TripPointControlTest, DraggingTheSliderShowsTheValueBesideIt) {
+    control.show();
+    QSlider* slider = control.TripPointSlider();
+    slider->setSliderDown(true);
+    for (const int position : {25, 60}) {
+        slider->setSliderPosition(position);
+        EXPECT_TRUE(QToolTip::isVisible()) << position;
+        EXPECT_EQ(QToolTip::text(), QString::number(100 - position) + "%");
+    }
+    slider->setSliderDown(false);
 }
 
 TEST_F(TripPointControlTest, LeavingTheBoxCommitsOnceWithTheTypedValue) {
