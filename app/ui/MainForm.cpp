@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -255,8 +256,10 @@ void MainForm::Initialize(const QString& commandLineFile) {
     interface_->Initialize(profile ? profile->Class() : QString());
     OptionsMenuChanged();
     UpdateMenus();
+    // By its full path: the document joins the recent files, which later
+    // runs, started in other folders, open.
     if (!commandLineFile.isEmpty())
-        OpenFile(commandLineFile);
+        OpenFile(QFileInfo(commandLineFile).absoluteFilePath());
 }
 
 History* MainForm::HistoryObject() const {

@@ -29,6 +29,7 @@
 #include <QPushButton>
 
 #include <QAction>
+#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -57,6 +58,17 @@ struct Offers {
     std::optional<QStringList> options;
     int32_t suggestedWidth = 0;
     int32_t suggestedHeight = 0;
+};
+
+// Remembers which file the documents asked the library to read.
+class DocumentApi : public kvtest::FakeLinkApi {
+public:
+    using FakeLinkApi::FakeLinkApi;
+    int32_t SerReadLoad(const std::string& path) override {
+        loadedPath = path;
+        return FakeLinkApi::SerReadLoad(path);
+    }
+    std::string loadedPath;
 };
 
 class NoRecords : public IHistoryLoader {
@@ -170,7 +182,7 @@ protected:
 
     kvtest::RecordingUi ui;
     platform::ManualClock clock{1000};
-    kvtest::FakeLinkApi api{&clock};
+    DocumentApi api{&clock};
     RecordingLauncher launcher;
     std::unique_ptr<Program> program;
     std::unique_ptr<KVCommLink> link;
@@ -408,6 +420,18 @@ TEST_F(MainFormTest, TheStartDocumentChoosesTheEditorByItsExtension) {
         TearDown();
         ui.boxes.clear();
     }
+}
+
+// Later runs start in other folders: a start document named relative to
+// this run's folder is opened (and so remembered) by its full path.
+TEST_F(MainFormTest, ARelativeStartDocumentIsOpenedByItsFullPath) {
+    Register("KVLink.KVRelayControl", Offers{.history = true, .productName = QString("KVRelay")});
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    form->Initialize("lights.relay");
+    QDir::setCurrent(previous);
+    EXPECT_EQ(api.loadedPath, QDir(folder.path()).filePath("lights.relay").toStdString());
 }
 
 TEST_F(MainFormTest, TheAutomaticUpdateItemTogglesTheSetting) {
