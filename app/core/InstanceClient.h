@@ -15,9 +15,11 @@ public:
 
     bool Find(const QString& documentPath) override;
 
-    static constexpr int kConnectTimeoutMs = 1000;
-    static constexpr int kWriteTimeoutMs = 2000;
-    static constexpr int kAcknowledgeTimeoutMs = 5000;
+    // A local socket connects at once unless the running instance's queue is full, so a short connect wait
+    // keeps the search over a stuck instance close to its normal twelve half-second steps.
+    static constexpr int kConnectTimeoutMs = 200;
+    static constexpr int kWriteTimeoutMs = 1000;
+    static constexpr int kAcknowledgeTimeoutMs = 2000;
 
 private:
     QString folder_;
