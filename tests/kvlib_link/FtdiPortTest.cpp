@@ -26,12 +26,8 @@ private:
 
 class FtdiPortTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        State().callbacks = {linktest::OnReceived, linktest::OnSent, linktest::OnSending,
-                             linktest::OnLinkError};
-        linktest::Trace().Clear();
-    }
-    void TearDown() override { State().callbacks = {}; }
+    void SetUp() override { linktest::StartTracing(); }
+    void TearDown() override { linktest::StopTracing(); }
 
     testkit::FakeFtdi fake_;
     testkit::FakeFtdiChip& chip_ = fake_.Add(0x112);

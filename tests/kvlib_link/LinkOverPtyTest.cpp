@@ -42,9 +42,7 @@ class LinkOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
         adapter_.Export();
-        State().callbacks = {linktest::OnReceived, linktest::OnSent, linktest::OnSending,
-                             linktest::OnLinkError};
-        linktest::Trace().Clear();
+        linktest::StartTracing();
         port_ = OpenPort({PortKind::Native, adapter_.Nodes().hidPath, adapter_.Nodes().portName, 0});
         ASSERT_EQ(port_.Kind(), PortKind::Native);
         link_ = LinkState(port_, &sleeper_);
@@ -56,7 +54,7 @@ protected:
     void TearDown() override {
         if (!hangsUp_)
             EXPECT_EQ(linktest::Trace().errors, Bytes{}) << "a working line reported link errors";
-        State().callbacks = {};
+        linktest::StopTracing();
         link_ = LinkState();
         ClosePort(port_);
     }

@@ -30,4 +30,8 @@ void OnSent(const uint8_t* data, int32_t length);
 void OnSending(const uint8_t* data, int32_t length);
 void OnLinkError(const uint8_t* data, int32_t length);
 
+// Installs the four procedures in the library's state with a clear record; StopTracing removes them.
+void StartTracing();
+void StopTracing();
+
 } // namespace linktest
