@@ -1,7 +1,5 @@
 #include "LinkTrace.h"
 
-#include "kvlib/LibraryState.h"
-
 namespace linktest {
 
 LinkTrace& Trace() {
@@ -23,15 +21,6 @@ void OnSending(const uint8_t* data, int32_t length) {
 void OnLinkError(const uint8_t* data, int32_t length) {
     if (length == 1)
         Trace().errors.push_back(data[0]);
-}
-
-void StartTracing() {
-    kvlib::State().callbacks = {OnReceived, OnSent, OnSending, OnLinkError};
-    Trace().Clear();
-}
-
-void StopTracing() {
-    kvlib::State().callbacks = {};
 }
 
 } // namespace linktest
