@@ -44,3 +44,15 @@ function(kvlink_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 endfunction()
+
+# kvlink_add_component(<target> [DEPS <targets...>])
+# A static library of every source in the current folder (not its subfolders).
+# DEPS are the components it builds on; dependencies point one way.
+function(kvlink_add_component target)
+  cmake_parse_arguments(C "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${C_DEPS})
+endfunction()

@@ -1,6 +1,6 @@
 #include "app/main/Editors.h"
 
-#include "app/ui/CoreEditors.h"
+#include "app/ui/main/CoreEditors.h"
 
 namespace kvapp {
 

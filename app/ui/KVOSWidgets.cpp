@@ -1,7 +1,7 @@
 #include "app/ui/KVOSWidgets.h"
 
-#include "app/core/KVOS.h"
-#include "app/core/Twips.h"
+#include "app/core/base/KVOS.h"
+#include "app/core/base/Twips.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/ui/ProductEditorFactory.h"
 
-#include "app/core/KVDebug.h"
+#include "app/core/base/KVDebug.h"
 
 #include <QWidget>
 

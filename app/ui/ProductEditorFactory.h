@@ -4,7 +4,7 @@
 // the class the editor host selected. An editor is a widget that also
 // answers the IProductEditor contract.
 
-#include "app/core/IProductEditor.h"
+#include "app/core/host/IProductEditor.h"
 
 #include <QHash>
 #include <QString>

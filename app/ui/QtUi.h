@@ -3,7 +3,7 @@
 // requested title, icon and buttons, file and colour dialogs, the busy
 // cursor and the beep.
 
-#include "app/core/IUi.h"
+#include "app/core/base/IUi.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,9 +3,9 @@
 // replay) against the bare record-file load of the same file in the same run.
 // Counters: time per record of the open, and "ratio", the open's time over the
 // bare load's.
-#include "app/core/History.h"
-#include "app/core/KVIOWriter.h"
-#include "app/core/KVLibBinding.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/documents/History.h"
+#include "app/core/documents/KVIOWriter.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <benchmark/benchmark.h>

@@ -6,12 +6,12 @@
 // in both directions (1.0: the line never idles); ratio_to_data_wire_time
 // with that of the 4096 data bytes alone.
 
-#include "app/core/GenericEEPROMProgrammer.h"
-#include "app/core/KVCommLink.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVLibBinding.h"
-#include "app/core/KVProductList.h"
-#include "app/core/Startup.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/GenericEEPROMProgrammer.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"

@@ -6,7 +6,7 @@
 // received packets, hellos and their echo. Tests script replies through
 // OnSent, which sees every packet as it "reaches the wire".
 
-#include "app/core/ILinkApi.h"
+#include "app/core/binding/ILinkApi.h"
 #include "platform/Clock.h"
 
 #include <cstdint>

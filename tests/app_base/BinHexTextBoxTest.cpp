@@ -1,7 +1,7 @@
-#include "app/ui/BinHexTextBox.h"
+#include "app/ui/controls/BinHexTextBox.h"
 #include "QtTestApp.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVLib.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVLib.h"
 #include "app/ui/SystemColors.h"
 #include "testkit/ui/RecordingUi.h"
 

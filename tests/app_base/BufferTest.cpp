@@ -1,6 +1,6 @@
-#include "app/core/KVBuffer.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVLib.h"
+#include "app/core/base/KVBuffer.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVLib.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "app/ui/DebugForm.h"
+#include "app/ui/main/DebugForm.h"
 #include "QtTestApp.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVDebugger.h"
-#include "app/core/Startup.h"
-#include "app/core/Twips.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVDebugger.h"
+#include "app/core/base/Twips.h"
+#include "app/core/startup/Startup.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "app/core/KVDebug.h"
-#include "app/core/KVDebugger.h"
-#include "app/core/Startup.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVDebugger.h"
+#include "app/core/startup/Startup.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gtest/gtest.h>

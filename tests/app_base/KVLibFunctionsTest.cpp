@@ -1,9 +1,9 @@
-#include "app/core/BinHexTextBoxASCIIConverter.h"
-#include "app/core/BinHexTextBoxBinaryConverter.h"
-#include "app/core/BinHexTextBoxHexConverter.h"
-#include "app/core/BinHexTextBoxUInt8Converter.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVLib.h"
+#include "app/core/base/BinHexTextBoxASCIIConverter.h"
+#include "app/core/base/BinHexTextBoxBinaryConverter.h"
+#include "app/core/base/BinHexTextBoxHexConverter.h"
+#include "app/core/base/BinHexTextBoxUInt8Converter.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVLib.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLocale>

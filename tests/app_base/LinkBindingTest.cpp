@@ -1,9 +1,9 @@
-#include "app/core/KVDebug.h"
-#include "app/core/KVDebugger.h"
-#include "app/core/KVFrameTimer.h"
-#include "app/core/KVLibBinding.h"
-#include "app/core/KVPacket.h"
-#include "app/core/Startup.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVDebugger.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/KVFrameTimer.h"
+#include "app/core/link/KVPacket.h"
+#include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

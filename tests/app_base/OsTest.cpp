@@ -1,9 +1,9 @@
-#include "app/core/IProcessLauncher.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVOS.h"
-#include "app/core/ProcessLauncher.h"
-#include "app/core/Program.h"
-#include "app/core/Twips.h"
+#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVOS.h"
+#include "app/core/base/ProcessLauncher.h"
+#include "app/core/base/Twips.h"
+#include "app/core/startup/Program.h"
 #include "platform/Clock.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/core/KVLibBinding.h"
+#include "app/core/binding/KVLibBinding.h"
 
 using namespace kvapp;
 

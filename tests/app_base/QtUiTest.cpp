@@ -1,6 +1,6 @@
 #include "app/ui/QtUi.h"
 #include "QtTestApp.h"
-#include "app/core/KVLib.h"
+#include "app/core/base/KVLib.h"
 #include "app/ui/SystemColors.h"
 
 #include <QApplication>

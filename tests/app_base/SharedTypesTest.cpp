@@ -1,10 +1,10 @@
-#include "app/core/KVDebug.h"
-#include "app/core/KVMath.h"
-#include "app/core/KVRgbValue.h"
-#include "app/core/MenuList.h"
-#include "app/core/Messenger.h"
-#include "app/core/Rounding.h"
-#include "app/core/Version.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVMath.h"
+#include "app/core/base/KVRgbValue.h"
+#include "app/core/base/MenuList.h"
+#include "app/core/base/Messenger.h"
+#include "app/core/base/Rounding.h"
+#include "app/core/base/Version.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/core/Startup.h"
+#include "app/core/startup/Startup.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "DocumentTestSupport.h"
 
-#include "app/core/File.h"
-#include "app/core/KVIO.h"
-#include "app/core/KVIOReader.h"
-#include "app/core/KVIOWriter.h"
-#include "app/core/KVLibBinding.h"
+#include "app/core/base/File.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/documents/KVIO.h"
+#include "app/core/documents/KVIOReader.h"
+#include "app/core/documents/KVIOWriter.h"
 
 #include <gtest/gtest.h>
 

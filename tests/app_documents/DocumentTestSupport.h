@@ -3,8 +3,8 @@
 // user-interface calls and the records' Redo/Undo appear in the order they
 // happened; a recording change record with its editor data; its loader.
 
-#include "app/core/History.h"
-#include "app/core/IUi.h"
+#include "app/core/base/IUi.h"
+#include "app/core/documents/History.h"
 
 #include <deque>
 #include <initializer_list>

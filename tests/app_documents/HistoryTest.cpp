@@ -4,7 +4,7 @@
 #include "DocumentTestSupport.h"
 #include "RecordFileFake.h"
 
-#include "app/core/KVDebug.h"
+#include "app/core/base/KVDebug.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/IUi.h"
+#include "app/core/base/IUi.h"
 #include "tests/app_link/LinkHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/core/GenericEEPROMProgrammer.h"
-#include "app/core/KVBuffer.h"
+#include "app/core/base/KVBuffer.h"
+#include "app/core/link/GenericEEPROMProgrammer.h"
 #include "tests/app_link/LinkHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/core/IProductEditor.h"
-#include "app/core/KVInterface.h"
+#include "app/core/host/IProductEditor.h"
+#include "app/core/host/KVInterface.h"
 #include "tests/app_link/LinkHarness.h"
 
 #include <gtest/gtest.h>

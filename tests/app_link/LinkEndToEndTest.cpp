@@ -2,12 +2,12 @@
 // simulated adapter in a fake sysfs tree and talks to the simulated product
 // on a pseudo-terminal.
 
-#include "app/core/GenericEEPROMProgrammer.h"
-#include "app/core/KVCommLink.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVLibBinding.h"
-#include "app/core/KVProductList.h"
-#include "app/core/Startup.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/GenericEEPROMProgrammer.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"

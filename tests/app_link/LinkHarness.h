@@ -2,11 +2,11 @@
 // The link client against the in-memory library in virtual time, with the
 // debug output captured and assertion boxes recorded.
 
-#include "app/core/KVCommLink.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVDebugger.h"
-#include "app/core/KVProductList.h"
-#include "app/core/Startup.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVDebugger.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/ui/RecordingUi.h"

@@ -1,11 +1,11 @@
 // The search for a running instance (virtual time) and the hand-over over the
 // real local socket between two threads of this process.
 
-#include "app/core/InstanceChannel.h"
-#include "app/core/InstanceClient.h"
-#include "app/core/InstanceLock.h"
-#include "app/core/InstanceServer.h"
-#include "app/core/SingleInstance.h"
+#include "app/core/host/InstanceChannel.h"
+#include "app/core/host/InstanceClient.h"
+#include "app/core/host/InstanceLock.h"
+#include "app/core/host/InstanceServer.h"
+#include "app/core/host/SingleInstance.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>

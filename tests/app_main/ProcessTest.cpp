@@ -1,8 +1,8 @@
 // Real KVLink.bin processes meeting through the instance folder.
 
-#include "app/core/InstanceChannel.h"
-#include "app/core/InstanceLock.h"
-#include "app/core/InstanceServer.h"
+#include "app/core/host/InstanceChannel.h"
+#include "app/core/host/InstanceLock.h"
+#include "app/core/host/InstanceServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "app/ui/DefaultControl.h"
+#include "app/ui/pages/DefaultControl.h"
 #include "../app_base/QtTestApp.h"
 #include "UrlRecorder.h"
-#include "app/core/KVInterface.h"
-#include "app/ui/HyperlinkControl.h"
+#include "app/core/host/KVInterface.h"
+#include "app/ui/controls/HyperlinkControl.h"
 #include "tests/app_link/LinkHarness.h"
 
 #include <QLabel>

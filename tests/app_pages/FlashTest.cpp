@@ -1,6 +1,6 @@
-#include "app/core/KVFlash.h"
-#include "app/core/KVLibBinding.h"
-#include "app/core/KVSerialNumber.h"
+#include "app/core/base/KVSerialNumber.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/KVFlash.h"
 #include "tests/app_pages/ProgrammingApi.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/ui/HyperlinkControl.h"
+#include "app/ui/controls/HyperlinkControl.h"
 #include "../app_base/QtTestApp.h"
 #include "UrlRecorder.h"
-#include "app/ui/AboutForm.h"
+#include "app/ui/main/AboutForm.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "app/core/MRUList.h"
-#include "app/core/KVInterface.h"
-#include "app/core/KVProductList.h"
-#include "app/core/KVRegistry.h"
-#include "app/core/RegistryKey.h"
+#include "app/core/host/MRUList.h"
+#include "app/core/host/KVInterface.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/settings/KVRegistry.h"
+#include "app/core/settings/RegistryKey.h"
 #include "platform/RegistryStore.h"
 #include "tests/app_link/LinkHarness.h"
 

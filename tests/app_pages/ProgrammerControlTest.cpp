@@ -1,6 +1,6 @@
-#include "app/ui/ProgrammerControl.h"
+#include "app/ui/pages/ProgrammerControl.h"
 #include "../app_base/QtTestApp.h"
-#include "app/core/KVDebug.h"
+#include "app/core/base/KVDebug.h"
 #include "testkit/ui/RecordingUi.h"
 #include "tests/app_pages/ProgrammingApi.h"
 

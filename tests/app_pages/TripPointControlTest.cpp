@@ -1,4 +1,4 @@
-#include "app/ui/TripPointControl.h"
+#include "app/ui/controls/TripPointControl.h"
 #include "../app_base/QtTestApp.h"
 
 #include <QFocusEvent>

@@ -7,15 +7,15 @@
 // count> ok|failed").
 
 #include "StartPage.h"
-#include "app/core/KVCommLink.h"
-#include "app/core/KVLibBinding.h"
-#include "app/core/KVProductList.h"
-#include "app/core/ProcessLauncher.h"
-#include "app/core/Program.h"
-#include "app/ui/MainForm.h"
+#include "app/core/base/ProcessLauncher.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Program.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/QtUi.h"
-#include "app/ui/SoftwareUpdateBand.h"
+#include "app/ui/main/MainForm.h"
+#include "app/ui/main/SoftwareUpdateBand.h"
 #include "platform/Clock.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/core/ClockTimer.h"
+#include "app/core/base/ClockTimer.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

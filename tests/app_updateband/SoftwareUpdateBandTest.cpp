@@ -3,7 +3,7 @@
 #include "../app_base/QtTestApp.h"
 #include "UpdateBandFixture.h"
 
-#include "app/ui/SoftwareUpdateBand.h"
+#include "app/ui/main/SoftwareUpdateBand.h"
 
 #include <gmock/gmock.h>
 

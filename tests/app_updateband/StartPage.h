@@ -1,7 +1,7 @@
 #pragma once
 // The smallest editor the main window can host as its start page.
 
-#include "app/core/IProductEditor.h"
+#include "app/core/host/IProductEditor.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "UpdateBandFixture.h"
 
-#include "app/core/KVRegistry.h"
+#include "app/core/settings/KVRegistry.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // What the band tests share: a scripted update check behind the library
 // seam, the real settings store in a temporary folder, virtual time.
 
-#include "app/core/SoftwareUpdateBandModel.h"
-#include "app/core/Startup.h"
+#include "app/core/startup/Startup.h"
+#include "app/core/update/SoftwareUpdateBandModel.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/link/FakeLinkApi.h"

@@ -1,6 +1,6 @@
-#include "app/core/Arrays.h"
-#include "app/core/KVDebug.h"
-#include "app/core/KVRegistry.h"
+#include "app/core/base/Arrays.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/settings/KVRegistry.h"
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,457 @@
+#include "app/core/documents/History.h"
+
+#include "app/core/base/IUi.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/binding/ILinkApi.h"
+#include "app/core/documents/KVDoNothingChange.h"
+#include "app/core/documents/KVIO.h"
+#include "app/core/documents/KVIOReader.h"
+#include "app/core/documents/KVIOWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kvapp {
+
+namespace {
+
+const char* const kNotFound = "File not found.";
+const char* const kBadFormat = "Can't understand the file format.";
+const char* const kNewerVersion = "This file was made with a newer version of the program.\r\n\r\n"
+                                  "You will need to get the new version to view it.";
+const char* const kUnknownRecord = "Can't understand the file format (unrecognized prefix).";
+const char* const kBadRecord = "Can't understand the file format (deserialization error).";
+const char* const kCantSave = "Can't save the file.";
+const char* const kSaveQuestion = "Changes have been made. Would you like to save them?";
+
+} // namespace
+
+// Sets the hourglass at most once and always clears it when the scope ends, so
+// an exception from a record cannot leave it on.
+class History::BusyCursor {
+public:
+    explicit BusyCursor(IUi& ui) : ui_(ui) {}
+    ~BusyCursor() { Set(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void Set(bool busy) {
+        if (busy != busy_)
+            ui_.SetBusyCursor(busy);
+        busy_ = busy;
+    }
+
+private:
+    IUi& ui_;
+    bool busy_ = false;
+};
+
+namespace {
+
+// The number at the start of a header field, to the nearest integer with halves
+// to even; text that starts with no number is 0. Read locale-free. Nothing when
+// the value does not fit in 32 bits.
+std::optional<int32_t> HeaderNumber(const QString& field) {
+    const std::string text = field.toStdString();
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return 0;
+    bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+')
+        ++i;
+    const char* begin = text.data() + i;
+    double value = 0;
+    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value, std::chars_format::general);
+    if (ec == std::errc::invalid_argument || end == begin)
+        return 0;
+    if (ec != std::errc() || std::isnan(value))
+        return std::nullopt;
+    value = std::nearbyint(negative ? -value : value);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+// "Description|pattern|..." as the file dialog wants it ("Description (patterns);;..."),
+// with every file type offered last. "*.*" becomes "*", as Linux names need no dot.
+QString DialogFilter(const QString& filter) {
+    QStringList parts = (filter + QStringLiteral("|All Files (*.*)|*.*")).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && description.endsWith(QLatin1Char(')')))
+            description = description.left(open).trimmed();
+        entries << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString TrimBlanks(const QString& s) {
+    qsizetype first = 0, last = s.size();
+    while (first < last && s[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && s[last - 1] == QLatin1Char(' '))
+        --last;
+    return s.mid(first, last - first);
+}
+
+} // namespace
+
+History::History(IUi& ui, ILinkApi& api, QObject* managingControl)
+    : QObject(managingControl), ui_(ui), api_(api), managingControl_(managingControl) {}
+
+History::~History() = default;
+
+QString History::GetCaption(const QString& prefix, bool fileNameOnly) const {
+    QString caption = prefix;
+    QString path = TrimBlanks(savePath_);
+    if (!path.isEmpty())
+        caption += QStringLiteral(" - ") + (fileNameOnly ? KVIO::GetFileName(path) : path);
+    if (saveDirty_)
+        caption += QLatin1Char('*');
+    return caption;
+}
+
+void History::Record(ChangePtr change, bool keepClean) {
+    KVDebug::Assert(change != nullptr);
+    std::vector<ChangePtr> tail(records_.begin() + position_ + 1, records_.end());
+    bool wasDirty = saveDirty_;
+    ++position_;
+    records_.resize(position_);
+    records_.push_back(change);
+    Freeze();
+    if (!keepClean)
+        saveDirty_ = true;
+    try {
+        change->Redo();
+    } catch (...) {
+        // The change never took effect: the list is as it was.
+        records_.pop_back();
+        --position_;
+        records_.insert(records_.end(), tail.begin(), tail.end());
+        saveDirty_ = wasDirty;
+        Unfreeze();
+        throw;
+    }
+    emit UndoStateChanged();
+    emit SaveStateChanged();
+    Unfreeze();
+    emit Changed();
+}
+
+void History::Redo(bool quiet) {
+    KVDebug::Assert(CanRedo());
+    if (!quiet) {
+        bool cancel = false;
+        emit FilteringRequested(records_[position_ + 1], false, cancel);
+        if (cancel)
+            return;
+        KVDebug::Assert(records_[position_ + 1] != nullptr);
+    }
+    Freeze();
+    ++position_;
+    try {
+        records_[position_]->Redo();
+    } catch (...) {
+        --position_;
+        Unfreeze();
+        throw;
+    }
+    FinishStep(quiet);
+}
+
+void History::Undo(bool quiet) {
+    KVDebug::Assert(CanUndo());
+    if (!quiet) {
+        bool cancel = false;
+        emit FilteringRequested(records_[position_], true, cancel);
+        if (cancel)
+            return;
+        KVDebug::Assert(records_[position_] != nullptr);
+    }
+    Freeze();
+    try {
+        records_[position_]->Undo();
+    } catch (...) {
+        Unfreeze();
+        throw;
+    }
+    --position_;
+    if (stopPoint_ > position_)
+        stopPoint_ = position_;
+    FinishStep(quiet);
+}
+
+void History::FinishStep(bool quiet) {
+    if (!quiet) {
+        saveDirty_ = true;
+        emit SaveStateChanged();
+    }
+    emit UndoStateChanged();
+    Unfreeze();
+    emit Changed();
+}
+
+void History::Freeze() {
+    if (freezeCount_ == 0)
+        emit Freezing();
+    ++freezeCount_;
+}
+
+void History::Unfreeze() {
+    --freezeCount_;
+    if (freezeCount_ == 0)
+        emit Unfreezing(false);
+}
+
+void History::QuickFreeze() {
+    emit Freezing();
+}
+
+void History::QuickUnfreeze() {
+    emit Unfreezing(true);
+}
+
+bool History::AskToSave() {
+    if (!saveDirty_)
+        return true;
+    switch (ui_.MessageBox(QString::fromLatin1(kSaveQuestion), QStringLiteral("KVLink"),
+                           MessageIcon::Question, MessageButtons::YesNoCancel)) {
+    case MessageResult::Yes:
+        return SaveHistoryAs();
+    case MessageResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool History::ExitHistory() {
+    return AskToSave();
+}
+
+void History::UndoAll() {
+    // A stop point stored in an opened document must not stop the reset.
+    stopPoint_ = 0;
+    Freeze();
+    try {
+        while (position_ >= 1)
+            Undo(true);
+    } catch (...) {
+        Unfreeze();
+        throw;
+    }
+    Unfreeze();
+    emit ResettingToDefaults();
+    records_.resize(1);
+}
+
+bool History::NewHistory() {
+    if (!AskToSave())
+        return false;
+    {
+        BusyCursor busy(ui_);
+        busy.Set(true);
+        UndoAll();
+    }
+    saveDirty_ = false;
+    savePath_.clear();
+    emit UndoStateChanged();
+    emit SaveStateChanged();
+    emit NewFileCreating();
+    emit NewFileCreated();
+    return true;
+}
+
+void History::Replay(const Document& document) {
+    while (position_ < document.position) {
+        Redo(true);
+        if (position_ == document.stopPoint)
+            SetUndoStopPoint();
+    }
+}
+
+bool History::OpenHistory(QString path) {
+    bool opened = false;
+    if (AskToSave()) {
+        KVDebug::Assert(!filter_.isEmpty());
+        if (path.isEmpty()) {
+            auto chosen = ui_.OpenFileName({QString(), DialogFilter(filter_), QString()});
+            if (!chosen)
+                return false;
+            path = *chosen;
+        }
+        BusyCursor busy(ui_);
+        busy.Set(true);
+        if (std::optional<Document> loaded = LoadDocument(path, busy))
+            opened = ReplaceDocument(std::move(*loaded), path, busy);
+    }
+    if (!opened && !path.isEmpty())
+        emit FileOpenFailed(path);
+    return opened;
+}
+
+bool History::LoadFailed(const QString& message, BusyCursor& busy) {
+    busy.Set(false);
+    ui_.MessageBox(message, QStringLiteral("Error"), MessageIcon::Critical, MessageButtons::Ok);
+    return false;
+}
+
+std::optional<History::Document> History::LoadDocument(const QString& path, BusyCursor& busy) {
+    KVDebug::Assert(loader_ != nullptr);
+    KVDebug::Assert(!typeCode_.isEmpty());
+    KVIOReader reader(api_);
+    int32_t code = reader.Load(path);
+    if (code != 0) {
+        LoadFailed(QString::fromLatin1(code == 1 ? kNotFound : kBadFormat), busy);
+        return std::nullopt;
+    }
+    auto badFormat = [this, &busy] {
+        LoadFailed(QString::fromLatin1(kBadFormat), busy);
+        return std::nullopt;
+    };
+
+    QString name;
+    std::optional<QStringList> header = reader.TryReadArray(name);
+    if (!header || header->size() < 4 || name != typeCode_)
+        return badFormat();
+    std::optional<int32_t> count = HeaderNumber((*header)[0]);
+    std::optional<int32_t> position = HeaderNumber((*header)[1]);
+    std::optional<int32_t> stop = HeaderNumber((*header)[2]);
+    std::optional<int32_t> version = HeaderNumber((*header)[3]);
+    if (!count || !position || !stop || !version)
+        return badFormat();
+    if (*version > versionCode_) {
+        LoadFailed(QString::fromLatin1(kNewerVersion), busy);
+        return std::nullopt;
+    }
+    // The replay relies on 0 <= stop <= position <= count and on count record lines.
+    if (*count < 0 || *count > reader.Remaining() || *stop < 0 || *stop > *position || *position > *count)
+        return badFormat();
+
+    Document document;
+    document.records.reserve(static_cast<size_t>(*count) + 1);
+    document.records.push_back(nullptr);
+    for (int32_t i = 1; i <= *count; ++i) {
+        std::optional<QStringList> fields = reader.TryReadArray(name);
+        if (!fields)
+            return badFormat();
+        ChangePtr record =
+            name == QLatin1String("Marker") ? std::make_shared<KVDoNothingChange>() : loader_->Load(name);
+        if (!record) {
+            LoadFailed(QString::fromLatin1(kUnknownRecord), busy);
+            return std::nullopt;
+        }
+        bool valid = false;
+        try {
+            valid = record->Deserialize(*this, name, *fields);
+        } catch (...) {
+            valid = false;
+        }
+        if (!valid) {
+            LoadFailed(QString::fromLatin1(kBadRecord), busy);
+            return std::nullopt;
+        }
+        document.records.push_back(std::move(record));
+    }
+    document.position = *position;
+    document.stopPoint = *stop;
+    return document;
+}
+
+bool History::ReplaceDocument(Document loaded, const QString& path, BusyCursor& busy) {
+    const Document previous{records_, position_, stopPoint_};
+    const QString previousPath = savePath_;
+    const bool previousDirty = saveDirty_;
+    savePath_ = path;
+    saveDirty_ = false;
+    Freeze();
+    try {
+        UndoAll();
+        records_ = std::move(loaded.records);
+        position_ = 0;
+        KVDebug::Assert(stopPoint_ == 0);
+        Replay(loaded);
+        KVDebug::Assert(!saveDirty_);
+    } catch (...) {
+        // A record that cannot be applied fails the open: revert what was
+        // replayed and bring the previous document back.
+        try {
+            if (records_ != previous.records) {
+                UndoAll();
+                records_ = previous.records;
+                position_ = 0;
+            }
+            while (position_ < previous.position)
+                Redo(true);
+            stopPoint_ = previous.stopPoint;
+        } catch (...) {
+            // The editor cannot return to it either; the history at least stays usable.
+        }
+        savePath_ = previousPath;
+        saveDirty_ = previousDirty;
+        emit UndoStateChanged();
+        emit SaveStateChanged();
+        Unfreeze();
+        return LoadFailed(QString::fromLatin1(kBadRecord), busy);
+    }
+    emit UndoStateChanged();
+    emit SaveStateChanged();
+    emit FileOpened(path);
+    Unfreeze();
+    return true;
+}
+
+void History::SaveHistory() {
+    if (!savePath_.isEmpty())
+        SaveDocument(savePath_);
+    else
+        SaveHistoryAs();
+}
+
+bool History::SaveHistoryAs() {
+    KVDebug::Assert(!filter_.isEmpty());
+    auto chosen = ui_.SaveFileName({QString(), DialogFilter(filter_), savePath_});
+    if (!chosen)
+        return false;
+    return SaveDocument(*chosen);
+}
+
+bool History::SaveDocument(const QString& path) {
+    KVDebug::Assert(!typeCode_.isEmpty());
+    const QString previous = savePath_;
+    int32_t code = 0;
+    {
+        BusyCursor busy(ui_);
+        busy.Set(true);
+        KVIOWriter writer(api_);
+        // Numbers are written locale-free.
+        writer.WriteArray(typeCode_, {QString::number(Length()), QString::number(position_),
+                                      QString::number(stopPoint_), QString::number(versionCode_)});
+        for (int32_t i = 1; i <= Length(); ++i) {
+            QString name;
+            QStringList fields;
+            records_[i]->Serialize(name, fields);
+            writer.WriteArray(name, fields);
+        }
+        code = writer.Save(path);
+    }
+    if (code != 0) {
+        ui_.MessageBox(QString::fromLatin1(kCantSave), QStringLiteral("Error"), MessageIcon::Critical,
+                       MessageButtons::Ok);
+        return false;
+    }
+    saveDirty_ = false;
+    savePath_ = path;
+    emit SaveStateChanged();
+    emit UndoStateChanged();
+    emit FileSaved(path, previous);
+    return true;
+}
+
+} // namespace kvapp

@@ -1,0 +1,14 @@
+#include "app/core/documents/KVDoNothingChange.h"
+
+namespace kvapp {
+
+bool KVDoNothingChange::Deserialize(History&, const QString&, const QStringList&) {
+    return true;
+}
+
+void KVDoNothingChange::Serialize(QString& name, QStringList& fields) {
+    name = QStringLiteral("Marker");
+    fields = {QStringLiteral("Nothing")};
+}
+
+} // namespace kvapp

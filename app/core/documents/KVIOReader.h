@@ -1,0 +1,39 @@
+#pragma once
+// Reads a document file's lines through the record-file exports. The library
+// keeps one read list for the whole process, so creating and destroying a
+// reader both empty it: only one reader may be in use at a time.
+
+#include "app/core/binding/ILinkApi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kvapp {
+
+class KVIOReader {
+public:
+    explicit KVIOReader(ILinkApi& api);
+    ~KVIOReader();
+    KVIOReader(const KVIOReader&) = delete;
+    KVIOReader& operator=(const KVIOReader&) = delete;
+
+    // The next line: its first argument as name, the others as the result.
+    // Asserts that a line remains and that it has a name.
+    QStringList ReadArray(QString& name);
+    // As ReadArray, but nothing (and no step) when no line remains or the line is empty.
+    std::optional<QStringList> TryReadArray(QString& name);
+    // 0 loaded, 1 the file cannot be opened, 2 damaged compression, 3 malformed content.
+    int32_t Load(const QString& path);
+    bool More();
+    // Lines not yet read (0 before a successful Load).
+    int32_t Remaining();
+
+private:
+    ILinkApi& api_;
+    bool loaded_ = false;
+    int32_t next_ = 0;
+};
+
+} // namespace kvapp

@@ -1,0 +1,16 @@
+#include "app/core/link/KVFlash.h"
+
+#include "app/core/base/KVSerialNumber.h"
+#include "app/core/binding/ILinkApi.h"
+
+#include <string>
+
+namespace kvapp::KVFlash {
+
+bool ReprogramLinkEEPROM(ILinkApi& api) {
+    // The serial number is plain ASCII, so Latin-1 gives the library its bytes.
+    const std::string serial = KVSerialNumber::GenerateSerialNumber().toLatin1().toStdString();
+    return api.ProgramDevice(kDescription, kManufacturer, kManufacturerId, serial) != 0;
+}
+
+} // namespace kvapp::KVFlash

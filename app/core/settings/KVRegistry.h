@@ -1,0 +1,22 @@
+#pragma once
+// The program's settings key, "Software\Corvane Engineering\KVLink" below the
+// current user's root. Callers close the returned key when they are done.
+
+#include "app/core/settings/RegistryKey.h"
+
+#include <memory>
+
+namespace kvapp::KVRegistry {
+
+inline constexpr const char* kSettingsPath = "Software\\Corvane Engineering\\KVLink";
+
+// Read-only; nothing when the key cannot be opened (nothing was ever saved).
+std::unique_ptr<RegistryKey> OpenSettingsKey(platform::IRegistry& registry);
+// Created when missing; nothing when the store cannot be written or opened.
+std::unique_ptr<RegistryKey> CreateSettingsKey(platform::IRegistry& registry);
+
+// The current user's store ($XDG_CONFIG_HOME/KVLink/registry), shared by the
+// whole process as the system registry is.
+platform::IRegistry& UserRegistry();
+
+} // namespace kvapp::KVRegistry

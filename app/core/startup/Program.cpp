@@ -1,0 +1,16 @@
+#include "app/core/startup/Program.h"
+
+#include "app/core/base/KVDebug.h"
+
+namespace kvapp {
+
+Program::Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher)
+    : ui_(ui), link_(link), clock_(clock), launcher_(launcher) {
+    KVDebug::Attach(&ui_, &startup_);
+}
+
+Program::~Program() {
+    KVDebug::Attach(nullptr, nullptr);
+}
+
+} // namespace kvapp

@@ -1,0 +1,40 @@
+#pragma once
+// The program-wide context: the start-up switches and restart request and the
+// seams every part of the main program reaches (user interface, library,
+// clock, process start). One exists while the program runs; it attaches the
+// debug output to its user interface and switches.
+
+#include "app/core/startup/Startup.h"
+
+namespace platform {
+class IClock;
+}
+
+namespace kvapp {
+
+class ILinkApi;
+class IProcessLauncher;
+class IUi;
+
+class Program {
+public:
+    Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Startup& startup() { return startup_; }
+    IUi& ui() { return ui_; }
+    ILinkApi& link() { return link_; }
+    platform::IClock& clock() { return clock_; }
+    IProcessLauncher& launcher() { return launcher_; }
+
+private:
+    Startup startup_;
+    IUi& ui_;
+    ILinkApi& link_;
+    platform::IClock& clock_;
+    IProcessLauncher& launcher_;
+};
+
+} // namespace kvapp

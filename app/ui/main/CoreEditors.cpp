@@ -1,0 +1,21 @@
+#include "app/ui/main/CoreEditors.h"
+
+#include "app/core/link/KVCommLink.h"
+#include "app/core/startup/Program.h"
+#include "app/ui/BrandingForm.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/pages/DefaultControl.h"
+#include "app/ui/pages/ProgrammerControl.h"
+
+namespace kvapp {
+
+void RegisterCoreEditors(ProductEditorFactory& editors) {
+    editors.Register<DefaultControl>(QStringLiteral("KVLink.DefaultControl"));
+    editors.Register(QStringLiteral("KVLink.ProgrammerControl"),
+                     [](const EditorServices& services, QWidget* parent) {
+                         return new ProgrammerControl(services.link.Api(), services.program.ui(),
+                                                      BrandingForm::Shared().Logo(), parent);
+                     });
+}
+
+} // namespace kvapp
