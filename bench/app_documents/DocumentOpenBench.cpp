@@ -65,7 +65,7 @@ std::string LibraryFolder() {
 }
 
 void BM_OpenDocument(benchmark::State& state) {
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
     kvapp::KVLibBinding link(&ui, LibraryFolder());
     const std::string path = (std::filesystem::temp_directory_path() / "kvlink-bench.kvlight").string();
     {

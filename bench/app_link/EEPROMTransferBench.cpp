@@ -86,7 +86,7 @@ struct Rig {
     KVLibBinding api;
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
     Startup startup;
     std::unique_ptr<KVCommLink> link;
     std::unique_ptr<GenericEEPROMProgrammer> programmer;

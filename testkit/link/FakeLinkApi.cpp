@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace kvtest {
+namespace testkit {
 
 FakeDevice NativeAdapter(std::u16string serial) {
     return {u"KVLink", u"Corvane Engineering", u"CV", std::move(serial)};
@@ -138,4 +138,4 @@ void FakeLinkApi::ResetDevice() {
     }
 }
 
-} // namespace kvtest
+} // namespace testkit

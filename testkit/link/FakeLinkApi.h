@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace kvtest {
+namespace testkit {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -140,4 +140,4 @@ private:
     Bytes lastPayload_;
 };
 
-} // namespace kvtest
+} // namespace testkit

@@ -1,6 +1,6 @@
 #include "testkit/ui/RecordingUi.h"
 
-namespace kvtest {
+namespace testkit {
 
 using kvapp::MessageButtons;
 using kvapp::MessageResult;
@@ -60,4 +60,4 @@ void RecordingUi::Beep(kvapp::BeepKind kind) {
     beeps.push_back(kind);
 }
 
-} // namespace kvtest
+} // namespace testkit

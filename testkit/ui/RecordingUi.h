@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace kvtest {
+namespace testkit {
 
 struct RecordedBox {
     QString text;
@@ -51,4 +51,4 @@ public:
     static kvapp::MessageResult ButtonResult(kvapp::MessageButtons buttons, int index);
 };
 
-} // namespace kvtest
+} // namespace testkit

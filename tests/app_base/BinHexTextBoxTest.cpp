@@ -1,8 +1,8 @@
 #include "app/ui/controls/BinHexTextBox.h"
-#include "QtTestApp.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVLib.h"
 #include "app/ui/SystemColors.h"
+#include "testkit/qt/QtTestApp.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QComboBox>
@@ -18,7 +18,7 @@ namespace {
 
 class BinHexTextBoxTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     void SetUp() override {
         KVDebug::Attach(&ui, nullptr);
         QObject::connect(&box, &BinHexTextBox::DataValueChanged,
@@ -36,7 +36,7 @@ protected:
     }
     QColor Tint() const { return box.txtData()->palette().color(QPalette::Base); }
 
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
     BinHexTextBox box;
     std::vector<ByteArray> changes;
     QStringList typeEvents;

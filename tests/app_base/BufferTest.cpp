@@ -21,7 +21,7 @@ protected:
         return b;
     }
 
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
 };
 
 TEST_F(BufferTest, GrowsByDoublingTheArray) {

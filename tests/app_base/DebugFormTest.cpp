@@ -1,9 +1,9 @@
 #include "app/ui/main/DebugForm.h"
-#include "QtTestApp.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVDebugger.h"
 #include "app/core/base/Twips.h"
 #include "app/core/startup/Startup.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@ namespace {
 
 class DebugFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     void SetUp() override {
         KVDebug::Attach(nullptr, &startup);
         KVDebug::RegisterDebugger(&debugger);

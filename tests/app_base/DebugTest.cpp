@@ -21,7 +21,7 @@ protected:
         KVDebug::Attach(nullptr, nullptr);
     }
 
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
     Startup startup;
     KVDebugger debugger;
     QStringList lines;

@@ -23,7 +23,7 @@ protected:
         KVDebug::Attach(nullptr, nullptr);
         QLocale::setDefault(QLocale::c());
     }
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
 };
 
 TEST_F(KVLibFunctionsTest, SafeCDblFallsBackToTheLeadingNumber) {

@@ -5,6 +5,7 @@
 #include "app/core/link/KVPacket.h"
 #include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
+#include "testkit/clock/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(LinkBinding, PacketsAreQueuedAndTheirBytesTraced) {
 
 TEST(FrameTimer, MeasuresStepsAcrossTheCounterWrap) {
     KVLibBinding link(nullptr, OutDir());
-    platform::ManualClock clock(0xFFFFFFF0u);
+    testkit::ManualClock clock(0xFFFFFFF0u);
     KVFrameTimer timer(clock, link);
     EXPECT_EQ(timer.TimeStep(), 0);
     clock.Advance(40); // wraps past zero

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/core/binding/KVLibBinding.h"
+#include "testkit/clock/ManualClock.h"
 
 using namespace kvapp;
 
@@ -68,7 +69,7 @@ struct RecordingLauncher : IProcessLauncher {
 TEST(KVOS, ShellProgramStartsWithoutAShellAndReportsAFailedStart) {
     EXPECT_EQ(KVOS::CommandLineText("/opt/kvlink", "KVLink", ""), "\"/opt/kvlink/KVLink\"");
     EXPECT_EQ(KVOS::CommandLineText("/opt/kvlink/", "KVLink", "-debug2"), "\"/opt/kvlink/KVLink\" -debug2");
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
     RecordingLauncher launcher;
     KVOS::ShellProgram(launcher, ui, "/opt/kvlink", "KVLink", "-debug2 ; rm x");
     ASSERT_EQ(launcher.starts.size(), 1u);
@@ -99,8 +100,8 @@ TEST(KVOS, TheRealLauncherStartsAnAbsolutePathWithItsArguments) {
 }
 
 TEST(Program, AttachesTheDebugOutputForItsLifetime) {
-    kvtest::RecordingUi ui;
-    platform::ManualClock clock;
+    testkit::RecordingUi ui;
+    testkit::ManualClock clock;
     RecordingLauncher launcher;
     KVLibBinding link(nullptr, std::getenv("KVLINK_OUT_DIR"));
     {

@@ -1,7 +1,7 @@
 #include "app/ui/QtUi.h"
-#include "QtTestApp.h"
 #include "app/core/base/KVLib.h"
 #include "app/ui/SystemColors.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +16,7 @@ namespace {
 
 class QtUiTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
 };
 
 TEST_F(QtUiTest, BusyCursorIsSetOnceAndClearedOnce) {

@@ -19,7 +19,7 @@ class SharedTypesTest : public ::testing::Test {
 protected:
     void SetUp() override { KVDebug::Attach(&ui, nullptr); }
     void TearDown() override { KVDebug::Attach(nullptr, nullptr); }
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
 };
 
 TEST_F(SharedTypesTest, VersionEqualsComparesBothPartsAndAssertsAnUnsetOther) {

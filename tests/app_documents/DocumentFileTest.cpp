@@ -1,6 +1,6 @@
 // Documents through real record files written and read by libKVLib.so.
 
-#include "DocumentTestSupport.h"
+#include "testkit/documents/DocumentTestSupport.h"
 
 #include "app/core/base/File.h"
 #include "app/core/binding/KVLibBinding.h"
@@ -21,7 +21,7 @@
 
 using kvapp::History;
 using kvapp::MessageResult;
-using kvtest::Step;
+using testkit::Step;
 
 namespace {
 
@@ -45,13 +45,13 @@ struct RealLibrary {
     kvapp::KVLibBinding link{nullptr, OutDir()};
 };
 
-struct DocumentFileTest : ::testing::Test, RealLibrary, kvtest::Editor {
+struct DocumentFileTest : ::testing::Test, RealLibrary, testkit::Editor {
     std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "kvdoc.XXXXXX").string();
         return std::filesystem::path(::mkdtemp(pattern.data()));
     }();
 
-    DocumentFileTest() : kvtest::Editor(link) {}
+    DocumentFileTest() : testkit::Editor(link) {}
     ~DocumentFileTest() override { std::filesystem::remove_all(folder); }
 
     QString Path(const char* name) const { return QString::fromStdString((folder / name).string()); }

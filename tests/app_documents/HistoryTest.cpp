@@ -1,8 +1,8 @@
 // The history's members and the order of their events, against record files
 // kept in memory.
 
-#include "DocumentTestSupport.h"
-#include "RecordFileFake.h"
+#include "testkit/documents/DocumentTestSupport.h"
+#include "testkit/documents/RecordFileFake.h"
 
 #include "app/core/base/KVDebug.h"
 
@@ -13,8 +13,8 @@
 
 using kvapp::History;
 using kvapp::MessageResult;
-using kvtest::Log;
-using kvtest::Step;
+using testkit::Log;
+using testkit::Step;
 
 namespace {
 
@@ -22,12 +22,12 @@ const std::string kQuestion = "box:KVLink?:Changes have been made. Would you lik
 
 // A history with its editor, user interface and files.
 struct FakeFiles {
-    kvtest::RecordFileFake files;
+    testkit::RecordFileFake files;
 };
 
 // A history with its editor, user interface and files.
-struct Document : FakeFiles, kvtest::Editor {
-    Document() : kvtest::Editor(files) {}
+struct Document : FakeFiles, testkit::Editor {
+    Document() : testkit::Editor(files) {}
     // A saved document /d/doc.kvlight of the records a, b, c with b and c undone.
     void SaveDocumentWithRedoTail() {
         Record({"a", "b", "c"});
@@ -326,7 +326,7 @@ TEST_F(HistoryTest, SavedDocumentReopensWithItsRedoTailAndStopPoint) {
     history.Undo(false);
     ui.fileAnswers = {QString("/d/doc.kvlight")};
     ASSERT_TRUE(history.SaveHistoryAs());
-    using kvtest::Line;
+    using testkit::Line;
     EXPECT_EQ(files.files["/d/doc.kvlight"],
               std::vector<Line>(
                   {{u"KVLight", u"3", u"2", u"2", u"2"}, {u"Step", u"a"}, {u"Step", u"b"}, {u"Step", u"c"}}));

@@ -1,12 +1,12 @@
 #include "app/core/base/IUi.h"
-#include "tests/app_link/LinkHarness.h"
+#include "testkit/link/LinkHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace kvapp;
-using namespace kvtest;
+using namespace testkit;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/core/base/KVBuffer.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
-#include "tests/app_link/LinkHarness.h"
+#include "testkit/link/LinkHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 
 using namespace kvapp;
-using namespace kvtest;
+using namespace testkit;
 
 namespace {
 

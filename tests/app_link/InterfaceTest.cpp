@@ -1,11 +1,11 @@
 #include "app/core/host/IProductEditor.h"
 #include "app/core/host/KVInterface.h"
-#include "tests/app_link/LinkHarness.h"
+#include "testkit/link/LinkHarness.h"
 
 #include <gtest/gtest.h>
 
 using namespace kvapp;
-using namespace kvtest;
+using namespace testkit;
 
 namespace {
 

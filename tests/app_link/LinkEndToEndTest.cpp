@@ -81,7 +81,7 @@ public:
 
     testkit::SimulatedAdapter adapter;
     KVLibBinding api;
-    kvtest::RecordingUi ui;
+    testkit::RecordingUi ui;
     Startup startup;
     std::unique_ptr<KVCommLink> link;
     std::unique_ptr<GenericEEPROMProgrammer> programmer;

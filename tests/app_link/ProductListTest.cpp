@@ -4,8 +4,8 @@
 #include "app/core/settings/RegistryKey.h"
 #include "app/core/startup/Startup.h"
 #include "platform/RegistryStore.h"
+#include "testkit/link/LinkHarness.h"
 #include "testkit/ui/RecordingUi.h"
-#include "tests/app_link/LinkHarness.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <optional>
 
 using namespace kvapp;
-using kvtest::Bytes;
+using testkit::Bytes;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(ProductList, IdentificationPicksTheRowOfTheDeviceType) {
 }
 
 TEST(ProductList, BadOrShortIdentificationIsReportedOnceAndAnswersNoProduct) {
-    kvtest::LinkHarness h; // debug mode, recording boxes
+    testkit::LinkHarness h; // debug mode, recording boxes
     std::optional<Version> type;
     type.emplace().Initialize(7, 8);
     std::optional<Version> firmware;

@@ -7,6 +7,7 @@
 #include "app/core/host/InstanceServer.h"
 #include "app/core/host/SingleInstance.h"
 #include "platform/Clock.h"
+#include "testkit/clock/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +90,7 @@ TEST(SingleInstance, FindsAndMissesShareOneCounter) {
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedFinder finder(c.finds);
-        platform::ManualClock clock(0);
+        testkit::ManualClock clock(0);
         EXPECT_EQ(SingleInstance::Search(finder, clock, c.path), c.outcome);
         EXPECT_EQ(finder.paths.size(), c.tries);
         const uint32_t waited =

@@ -19,10 +19,11 @@
 #include "app/ui/pages/ProgrammerControl.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "testkit/clock/ManualClock.h"
 #include "testkit/link/FakeLinkApi.h"
+#include "testkit/link/ProgrammingApi.h"
+#include "testkit/qt/QtTestApp.h"
 #include "testkit/ui/RecordingUi.h"
-#include "tests/app_base/QtTestApp.h"
-#include "tests/app_pages/ProgrammingApi.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -61,7 +62,7 @@ struct Offers {
 };
 
 // Remembers which file the documents asked the library to read.
-class DocumentApi : public kvtest::FakeLinkApi {
+class DocumentApi : public testkit::FakeLinkApi {
 public:
     using FakeLinkApi::FakeLinkApi;
     int32_t SerReadLoad(const std::string& path) override {
@@ -148,7 +149,7 @@ const QString kStartPage = QStringLiteral("KVLink.DefaultControl");
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kvtest::EnsureQApplication();
+        testkit::EnsureQApplication();
         // The settings store (one per process) and the desktop files go to a
         // folder of this test program.
         static QTemporaryDir home;
@@ -180,8 +181,8 @@ protected:
     bool Visible(const char* name) const { return form->Item(QLatin1String(name))->isVisible(); }
     bool Enabled(const char* name) const { return form->Item(QLatin1String(name))->isEnabled(); }
 
-    kvtest::RecordingUi ui;
-    platform::ManualClock clock{1000};
+    testkit::RecordingUi ui;
+    testkit::ManualClock clock{1000};
     DocumentApi api{&clock};
     RecordingLauncher launcher;
     std::unique_ptr<Program> program;
@@ -551,7 +552,7 @@ TEST_F(MainFormTest, TroubleshootingCommands) {
     EXPECT_EQ(ui.boxes[1].icon, MessageIcon::Critical);
 
     // Connected: the library is asked and its refusal reported.
-    api.attached = {kvtest::NativeAdapter()};
+    api.attached = {testkit::NativeAdapter()};
     link->Update();
     ASSERT_TRUE(link->IsConnected());
     form->Item("mnuHelpTroubleshootingReprogramKVLinkEEPROM")->trigger();
@@ -582,10 +583,10 @@ TEST_F(MainFormTest, OneAboutBoxOwnedByTheWindow) {
 namespace {
 
 TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheIdentity) {
-    kvtest::EnsureQApplication();
-    kvtest::RecordingUi ui;
-    platform::ManualClock clock{1000};
-    kvtest::ProgrammingApi api{&clock};
+    testkit::EnsureQApplication();
+    testkit::RecordingUi ui;
+    testkit::ManualClock clock{1000};
+    testkit::ProgrammingApi api{&clock};
     RecordingLauncher launcher;
     Program program(ui, api, clock, launcher);
     program.startup().ParseCommandLine(QStringLiteral("-program"));
@@ -597,7 +598,7 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     EXPECT_EQ(form.Interface().InterfaceClass(), "KVLink.DefaultControl");
     EXPECT_TRUE(link.MaintainConnection()); // the start page keeps the link polling
 
-    api.attached = {kvtest::BareFtdiChip()};
+    api.attached = {testkit::BareFtdiChip()};
     clock.Advance(50);
     link.OnTimer();
     EXPECT_EQ(form.Interface().InterfaceClass(), "KVLink.ProgrammerControl");

@@ -13,9 +13,9 @@
 #include "app/ui/main/MainForm.h"
 #include "app/ui/pages/DefaultControl.h"
 #include "platform/Clock.h"
+#include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
-#include "tests/app_base/QtTestApp.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -62,7 +62,7 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         {"normal start, relay product", "", 2, 1, "KVLink.KVLightControl", "KVLink.KVRelayControl"},
         {"program mode, light product", "-program", 1, 2, "KVLink.DefaultControl", "KVLink.KVLightControl"},
     };
-    kvtest::EnsureQApplication();
+    testkit::EnsureQApplication();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     for (const ProductCase& c : cases) {
@@ -73,7 +73,7 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         testkit::SimulatedAdapter adapter(options);
         adapter.Export();
 
-        kvtest::RecordingUi ui;
+        testkit::RecordingUi ui;
         KVLibBinding library(&ui, std::getenv("KVLINK_OUT_DIR"));
         platform::SteadyClock clock;
         platform::ThreadSleeper sleeper;

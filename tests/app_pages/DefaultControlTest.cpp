@@ -1,9 +1,9 @@
 #include "app/ui/pages/DefaultControl.h"
-#include "../app_base/QtTestApp.h"
 #include "UrlRecorder.h"
 #include "app/core/host/KVInterface.h"
 #include "app/ui/controls/HyperlinkControl.h"
-#include "tests/app_link/LinkHarness.h"
+#include "testkit/link/LinkHarness.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,7 +17,7 @@ namespace {
 
 class DefaultControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     DefaultControlTest() {
         // The host replaces the page the way the main window does: detach
         // now, delete later.
@@ -54,11 +54,11 @@ protected:
         QApplication::sendEvent(widget, &release);
     }
 
-    kvtest::LinkHarness harness;
+    testkit::LinkHarness harness;
     KVInterface host{*harness.link};
     QPointer<DefaultControl> page;
     QStringList swaps;
-    kvtest::UrlRecorder urls;
+    testkit::UrlRecorder urls;
 };
 
 TEST_F(DefaultControlTest, ShowsBothProductFamiliesAndKeepsTheLinkSayingHello) {

@@ -1,7 +1,7 @@
 #include "app/core/base/KVSerialNumber.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVFlash.h"
-#include "tests/app_pages/ProgrammingApi.h"
+#include "testkit/link/ProgrammingApi.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(Flash, WritesTheKVLinkIdentityAndReportsTheLibrarysAnswer) {
         bool programmed;
     };
     for (const Case c : {Case{-1, true}, Case{1, true}, Case{0, false}}) {
-        kvtest::ProgrammingApi api;
+        testkit::ProgrammingApi api;
         api.result = c.answer;
         EXPECT_EQ(KVFlash::ReprogramLinkEEPROM(api), c.programmed) << c.answer;
         ASSERT_EQ(api.programmed.size(), 1u);

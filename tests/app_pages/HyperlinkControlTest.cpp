@@ -1,7 +1,7 @@
 #include "app/ui/controls/HyperlinkControl.h"
-#include "../app_base/QtTestApp.h"
 #include "UrlRecorder.h"
 #include "app/ui/main/AboutForm.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -23,7 +23,7 @@ QColor Blue() {
 
 class HyperlinkControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     void SetUp() override {
         window.resize(400, 200);
         link = new HyperlinkControl(&window);
@@ -44,7 +44,7 @@ protected:
 
     QWidget window;
     HyperlinkControl* link = nullptr;
-    kvtest::UrlRecorder urls;
+    testkit::UrlRecorder urls;
 };
 
 TEST_F(HyperlinkControlTest, HighlightFollowsThePointerAndTheButton) {
@@ -102,8 +102,8 @@ TEST_F(HyperlinkControlTest, OnlyPropertiesThatDifferFromTheirDefaultsAreSaved) 
 
 class AboutFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
-    kvtest::UrlRecorder urls;
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
+    testkit::UrlRecorder urls;
 };
 
 TEST_F(AboutFormTest, TheLayoutFollowsTheLogoHeight) {

@@ -4,7 +4,7 @@
 #include "app/core/settings/KVRegistry.h"
 #include "app/core/settings/RegistryKey.h"
 #include "platform/RegistryStore.h"
-#include "tests/app_link/LinkHarness.h"
+#include "testkit/link/LinkHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
     }
 
     std::filesystem::path folder_;
-    kvtest::LinkHarness harness;
+    testkit::LinkHarness harness;
     std::unique_ptr<platform::RegistryStore> store;
     std::unique_ptr<KVInterface> host;
     std::unique_ptr<MRUList> list;

@@ -1,8 +1,8 @@
 #include "app/ui/pages/ProgrammerControl.h"
-#include "../app_base/QtTestApp.h"
 #include "app/core/base/KVDebug.h"
+#include "testkit/link/ProgrammingApi.h"
+#include "testkit/qt/QtTestApp.h"
 #include "testkit/ui/RecordingUi.h"
-#include "tests/app_pages/ProgrammingApi.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,15 +15,15 @@ namespace {
 
 class ProgrammerControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     static QPixmap Logo() {
         QPixmap logo(200, 60); // 900 twips high
         logo.fill(Qt::darkBlue);
         return logo;
     }
 
-    kvtest::RecordingUi ui;
-    kvtest::ProgrammingApi api;
+    testkit::RecordingUi ui;
+    testkit::ProgrammingApi api;
     ProgrammerControl page{api, ui, Logo()};
 };
 

@@ -1,5 +1,5 @@
 #include "app/ui/controls/TripPointControl.h"
-#include "../app_base/QtTestApp.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -17,7 +17,7 @@ namespace {
 
 class TripPointControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     void Leave(QWidget* part) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(part, &out);

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace kvtest {
+namespace testkit {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -26,4 +26,4 @@ public slots:
     void Open(const QUrl& url) { opened << url.toString(); }
 };
 
-} // namespace kvtest
+} // namespace testkit

@@ -1,5 +1,6 @@
 #include "app/core/base/ClockTimer.h"
 #include "platform/Clock.h"
+#include "testkit/clock/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class ClockTimerTable : public ::testing::TestWithParam<TimerCase> {};
 
 TEST_P(ClockTimerTable, FollowsTheClock) {
     const TimerCase& c = GetParam();
-    platform::ManualClock clock(c.start);
+    testkit::ManualClock clock(c.start);
     ClockTimer timer(clock, 2000);
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];

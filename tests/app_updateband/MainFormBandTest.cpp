@@ -1,9 +1,9 @@
 // The band in the main window: placed from the bottom edge as it slides, and
 // its Restart closing the window, which starts the launcher.
 
-#include "../app_base/QtTestApp.h"
 #include "StartPage.h"
 #include "UpdateBandFixture.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include "app/core/base/IProcessLauncher.h"
 #include "app/core/base/Twips.h"
@@ -16,6 +16,7 @@
 #include "app/ui/main/MainForm.h"
 #include "app/ui/main/SoftwareUpdateBand.h"
 #include "platform/ProgramFolder.h"
+#include "testkit/clock/ManualClock.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gmock/gmock.h>
@@ -43,7 +44,7 @@ public:
 class MainFormBandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kvtest::EnsureQApplication();
+        testkit::EnsureQApplication();
         // The program's own settings store and desktop files live in this test's folder.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
@@ -63,8 +64,8 @@ protected:
     void Advance(uint32_t ms) { AdvanceBand(clock, form->UpdateBand()->Model(), ms); }
 
     QTemporaryDir home;
-    kvtest::RecordingUi ui;
-    platform::ManualClock clock{1000};
+    testkit::RecordingUi ui;
+    testkit::ManualClock clock{1000};
     ScriptedUpdateCheck check{clock};
     RecordingLauncher launcher;
     std::unique_ptr<Program> program;

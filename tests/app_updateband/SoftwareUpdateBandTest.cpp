@@ -1,7 +1,7 @@
 // The band's widget on the offscreen platform, in virtual time.
 
-#include "../app_base/QtTestApp.h"
 #include "UpdateBandFixture.h"
+#include "testkit/qt/QtTestApp.h"
 
 #include "app/ui/main/SoftwareUpdateBand.h"
 
@@ -20,7 +20,7 @@ using ::testing::Contains;
 
 class BandWidgetTest : public UpdateBandFixture {
 protected:
-    static void SetUpTestSuite() { kvtest::EnsureQApplication(); }
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
 
     std::unique_ptr<SoftwareUpdateBand> MakeBand() {
         auto band = std::make_unique<SoftwareUpdateBand>(check, clock, store, startup);

@@ -1,6 +1,7 @@
 #include "UpdateBandFixture.h"
 
 #include "app/core/settings/KVRegistry.h"
+#include "testkit/clock/ManualClock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,7 +62,7 @@ void UpdateBandFixture::BlockWrites(const char* suffix) {
     std::filesystem::create_directories(blocker);
 }
 
-void AdvanceBand(platform::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms) {
+void AdvanceBand(testkit::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms) {
     const uint32_t end = clock.Milliseconds() + ms;
     for (;;) {
         const std::optional<int32_t> next = band.MillisecondsToNextTimer();

@@ -6,6 +6,7 @@
 #include "app/core/update/SoftwareUpdateBandModel.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/clock/ManualClock.h"
 #include "testkit/link/FakeLinkApi.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace updateband_test {
 
 // The library's update check as the band sees it: UC_GetState hands out the
 // scripted results in order and then repeats the last one.
-class ScriptedUpdateCheck final : public kvtest::FakeLinkApi {
+class ScriptedUpdateCheck final : public testkit::FakeLinkApi {
 public:
     explicit ScriptedUpdateCheck(platform::IClock& clock) : FakeLinkApi(&clock) {}
 
@@ -44,7 +45,7 @@ private:
 };
 
 // Moves virtual time forward by ms, running the band's timers as they fall due.
-void AdvanceBand(platform::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms);
+void AdvanceBand(testkit::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms);
 
 class UpdateBandFixture : public ::testing::Test {
 protected:
@@ -63,7 +64,7 @@ protected:
     std::filesystem::path folder;
     std::filesystem::path storeFile;
     platform::RegistryStore store;
-    platform::ManualClock clock{1000};
+    testkit::ManualClock clock{1000};
     ScriptedUpdateCheck check{clock};
     kvapp::Startup startup;
 };

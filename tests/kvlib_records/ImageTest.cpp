@@ -10,8 +10,8 @@
 #include <vector>
 
 using namespace kvlib;
-using testfiles::Bytes;
-using testfiles::Vec;
+using recordtest::Bytes;
+using recordtest::Vec;
 
 namespace {
 

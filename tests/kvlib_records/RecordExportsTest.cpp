@@ -1,7 +1,8 @@
 // The record-file exports of libKVLib.so, against real files and the bzip2 program.
 #include "kvlib/include/KVLib.h"
 
-#include "TestFiles.h"
+#include "testkit/files/FileBytes.h"
+#include "testkit/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
-using testfiles::ReadAll;
-using testfiles::RunBzip2;
-using testfiles::TempDir;
-using testfiles::WriteAll;
+using testkit::ReadAll;
+using testkit::RunBzip2;
+using testkit::TempFolder;
+using testkit::WriteAll;
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
         return lines;
     }
 
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 const Lines kDocument = {

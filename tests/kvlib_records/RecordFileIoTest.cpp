@@ -1,7 +1,8 @@
 #include "kvlib/RecordFileIo.h"
 #include "kvlib/RecordFile.h"
 
-#include "TestFiles.h"
+#include "testkit/files/FileBytes.h"
+#include "testkit/files/TempFolder.h"
 
 #include "TestBytes.h"
 
@@ -14,10 +15,10 @@
 #include <vector>
 
 using namespace kvlib;
-using testfiles::ReadAll;
-using testfiles::TempDir;
-using testfiles::Vec;
-using testfiles::WriteAll;
+using testkit::ReadAll;
+using testkit::TempFolder;
+using recordtest::Vec;
+using testkit::WriteAll;
 
 namespace {
 
@@ -31,7 +32,7 @@ ByteBuffer Filled(uint32_t n) {
 } // namespace
 
 TEST(RecordFileIo, DecompressedSizeIsCapped) {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.File("doc");
     ASSERT_EQ(SaveRecordFile(path, Filled(1000)), 0);
     struct Case {
@@ -50,7 +51,7 @@ TEST(RecordFileIo, DecompressedSizeIsCapped) {
 }
 
 TEST(RecordFileIo, OpenFailuresAndStreamEnd) {
-    TempDir dir;
+    TempFolder dir;
     ByteBuffer body;
     EXPECT_EQ(LoadRecordFile(dir.File("missing"), body, 1000), 1);
     EXPECT_EQ(LoadRecordFile(dir.Path(), body, 1000), 1);
@@ -70,7 +71,7 @@ TEST(RecordFileIo, OpenFailuresAndStreamEnd) {
 }
 
 TEST(RecordFileIo, SavingKeepsLinksAndWriteProtection) {
-    TempDir dir;
+    TempFolder dir;
     std::string target = dir.File("doc");
     ASSERT_EQ(SaveRecordFile(target, Filled(10)), 0);
 
@@ -115,7 +116,7 @@ TEST(RecordFileIo, SavingKeepsLinksAndWriteProtection) {
 }
 
 TEST(RecordFile, WriterRefusesWhatTheReaderWouldReject) {
-    TempDir dir;
+    TempFolder dir;
     // Ten lines of one 8-unit argument: each blob is 1 + 1 + 1 + 8 = 11 bytes.
     RecordFile records(110);
     for (int i = 0; i < 10; ++i) {

@@ -7,6 +7,7 @@
 
 #include "launcher/Launcher.h"
 #include "launcher/ProcessStarter.h"
+#include "testkit/clock/ManualClock.h"
 
 #include <gmock/gmock.h>
 
@@ -95,7 +96,7 @@ public:
     }
 
     std::function<fs::path()> launcherFolder = [this] { return installation; };
-    platform::ManualClock clock{5000};
+    testkit::ManualClock clock{5000};
     NoSleep sleeper;
     kvlauncher::ProcessStarter starter;
     RecordingUi ui;

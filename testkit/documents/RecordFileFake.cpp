@@ -1,6 +1,6 @@
-#include "RecordFileFake.h"
+#include "testkit/documents/RecordFileFake.h"
 
-namespace kvtest {
+namespace testkit {
 
 int32_t RecordFileFake::SerReadLoad(const std::string& path) {
     if (auto code = loadCodes.find(path); code != loadCodes.end())
@@ -24,4 +24,4 @@ int32_t RecordFileFake::SerWriteSave(const std::string& path) {
     return saveCode;
 }
 
-} // namespace kvtest
+} // namespace testkit

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kvtest {
+namespace testkit {
 
 using Log = std::vector<std::string>;
 
@@ -83,4 +83,4 @@ struct Editor {
     kvapp::History history;
 };
 
-} // namespace kvtest
+} // namespace testkit

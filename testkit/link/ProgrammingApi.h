@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kvtest {
+namespace testkit {
 
 class ProgrammingApi : public FakeLinkApi {
 public:
@@ -23,4 +23,4 @@ public:
     std::vector<std::array<std::string, 4>> programmed;
 };
 
-} // namespace kvtest
+} // namespace testkit

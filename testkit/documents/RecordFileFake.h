@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kvtest {
+namespace testkit {
 
 using Line = std::vector<std::u16string>;
 
@@ -38,4 +38,4 @@ private:
     Line line_;
 };
 
-} // namespace kvtest
+} // namespace testkit

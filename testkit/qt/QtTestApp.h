@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-namespace kvtest {
+namespace testkit {
 
 inline void EnsureQApplication() {
     static int argc = 1;
@@ -13,4 +13,4 @@ inline void EnsureQApplication() {
         new QApplication(argc, argv);
 }
 
-} // namespace kvtest
+} // namespace testkit

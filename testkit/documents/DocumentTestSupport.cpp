@@ -1,8 +1,8 @@
-#include "DocumentTestSupport.h"
+#include "testkit/documents/DocumentTestSupport.h"
 
 #include <stdexcept>
 
-namespace kvtest {
+namespace testkit {
 
 namespace {
 std::string Str(const QString& s) {
@@ -121,4 +121,4 @@ void Editor::Record(std::initializer_list<const char*> ids, bool keepClean) {
         history.Record(std::make_shared<Step>(model, id), keepClean);
 }
 
-} // namespace kvtest
+} // namespace testkit

@@ -8,6 +8,7 @@
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
+#include "testkit/clock/ManualClock.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -17,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kvtest {
+namespace testkit {
 
 // An identification payload with its checksum.
 inline Bytes Identification(uint8_t major, uint8_t minor, uint8_t firmwareMajor = 1,
@@ -81,7 +82,7 @@ public:
     bool Logged(const QString& line) const { return lines.contains(line); }
     qsizetype IndexOf(const QString& line, qsizetype from = 0) const { return lines.indexOf(line, from); }
 
-    platform::ManualClock clock;
+    testkit::ManualClock clock;
     FakeLinkApi api;
     RecordingUi ui;
     kvapp::Startup startup;
@@ -93,4 +94,4 @@ public:
     std::vector<kvapp::KVPacket> handedOn;
 };
 
-} // namespace kvtest
+} // namespace testkit
