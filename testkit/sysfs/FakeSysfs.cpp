@@ -28,21 +28,14 @@ std::string HexLower(uint32_t v) {
 
 } // namespace
 
-FakeSysfs::FakeSysfs() {
-    std::string pattern = (fs::temp_directory_path() / "kvlink-sysfs-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    root_ = pattern;
+FakeSysfs::FakeSysfs() : folder_("kvlink-sysfs"), root_(folder_.Path()) {
     fs::create_directories(root_ + "/sys/class/hidraw");
     fs::create_directories(root_ + "/sys/class/tty");
     fs::create_directories(root_ + "/dev");
     fs::create_directories(root_ + "/nodes");
 }
 
-FakeSysfs::~FakeSysfs() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+FakeSysfs::~FakeSysfs() = default;
 
 void FakeSysfs::Export() const {
     ::setenv("KVLINK_SYSFS_ROOT", SysfsRoot().c_str(), 1);

@@ -12,7 +12,10 @@
 //   dev/ttyACM<M> -> the serial node given (a pseudo-terminal slave)
 // The tree is removed when the builder is destroyed.
 
+#include "testkit/files/TempFolder.h"
+
 #include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -78,6 +81,7 @@ public:
     void Link(const std::string& relative, const std::string& targetRelative) const;
 
 private:
+    TempFolder folder_;
     std::string root_;
 };
 

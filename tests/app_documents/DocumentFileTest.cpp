@@ -1,6 +1,7 @@
 // Documents through real record files written and read by libKVLib.so.
 
 #include "testkit/documents/DocumentTestSupport.h"
+#include "testkit/files/TempFolder.h"
 
 #include "app/core/base/File.h"
 #include "app/core/binding/KVLibBinding.h"
@@ -46,13 +47,10 @@ struct RealLibrary {
 };
 
 struct DocumentFileTest : ::testing::Test, RealLibrary, testkit::Editor {
-    std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvdoc.XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
+    testkit::TempFolder temp{"kvdoc"};
+    std::filesystem::path folder = temp.FsPath();
 
     DocumentFileTest() : testkit::Editor(link) {}
-    ~DocumentFileTest() override { std::filesystem::remove_all(folder); }
 
     QString Path(const char* name) const { return QString::fromStdString((folder / name).string()); }
 

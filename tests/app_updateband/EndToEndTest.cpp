@@ -4,8 +4,8 @@
 // marks it and restarts through the real KVLink launcher, which installs it
 // and starts the new KVLink.bin (a stand-in that records its start).
 
-#include "../launcher/LauncherFixture.h"
 #include "launcher/Launcher.h"
+#include "testkit/launcher/LauncherFixture.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
 // The built KVLink, copied into an installation folder beside a stand-in main
 // program, run on the offscreen platform against the fixture server.
 
-#include "LauncherFixture.h"
+#include "testkit/launcher/LauncherFixture.h"
 
 #include <gmock/gmock.h>
 

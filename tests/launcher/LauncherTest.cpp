@@ -3,7 +3,7 @@
 // The progress window here is a plain polling window; the Qt windows have
 // their own tests.
 
-#include "LauncherFixture.h"
+#include "testkit/launcher/LauncherFixture.h"
 
 #include "launcher/Launcher.h"
 #include "launcher/ProcessStarter.h"

@@ -4,6 +4,7 @@
 // the built program.
 
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/http/FixtureHttpServer.h"
 #include "testkit/updatetree/TestSigningKey.h"
 #include "testkit/updatetree/UpdateTreeBuilder.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +55,7 @@ public:
 
     static const testkit::TestSigningKey& SigningKey();
 
+    std::unique_ptr<testkit::TempFolder> folder_;
     fs::path root;         // temporary folder
     fs::path installation; // root/"install": the launcher's own folder
     fs::path configHome;   // root/"config": XDG_CONFIG_HOME of the launched program

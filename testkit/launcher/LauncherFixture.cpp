@@ -1,4 +1,4 @@
-#include "LauncherFixture.h"
+#include "testkit/launcher/LauncherFixture.h"
 
 #include "launcher/Launcher.h"
 #include "patcher/InstallationRecord.h"
@@ -38,9 +38,8 @@ const testkit::TestSigningKey& LauncherFixture::SigningKey() {
 }
 
 void LauncherFixture::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "kvlauncher-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern);
+    folder_ = std::make_unique<testkit::TempFolder>("kvlauncher");
+    root = fs::canonical(folder_->Path());
     installation = root / "install";
     configHome = root / "config";
     fs::create_directories(installation);
@@ -52,8 +51,7 @@ void LauncherFixture::SetUp() {
 void LauncherFixture::TearDown() {
     fs::current_path(startDirectory_); // the launcher changes into its folder
     server.Stop();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    folder_.reset();
 }
 
 std::string LauncherFixture::StandIn(const std::string& version) {
