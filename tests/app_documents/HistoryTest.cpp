@@ -418,3 +418,54 @@ TEST_F(HistoryTest, RecordThatCannotBeReplayedFailsTheOpenAndKeepsTheOpenDocumen
     history.Redo(false);
     EXPECT_EQ(model.applied, std::vector<QString>({"a", "b", "c"}));
 }
+
+namespace {
+
+// Assertion boxes go to the document's user interface for the test's length.
+struct AssertingHistoryTest : HistoryTest {
+    AssertingHistoryTest() { kvapp::KVDebug::Attach(&ui, nullptr); }
+    ~AssertingHistoryTest() override { kvapp::KVDebug::Attach(nullptr, nullptr); }
+};
+
+} // namespace
+
+TEST_F(AssertingHistoryTest, FreezeGuardEndsTheFreezeOfAnAbandonedHandler) {
+    const std::string box = "box:KVLink?:Assertion failed.";
+    const struct {
+        bool quick;
+        Log abandoned;
+    } cases[] = {
+        {false, {"Freezing", "redo:a", "UndoStateChanged", "SaveStateChanged", "Changed", box, "Unfreezing"}},
+        // A quick freeze is not counted: the edit inside it freezes on its own.
+        {true,
+         {"Freezing", "Freezing", "redo:a", "UndoStateChanged", "SaveStateChanged", "Unfreezing", "Changed",
+          box, "Unfreezing:quick"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        kvapp::KVDebug::RunHandler([&] {
+            History::FreezeGuard frozen(history, c.quick);
+            Record({"a"});
+            kvapp::KVDebug::Assert(false);
+            Record({"never"});
+        });
+        EXPECT_EQ(log, c.abandoned) << c.quick;
+
+        // The count is back at zero: the next edit freezes and unfreezes again.
+        log.clear();
+        Record({"b"});
+        EXPECT_EQ(
+            log, Log({"Freezing", "redo:b", "UndoStateChanged", "SaveStateChanged", "Unfreezing", "Changed"}))
+            << c.quick;
+    }
+}
+
+TEST_F(AssertingHistoryTest, FreezeGuardSurvivesAnUnfreezingHandlerThatAssertsWhileUnwinding) {
+    QObject::connect(&history, &History::Unfreezing, [](bool) { kvapp::KVDebug::Assert(false, "redraw"); });
+    kvapp::KVDebug::RunHandler([&] {
+        History::FreezeGuard frozen(history);
+        kvapp::KVDebug::Assert(false, "edit");
+    });
+    EXPECT_EQ(ui.boxTexts,
+              std::vector<QString>({"Assertion failed.\n\nedit", "Assertion failed.\n\nredraw"}));
+}

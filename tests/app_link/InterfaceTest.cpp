@@ -58,4 +58,39 @@ TEST(Interface, TellsTheEditorWhenTheLinkLosesTheProduct) {
     EXPECT_EQ(editor.readyStates, (std::vector<bool>{true, false}));
 }
 
+// Asserts on the packets of one channel and on the first ready state it is told.
+class AssertingEditor : public RecordingEditor {
+public:
+    void ProcessPacket(const KVPacket& packet) override {
+        RecordingEditor::ProcessPacket(packet);
+        KVDebug::Assert(packet.Channel() != 0x21, "bad packet");
+    }
+    void UpdateReadyState(bool ready) override {
+        RecordingEditor::UpdateReadyState(ready);
+        KVDebug::Assert(readyStates.size() > 1, "bad state");
+    }
+};
+
+TEST(Interface, AnEditorsAssertionStaysOutOfTheLinksUpdate) {
+    LinkHarness h;
+    KVInterface host(*h.link);
+    AssertingEditor editor;
+    host.SetEditor(&editor, "KVLink.KVLightControl");
+    h.ConnectIdentified(); // the editor asserts when told it is ready
+    EXPECT_EQ(editor.readyStates, std::vector<bool>{true});
+    EXPECT_TRUE(host.ready());
+
+    h.api.Receive(0x21);
+    h.api.Receive(0x22); // same update, after the abandoned packet
+    h.Tick();
+    h.api.Receive(0x23);
+    h.Tick();
+    EXPECT_EQ(editor.packets, (std::vector<int32_t>{0x21, 0x22, 0x23}));
+    EXPECT_EQ(h.ui.boxes.size(), 2u);
+    EXPECT_TRUE(h.link->IsConnected());
+    // The abandoned ready state counts as told: nothing repeats it.
+    h.Ticks(3);
+    EXPECT_EQ(editor.readyStates, std::vector<bool>{true});
+}
+
 } // namespace

@@ -217,6 +217,24 @@ void History::QuickUnfreeze() {
     emit Unfreezing(true);
 }
 
+History::FreezeGuard::FreezeGuard(History& history, bool quick) : history_(history), quick_(quick) {
+    if (quick_)
+        history_.QuickFreeze();
+    else
+        history_.Freeze();
+}
+
+History::FreezeGuard::~FreezeGuard() {
+    // The guard may end while an abandon unwinds: an Unfreezing handler that
+    // asserts must not throw a second exception out of a destructor.
+    KVDebug::RunHandler([this] {
+        if (quick_)
+            history_.QuickUnfreeze();
+        else
+            history_.Unfreeze();
+    });
+}
+
 bool History::AskToSave() {
     if (!saveDirty_)
         return true;

@@ -68,6 +68,20 @@ public:
     void QuickUnfreeze();
     void Unfreeze();
 
+    // Freezes the history (a quick freeze when quick is set) for as long as it
+    // lives, so a handler abandoned by an assertion still unfreezes it.
+    class FreezeGuard {
+    public:
+        explicit FreezeGuard(History& history, bool quick = false);
+        ~FreezeGuard();
+        FreezeGuard(const FreezeGuard&) = delete;
+        FreezeGuard& operator=(const FreezeGuard&) = delete;
+
+    private:
+        History& history_;
+        bool quick_;
+    };
+
 signals:
     void Changed();
     void NewFileCreating();

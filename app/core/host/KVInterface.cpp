@@ -62,8 +62,10 @@ void KVInterface::RefreshReadyState() {
         return;
     }
     lastReady_ = now;
+    // Called from the link's update: an editor's assertion ends here, not in
+    // the link's loop.
     if (ui_ != nullptr) {
-        ui_->UpdateReadyState(lastReady_);
+        KVDebug::RunHandler([this] { ui_->UpdateReadyState(lastReady_); });
     }
 }
 
@@ -74,8 +76,10 @@ void KVInterface::OnClassChanged() {
 
 void KVInterface::OnPacketReceived(const KVPacket& packet) {
     // A packet that arrives while no editor is shown is dropped.
+    // An editor's assertion abandons this packet only; the link goes on
+    // handing on the packets after it.
     if (ui_ != nullptr) {
-        ui_->ProcessPacket(packet);
+        KVDebug::RunHandler([&] { ui_->ProcessPacket(packet); });
     }
 }
 
