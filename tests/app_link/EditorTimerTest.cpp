@@ -1,7 +1,7 @@
 // Editors' timers against the link's blocking loops, with a real event loop.
 
 #include "app/core/link/EditorTimer.h"
-#include "tests/app_link/LinkHarness.h"
+#include "testkit/link/LinkHarness.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace kvapp;
-using namespace kvtest;
+using namespace testkit;
 
 namespace {
 
