@@ -21,6 +21,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegistryStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -44,9 +45,10 @@ int RegisterAssociations(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     KVLibBinding library;
     Startup::RegisterTraceCallbacks(library);
+    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
     Startup startup;
     startup.ParseCommandLine(QStringLiteral("-register"));
-    startup.RegisterAllFileAssociations();
+    startup.RegisterAllFileAssociations(registry);
     return 0;
 }
 
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
     ProcessLauncher launcher;
-    Program program(ui, library, clock, launcher);
+    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
+    Program program(ui, library, clock, launcher, registry);
     Startup& startup = program.startup();
 
     Startup::RegisterTraceCallbacks(library);
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     const QString programFolder = QString::fromStdString(platform::ProgramFolder().string());
     form.SetShutDown([&] {
         mark.Close();
-        startup.ShutDown(launcher, ui, programFolder);
+        startup.ShutDown(launcher, ui, registry, programFolder);
         BrandingForm::Unload();
     });
 

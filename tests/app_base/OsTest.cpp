@@ -5,7 +5,10 @@
 #include "app/core/base/Twips.h"
 #include "app/core/startup/Program.h"
 #include "platform/Clock.h"
+#include "platform/RegistryStore.h"
 #include "testkit/ui/RecordingUi.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -104,8 +107,10 @@ TEST(Program, AttachesTheDebugOutputForItsLifetime) {
     testkit::ManualClock clock;
     RecordingLauncher launcher;
     KVLibBinding link(nullptr, std::getenv("KVLINK_OUT_DIR"));
+    QTemporaryDir home;
+    platform::RegistryStore registry((home.path() + "/registry").toStdString());
     {
-        Program program(ui, link, clock, launcher);
+        Program program(ui, link, clock, launcher, registry);
         EXPECT_FALSE(program.startup().IsDebugMode());
         EXPECT_THROW(KVDebug::Assert(false, "inside"), AbandonError);
         EXPECT_EQ(ui.boxes.size(), 1u);

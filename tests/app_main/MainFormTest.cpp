@@ -9,8 +9,11 @@
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVDoNothingChange.h"
 #include "app/core/host/KVInterface.h"
+#include "app/core/host/MRUList.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
+#include "app/core/settings/KVOptions.h"
+#include "app/core/settings/KVRegistry.h"
 #include "app/core/startup/Program.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/AboutForm.h"
@@ -19,6 +22,7 @@
 #include "app/ui/pages/ProgrammerControl.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegistryStore.h"
 #include "testkit/clock/ManualClock.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/link/ProgrammingApi.h"
@@ -150,12 +154,10 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::EnsureQApplication();
-        // The settings store (one per process) and the desktop files go to a
-        // folder of this test program.
+        // The desktop files written at each exit go to a folder of this test program.
         static QTemporaryDir home;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-        program = std::make_unique<Program>(ui, api, clock, launcher);
+        program = std::make_unique<Program>(ui, api, clock, launcher, registry);
         program->startup().ParseCommandLine(QStringLiteral("-debug"));
         link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), program->startup(), clock, clock);
         Register(kStartPage, Offers{.unload = true});
@@ -181,6 +183,8 @@ protected:
     bool Visible(const char* name) const { return form->Item(QLatin1String(name))->isVisible(); }
     bool Enabled(const char* name) const { return form->Item(QLatin1String(name))->isEnabled(); }
 
+    QTemporaryDir settingsFolder;
+    platform::RegistryStore registry{(settingsFolder.path() + "/registry").toStdString()};
     testkit::RecordingUi ui;
     testkit::ManualClock clock{1000};
     DocumentApi api{&clock};
@@ -449,6 +453,43 @@ TEST_F(MainFormTest, TheAutomaticUpdateItemTogglesTheSetting) {
     EXPECT_EQ(form->Item("mnuOptionsAutopatch")->isChecked(), before);
 }
 
+// Each program keeps its options, recent files and file associations in the
+// store it was given, even with another program beside it in this process.
+TEST_F(MainFormTest, TwoProgramsSideBySideKeepToTheirOwnStores) {
+    QTemporaryDir otherFolder;
+    platform::RegistryStore otherRegistry((otherFolder.path() + "/registry").toStdString());
+    testkit::RecordingUi otherUi;
+    RecordingLauncher otherLauncher;
+    Program other(otherUi, api, clock, otherLauncher, otherRegistry);
+    KVCommLink otherLink(api, KVProducts::ProductList(), other.startup(), clock, clock);
+    auto otherForm = std::make_unique<MainForm>(other, otherLink, editors);
+    form->Initialize(QString());
+    otherForm->Initialize(QString());
+    form->show();
+    otherForm->show();
+
+    otherForm->Item("mnuOptionsAutopatch")->trigger();
+    EXPECT_TRUE(otherForm->Item("mnuOptionsAutopatch")->isChecked());
+    EXPECT_TRUE(KVOptions::AutopatchEnabled(otherRegistry));
+    EXPECT_FALSE(form->Item("mnuOptionsAutopatch")->isChecked());
+    EXPECT_FALSE(KVOptions::AutopatchEnabled(registry));
+
+    form->RecentFiles()->AddFile("/d/mine.relay");
+    otherForm->RecentFiles()->AddFile("/d/theirs.relay");
+    const QString extensionKey = QStringLiteral("Software\\Classes\\.kvlight");
+    otherForm->Item("mnuFileExit")->trigger();
+    EXPECT_TRUE(otherRegistry.KeyExists(extensionKey.toStdString())) << "written at the exit";
+    EXPECT_FALSE(registry.KeyExists(extensionKey.toStdString()));
+    form->Item("mnuFileExit")->trigger();
+
+    auto stored = [](platform::IRegistry& store) {
+        auto key = KVRegistry::OpenSettingsKey(store);
+        return key ? key->StringArrays(QStringLiteral("MRUList")) : QStringList{"<no key>"};
+    };
+    EXPECT_EQ(stored(registry), QStringList{"/d/mine.relay"});
+    EXPECT_EQ(stored(otherRegistry), QStringList{"/d/theirs.relay"});
+}
+
 TEST_F(MainFormTest, SuggestedSizeResizesTheClientAreaOnlyWhenBothAreGiven) {
     form->Initialize(QString());
     form->show();
@@ -588,7 +629,9 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     testkit::ManualClock clock{1000};
     testkit::ProgrammingApi api{&clock};
     RecordingLauncher launcher;
-    Program program(ui, api, clock, launcher);
+    QTemporaryDir settingsFolder;
+    platform::RegistryStore registry((settingsFolder.path() + "/registry").toStdString());
+    Program program(ui, api, clock, launcher, registry);
     program.startup().ParseCommandLine(QStringLiteral("-program"));
     KVCommLink link(api, KVProducts::ProductList(), program.startup(), clock, clock);
     ProductEditorFactory editors;

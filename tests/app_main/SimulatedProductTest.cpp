@@ -13,6 +13,7 @@
 #include "app/ui/main/MainForm.h"
 #include "app/ui/pages/DefaultControl.h"
 #include "platform/Clock.h"
+#include "platform/RegistryStore.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
@@ -64,7 +65,7 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
     };
     testkit::EnsureQApplication();
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    platform::RegistryStore registry((home.path() + "/registry").toStdString());
     for (const ProductCase& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::SimOptions options;
@@ -78,7 +79,7 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         platform::SteadyClock clock;
         platform::ThreadSleeper sleeper;
         NoLauncher launcher;
-        Program program(ui, library, clock, launcher);
+        Program program(ui, library, clock, launcher, registry);
         program.startup().ParseCommandLine(QString::fromLatin1(c.commandLine));
         KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
         ProductEditorFactory editors;

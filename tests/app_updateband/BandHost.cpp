@@ -17,6 +17,7 @@
 #include "app/ui/main/MainForm.h"
 #include "app/ui/main/SoftwareUpdateBand.h"
 #include "platform/Clock.h"
+#include "platform/RegistryStore.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
     ReportingLauncher launcher;
-    Program program(ui, library, clock, launcher);
+    // The test starts this program with its own $XDG_CONFIG_HOME, as a user's run has.
+    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
+    Program program(ui, library, clock, launcher, registry);
     KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
     ProductEditorFactory editors;
     editors.Register(

@@ -16,6 +16,7 @@
 #include "app/ui/main/MainForm.h"
 #include "app/ui/main/SoftwareUpdateBand.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegistryStore.h"
 #include "testkit/clock/ManualClock.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -45,11 +46,10 @@ class MainFormBandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::EnsureQApplication();
-        // The program's own settings store and desktop files live in this test's folder.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        // The desktop files written at the end live in this test's folder.
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
-        KVOptions::SetAutopatchEnabled(KVRegistry::UserRegistry(), true);
-        program = std::make_unique<Program>(ui, check, clock, launcher);
+        KVOptions::SetAutopatchEnabled(registry, true);
+        program = std::make_unique<Program>(ui, check, clock, launcher, registry);
         link =
             std::make_unique<KVCommLink>(check, KVProducts::ProductList(), program->startup(), clock, clock);
         editors.Register(QString::fromLatin1(MainForm::kStartPageClass),
@@ -64,6 +64,7 @@ protected:
     void Advance(uint32_t ms) { AdvanceBand(clock, form->UpdateBand()->Model(), ms); }
 
     QTemporaryDir home;
+    platform::RegistryStore registry{(home.path() + "/registry").toStdString()};
     testkit::RecordingUi ui;
     testkit::ManualClock clock{1000};
     ScriptedUpdateCheck check{clock};
@@ -110,7 +111,7 @@ TEST_F(MainFormBandTest, RestartClosesTheWindowAndStartsTheLauncherWithoutArgume
     const std::string launcherPath = (platform::ProgramFolder() / "KVLink").string();
     EXPECT_THAT(launcher.started, ElementsAre(Pair(launcherPath, IsEmpty())));
     EXPECT_TRUE(program->startup().RestartProgram.isEmpty());
-    const std::unique_ptr<RegistryKey> key = KVRegistry::OpenSettingsKey(KVRegistry::UserRegistry());
+    const std::unique_ptr<RegistryKey> key = KVRegistry::OpenSettingsKey(registry);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->Integers(QStringLiteral("Update")), 1);
 }

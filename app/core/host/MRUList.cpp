@@ -20,8 +20,6 @@ bool SamePath(const QString& a, const QString& b) {
 
 } // namespace
 
-MRUList::MRUList(QObject* parent) : MRUList(KVRegistry::UserRegistry(), KVProducts::ProductList(), parent) {}
-
 MRUList::MRUList(platform::IRegistry& registry, const KVProductList& products, QObject* parent)
     : QObject(parent), registry_(registry), products_(products) {
     if (auto key = KVRegistry::OpenSettingsKey(registry_))

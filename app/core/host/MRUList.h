@@ -25,8 +25,7 @@ class KVProductList;
 class MRUList : public QObject {
     Q_OBJECT
 public:
-    // The user's settings store and the program's product table.
-    explicit MRUList(QObject* parent = nullptr);
+    // The list lives in registry; products tells which editor a path belongs to.
     MRUList(platform::IRegistry& registry, const KVProductList& products, QObject* parent = nullptr);
     ~MRUList() override;
     MRUList(const MRUList&) = delete;

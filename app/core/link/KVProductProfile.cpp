@@ -1,7 +1,6 @@
 #include "app/core/link/KVProductProfile.h"
 
 #include "app/core/documents/KVIO.h"
-#include "app/core/settings/KVRegistry.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -75,8 +74,8 @@ void KVProductProfile::RegisterFileAssociations(platform::IRegistry& registry, c
                                  launcherPath, dataHome);
 }
 
-void KVProductProfile::RegisterFileAssociations() const {
-    RegisterFileAssociations(KVRegistry::UserRegistry(), KVIO::OwnExePath(),
+void KVProductProfile::RegisterFileAssociations(platform::IRegistry& registry) const {
+    RegisterFileAssociations(registry, KVIO::OwnExePath(),
                              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 

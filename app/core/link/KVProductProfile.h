@@ -35,9 +35,8 @@ public:
     // launcherPath. Writing again changes nothing.
     void RegisterFileAssociations(platform::IRegistry& registry, const QString& launcherPath,
                                   const QString& dataHome) const;
-    // The same with the user's store, the launcher beside the program and
-    // the user's data folder.
-    void RegisterFileAssociations() const;
+    // The same with the launcher beside the program and the user's data folder.
+    void RegisterFileAssociations(platform::IRegistry& registry) const;
     // A failure to create a key stops this row's writes silently.
     void RegisterFileAssociationsCore(platform::IRegistry& registry, RegistryRoot root, const QString& prefix,
                                       const QString& launcherPath, const QString& dataHome) const;

@@ -1,7 +1,5 @@
 #include "app/core/settings/KVRegistry.h"
 
-#include "platform/RegistryStore.h"
-
 namespace kvapp::KVRegistry {
 
 std::unique_ptr<RegistryKey> OpenSettingsKey(platform::IRegistry& registry) {
@@ -17,11 +15,6 @@ std::unique_ptr<RegistryKey> CreateSettingsKey(platform::IRegistry& registry) {
     if (!key->CreateKey(RegistryRoot::CurrentUser, QString::fromLatin1(kSettingsPath), created))
         return nullptr;
     return key;
-}
-
-platform::IRegistry& UserRegistry() {
-    static platform::RegistryStore store(platform::RegistryStore::DefaultPath());
-    return store;
 }
 
 } // namespace kvapp::KVRegistry

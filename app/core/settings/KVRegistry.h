@@ -15,8 +15,4 @@ std::unique_ptr<RegistryKey> OpenSettingsKey(platform::IRegistry& registry);
 // Created when missing; nothing when the store cannot be written or opened.
 std::unique_ptr<RegistryKey> CreateSettingsKey(platform::IRegistry& registry);
 
-// The current user's store ($XDG_CONFIG_HOME/KVLink/registry), shared by the
-// whole process as the system registry is.
-platform::IRegistry& UserRegistry();
-
 } // namespace kvapp::KVRegistry

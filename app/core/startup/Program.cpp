@@ -4,8 +4,9 @@
 
 namespace kvapp {
 
-Program::Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher)
-    : ui_(ui), link_(link), clock_(clock), launcher_(launcher) {
+Program::Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher,
+                 platform::IRegistry& registry)
+    : ui_(ui), link_(link), clock_(clock), launcher_(launcher), registry_(registry) {
     KVDebug::Attach(&ui_, &startup_);
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // The program-wide context: the start-up switches and restart request and the
 // seams every part of the main program reaches (user interface, library,
-// clock, process start). One exists while the program runs; it attaches the
-// debug output to its user interface and switches.
+// clock, process start, settings store). One exists while the program runs;
+// it attaches the debug output to its user interface and switches. The
+// settings store is the caller's, so tests can give each program its own.
 
 #include "app/core/startup/Startup.h"
 
 namespace platform {
 class IClock;
-}
+class IRegistry;
+} // namespace platform
 
 namespace kvapp {
 
@@ -18,7 +20,8 @@ class IUi;
 
 class Program {
 public:
-    Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher);
+    Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher,
+            platform::IRegistry& registry);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -28,6 +31,7 @@ public:
     ILinkApi& link() { return link_; }
     platform::IClock& clock() { return clock_; }
     IProcessLauncher& launcher() { return launcher_; }
+    platform::IRegistry& registry() { return registry_; }
 
 private:
     Startup startup_;
@@ -35,6 +39,7 @@ private:
     ILinkApi& link_;
     platform::IClock& clock_;
     IProcessLauncher& launcher_;
+    platform::IRegistry& registry_;
 };
 
 } // namespace kvapp

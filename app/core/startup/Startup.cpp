@@ -22,16 +22,17 @@ void Trace(const char* prefix, const uint8_t* data, int32_t length) {
 
 } // namespace
 
-void Startup::RegisterAllFileAssociations() const {
+void Startup::RegisterAllFileAssociations(platform::IRegistry& registry) const {
     if (IsInIDE())
         return;
     const KVProductList& products = KVProducts::ProductList();
     for (int32_t i = 1; i <= products.Size(); ++i)
-        products.ByIndex(i).RegisterFileAssociations();
+        products.ByIndex(i).RegisterFileAssociations(registry);
 }
 
-void Startup::ShutDown(IProcessLauncher& launcher, IUi& ui, const QString& programFolder) const {
-    RegisterAllFileAssociations();
+void Startup::ShutDown(IProcessLauncher& launcher, IUi& ui, platform::IRegistry& registry,
+                       const QString& programFolder) const {
+    RegisterAllFileAssociations(registry);
     if (!RestartProgram.isEmpty())
         KVOS::ShellProgram(launcher, ui, programFolder, RestartProgram, RestartArguments);
 }

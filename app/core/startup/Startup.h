@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+namespace platform {
+class IRegistry;
+}
+
 namespace kvapp {
 
 class ILinkApi;
@@ -24,12 +28,14 @@ public:
     QString RestartProgram;
     QString RestartArguments;
 
-    // Writes the file associations of every product (skipped in a development run).
-    void RegisterAllFileAssociations() const;
+    // Writes the file associations of every product into registry (skipped
+    // in a development run).
+    void RegisterAllFileAssociations(platform::IRegistry& registry) const;
     // The last step of the main window's unload: the associations are written
     // again, then the restart program (in programFolder) is started when one
     // was requested.
-    void ShutDown(IProcessLauncher& launcher, IUi& ui, const QString& programFolder) const;
+    void ShutDown(IProcessLauncher& launcher, IUi& ui, platform::IRegistry& registry,
+                  const QString& programFolder) const;
 
     // Registers the four trace callbacks below with the library.
     static void RegisterTraceCallbacks(ILinkApi& link);

@@ -16,7 +16,6 @@
 #include "app/core/link/KVFlash.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVOptions.h"
-#include "app/core/settings/KVRegistry.h"
 #include "app/core/startup/Program.h"
 #include "app/ui/BrandingForm.h"
 #include "app/ui/KVOSWidgets.h"
@@ -73,7 +72,8 @@ template <typename T> std::optional<T> Ask(const std::function<std::optional<T>(
 MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactory& editors, QWidget* parent)
     : QMainWindow(parent), program_(program), link_(link), editors_(editors),
       debugger_(std::make_unique<KVDebugger>()), debugForm_(std::make_unique<DebugForm>()),
-      interface_(std::make_unique<KVInterface>(link)), mru_(std::make_unique<MRUList>()),
+      interface_(std::make_unique<KVInterface>(link)),
+      mru_(std::make_unique<MRUList>(program.registry(), KVProducts::ProductList())),
       client_(new QWidget(this)), tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
     KVDebug::RegisterDebugger(debugger_.get());
     debugForm_->SetDebugger(debugger_.get());
@@ -122,8 +122,8 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
 // The band starts the update check (when automatic checks are on), slides
 // up from the bottom edge and asks for the close that restarts through the launcher.
 void MainForm::CreateUpdateBand() {
-    band_ = new SoftwareUpdateBand(program_.link(), program_.clock(), KVRegistry::UserRegistry(),
-                                   program_.startup(), client_);
+    band_ = new SoftwareUpdateBand(program_.link(), program_.clock(), program_.registry(), program_.startup(),
+                                   client_);
     band_->hide();
     connect(band_, &SoftwareUpdateBand::MoveRequested, this,
             [this] { KVDebug::RunHandler([this] { ArrangeControls(); }); });
@@ -565,7 +565,7 @@ void MainForm::Unload() {
     if (shutDown_)
         shutDown_();
     else
-        program_.startup().ShutDown(program_.launcher(), program_.ui(), ProgramFolder());
+        program_.startup().ShutDown(program_.launcher(), program_.ui(), program_.registry(), ProgramFolder());
 }
 
 void MainForm::RestartProgram(const QString& arguments) {
@@ -631,14 +631,13 @@ void MainForm::ShowAbout() {
 }
 
 void MainForm::ToggleAutopatch() {
-    platform::IRegistry& registry = KVRegistry::UserRegistry();
+    platform::IRegistry& registry = program_.registry();
     KVOptions::SetAutopatchEnabled(registry, !KVOptions::AutopatchEnabled(registry));
     UpdateAutopatchCheck();
 }
 
 void MainForm::UpdateAutopatchCheck() {
-    Item(QStringLiteral("mnuOptionsAutopatch"))
-        ->setChecked(KVOptions::AutopatchEnabled(KVRegistry::UserRegistry()));
+    Item(QStringLiteral("mnuOptionsAutopatch"))->setChecked(KVOptions::AutopatchEnabled(program_.registry()));
 }
 
 QString MainForm::ProgramFolder() const {
