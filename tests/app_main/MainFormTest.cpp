@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "testkit/link/FakeLinkApi.h"
+#include "testkit/random/ScriptedRandom.h"
 #include "testkit/ui/RecordingUi.h"
 #include "tests/app_base/QtTestApp.h"
 #include "tests/app_pages/ProgrammingApi.h"
@@ -588,6 +589,8 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     kvtest::ProgrammingApi api{&clock};
     RecordingLauncher launcher;
     Program program(ui, api, clock, launcher);
+    kvtest::ScriptedRandom random{{0xC, 0, 0xF, 0xF, 0xE, 0xE, 7}};
+    program.SetRandom(random);
     program.startup().ParseCommandLine(QStringLiteral("-program"));
     KVCommLink link(api, KVProducts::ProductList(), program.startup(), clock, clock);
     ProductEditorFactory editors;
@@ -612,7 +615,7 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     EXPECT_EQ(api.programmed[0][0], "KVLink");
     EXPECT_EQ(api.programmed[0][1], "Corvane Engineering");
     EXPECT_EQ(api.programmed[0][2], "KV");
-    EXPECT_EQ(api.programmed[0][3].size(), 9u);
+    EXPECT_EQ(api.programmed[0][3], "KVC0FFEE7"); // drawn from the program's source
     EXPECT_EQ(page->StateLabel()->text(), "Programming complete.");
 
     // The programming page never agrees to be replaced.

@@ -1,9 +1,10 @@
 #pragma once
 // The program-wide context: the start-up switches and restart request and the
 // seams every part of the main program reaches (user interface, library,
-// clock, process start). One exists while the program runs; it attaches the
+// clock, process start, chance). One exists while the program runs; it attaches the
 // debug output to its user interface and switches.
 
+#include "app/core/base/SystemRandom.h"
 #include "app/core/startup/Startup.h"
 
 namespace platform {
@@ -28,6 +29,9 @@ public:
     ILinkApi& link() { return link_; }
     platform::IClock& clock() { return clock_; }
     IProcessLauncher& launcher() { return launcher_; }
+    // The system's source unless a test scripts its own.
+    IRandom& random() { return *random_; }
+    void SetRandom(IRandom& random) { random_ = &random; }
 
 private:
     Startup startup_;
@@ -35,6 +39,8 @@ private:
     ILinkApi& link_;
     platform::IClock& clock_;
     IProcessLauncher& launcher_;
+    SystemRandom systemRandom_;
+    IRandom* random_ = &systemRandom_;
 };
 
 } // namespace kvapp
