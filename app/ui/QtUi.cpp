@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include <utility>
@@ -105,8 +106,24 @@ std::optional<QString> QtUi::SaveFileName(const FileDialogRequest& request) {
     return name;
 }
 
+std::optional<QString> QtUi::InputBox(const QString& prompt, const QString& title,
+                                      const QString& defaultText) {
+    QInputDialog dialog(parent_);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 std::optional<uint32_t> QtUi::ChooseColor(uint32_t initial) {
-    const QColor colour = QColorDialog::getColor(ColorFromRgbValue(initial), parent_);
+    return ChooseColor(initial, QString()); // Qt's own title
+}
+
+std::optional<uint32_t> QtUi::ChooseColor(uint32_t initial, const QString& title) {
+    const QColor colour = QColorDialog::getColor(ColorFromRgbValue(initial), parent_, title);
     if (!colour.isValid())
         return std::nullopt;
     return RgbValueFromColor(colour);

@@ -1,6 +1,6 @@
 #pragma once
 // The Qt implementation of the user-interface seam: message boxes with the
-// requested title, icon and buttons, file and colour dialogs, the busy
+// requested title, icon and buttons, the input box, file and colour dialogs, the busy
 // cursor and the beep.
 
 #include "app/core/base/IUi.h"
@@ -21,7 +21,10 @@ public:
                              MessageButtons buttons, int defaultButton = 0) override;
     std::optional<QString> OpenFileName(const FileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const FileDialogRequest& request) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText = QString()) override;
     std::optional<uint32_t> ChooseColor(uint32_t initial) override;
+    std::optional<uint32_t> ChooseColor(uint32_t initial, const QString& title) override;
     // Sets or clears one override cursor, however often it is called.
     void SetBusyCursor(bool busy) override;
     bool IsBusy() const { return busy_; }

@@ -22,7 +22,11 @@ public:
                                     kvapp::MessageButtons buttons, int defaultButton = 0) override;
     std::optional<QString> OpenFileName(const kvapp::FileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const kvapp::FileDialogRequest& request) override;
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
+    std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return std::nullopt; }
     void SetBusyCursor(bool busy) override;
     void Beep(kvapp::BeepKind) override {}
 

@@ -46,8 +46,18 @@ std::optional<QString> RecordingUi::SaveFileName(const kvapp::FileDialogRequest&
     return Next<std::optional<QString>>(saveAnswers, std::nullopt);
 }
 
+std::optional<QString> RecordingUi::InputBox(const QString& prompt, const QString& title,
+                                             const QString& defaultText) {
+    inputRequests.push_back({prompt, title, defaultText});
+    return Next<std::optional<QString>>(inputAnswers, std::nullopt);
+}
+
 std::optional<uint32_t> RecordingUi::ChooseColor(uint32_t initial) {
-    colorRequests.push_back(initial);
+    return ChooseColor(initial, QString());
+}
+
+std::optional<uint32_t> RecordingUi::ChooseColor(uint32_t initial, const QString& title) {
+    colorRequests.push_back({initial, title});
     return Next<std::optional<uint32_t>>(colorAnswers, std::nullopt);
 }
 

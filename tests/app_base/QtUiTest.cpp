@@ -4,11 +4,16 @@
 #include "testkit/qt/QtTestApp.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace kvapp;
 
@@ -70,6 +75,66 @@ TEST_F(QtUiTest, MessageBoxesShowTitleIconAndButtons) {
     EXPECT_EQ(ui.MessageBox("Port busy", "Error", MessageIcon::Critical, MessageButtons::AbortRetryIgnore),
               MessageResult::Retry);
     EXPECT_EQ(retry.icon, QMessageBox::Critical);
+}
+
+// Runs action on the modal dialog of type T that opens next.
+template <typename T> void OnNextDialog(std::function<void(T&)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+    });
+}
+
+TEST_F(QtUiTest, InputBoxShowsPromptTitleAndDefaultAndReturnsTheLineOrNothing) {
+    struct Case {
+        const char* typed; // nullptr: cancel
+        std::optional<QString> expected;
+    };
+    for (const Case& c :
+         {Case{"Channel 2", QString("Channel 2")}, Case{"", QString("")}, Case{nullptr, {}}}) {
+        QtUi ui;
+        QString prompt, title, shown;
+        OnNextDialog<QInputDialog>([&](QInputDialog& dialog) {
+            prompt = dialog.labelText();
+            title = dialog.windowTitle();
+            shown = dialog.textValue();
+            if (!c.typed) {
+                dialog.reject();
+                return;
+            }
+            dialog.setTextValue(c.typed);
+            dialog.accept();
+        });
+        EXPECT_EQ(ui.InputBox("Name of the track:", "Rename", "Channel 1"), c.expected) << c.typed;
+        EXPECT_EQ(prompt, "Name of the track:");
+        EXPECT_EQ(title, "Rename");
+        EXPECT_EQ(shown, "Channel 1");
+    }
+}
+
+TEST_F(QtUiTest, ColourChooserShowsItsTitleAndTheInitialColourAndAnswersInSettingsOrder) {
+    QtUi ui;
+    QString title;
+    QColor shown;
+    OnNextDialog<QColorDialog>([&](QColorDialog& dialog) {
+        title = dialog.windowTitle();
+        shown = dialog.currentColor();
+        dialog.setCurrentColor(QColor(0x12, 0x34, 0x56)); // red, green, blue
+        dialog.accept();
+    });
+    EXPECT_EQ(ui.ChooseColor(0x00FF8000, "Segment Colour"), std::optional<uint32_t>(0x00563412));
+    EXPECT_EQ(title, "Segment Colour");
+    EXPECT_EQ(shown, QColor(0x00, 0x80, 0xFF));
+
+    OnNextDialog<QColorDialog>([](QColorDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(ui.ChooseColor(0x00FF8000, "Segment Colour"), std::nullopt);
+    OnNextDialog<QColorDialog>([&](QColorDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.accept();
+    });
+    EXPECT_EQ(ui.ChooseColor(0x00010203), std::optional<uint32_t>(0x00010203));
+    EXPECT_FALSE(title.isEmpty()); // the untitled chooser keeps Qt's own title
 }
 
 TEST_F(QtUiTest, SystemColoursTranslateThroughThePalette) {

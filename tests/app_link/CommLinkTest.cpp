@@ -235,7 +235,9 @@ public:
     }
     std::optional<QString> OpenFileName(const FileDialogRequest&) override { return {}; }
     std::optional<QString> SaveFileName(const FileDialogRequest&) override { return {}; }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
+    std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return {}; }
     void SetBusyCursor(bool) override {}
     void Beep(BeepKind) override {}
 };

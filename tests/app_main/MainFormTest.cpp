@@ -27,6 +27,7 @@
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/link/ProgrammingApi.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/random/ScriptedRandom.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLabel>
@@ -632,6 +633,8 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     QTemporaryDir settingsFolder;
     platform::RegistryStore registry((settingsFolder.path() + "/registry").toStdString());
     Program program(ui, api, clock, launcher, registry);
+    testkit::ScriptedRandom random{{0xC, 0, 0xF, 0xF, 0xE, 0xE, 7}};
+    program.SetRandom(random);
     program.startup().ParseCommandLine(QStringLiteral("-program"));
     KVCommLink link(api, KVProducts::ProductList(), program.startup(), clock, clock);
     ProductEditorFactory editors;
@@ -656,7 +659,7 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     EXPECT_EQ(api.programmed[0][0], "KVLink");
     EXPECT_EQ(api.programmed[0][1], "Corvane Engineering");
     EXPECT_EQ(api.programmed[0][2], "KV");
-    EXPECT_EQ(api.programmed[0][3].size(), 9u);
+    EXPECT_EQ(api.programmed[0][3], "KVC0FFEE7"); // drawn from the program's source
     EXPECT_EQ(page->StateLabel()->text(), "Programming complete.");
 
     // The programming page never agrees to be replaced.

@@ -1,7 +1,9 @@
 #include "app/core/base/KVSerialNumber.h"
+#include "app/core/base/SystemRandom.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVFlash.h"
 #include "testkit/link/ProgrammingApi.h"
+#include "testkit/random/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,11 @@ using namespace kvapp;
 namespace {
 
 TEST(SerialNumber, IsKVAndSevenUpperCaseHexDigitsFromEveryDigit) {
+    SystemRandom random;
     std::set<QChar> seen;
     std::set<QString> serials;
     for (int i = 0; i < 500; ++i) {
-        const QString serial = KVSerialNumber::GenerateSerialNumber();
+        const QString serial = KVSerialNumber::GenerateSerialNumber(random);
         ASSERT_EQ(serial.size(), 9) << serial.toStdString();
         ASSERT_TRUE(serial.startsWith("KV")) << serial.toStdString();
         for (QChar c : serial.mid(2)) {
@@ -30,6 +33,18 @@ TEST(SerialNumber, IsKVAndSevenUpperCaseHexDigitsFromEveryDigit) {
     EXPECT_GE(serials.size(), 499u);
 }
 
+TEST(SerialNumber, DigitsFollowTheDrawsInOrder) {
+    testkit::ScriptedRandom random({0, 15, 10, 1, 9, 12, 5});
+    EXPECT_EQ(KVSerialNumber::GenerateSerialNumber(random), "KV0FA19C5");
+    EXPECT_EQ(random.bounds, std::vector<uint32_t>(7, 16));
+}
+
+TEST(SerialNumber, TwoSystemSourcesMadeTogetherDrawDifferently) {
+    SystemRandom first, second;
+    EXPECT_NE(KVSerialNumber::GenerateSerialNumber(first) + KVSerialNumber::GenerateSerialNumber(first),
+              KVSerialNumber::GenerateSerialNumber(second) + KVSerialNumber::GenerateSerialNumber(second));
+}
+
 TEST(Flash, WritesTheKVLinkIdentityAndReportsTheLibrarysAnswer) {
     struct Case {
         int32_t answer;
@@ -37,21 +52,22 @@ TEST(Flash, WritesTheKVLinkIdentityAndReportsTheLibrarysAnswer) {
     };
     for (const Case c : {Case{-1, true}, Case{1, true}, Case{0, false}}) {
         testkit::ProgrammingApi api;
+        testkit::ScriptedRandom random({1, 2, 3, 4, 5, 6, 14});
         api.result = c.answer;
-        EXPECT_EQ(KVFlash::ReprogramLinkEEPROM(api), c.programmed) << c.answer;
+        EXPECT_EQ(KVFlash::ReprogramLinkEEPROM(api, random), c.programmed) << c.answer;
         ASSERT_EQ(api.programmed.size(), 1u);
         const auto& identity = api.programmed[0];
         EXPECT_EQ(identity[0], "KVLink");
         EXPECT_EQ(identity[1], "Corvane Engineering");
         EXPECT_EQ(identity[2], "KV");
-        EXPECT_EQ(identity[3].size(), 9u);
-        EXPECT_EQ(identity[3].substr(0, 2), "KV");
+        EXPECT_EQ(identity[3], "KV123456E");
     }
 }
 
 TEST(Flash, FailsThroughTheRealLibraryWithNoAdapterOpen) {
     KVLibBinding library(nullptr, std::getenv("KVLINK_OUT_DIR"));
-    EXPECT_FALSE(KVFlash::ReprogramLinkEEPROM(library));
+    SystemRandom random;
+    EXPECT_FALSE(KVFlash::ReprogramLinkEEPROM(library, random));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/core/base/KVDebug.h"
 #include "testkit/link/ProgrammingApi.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/random/ScriptedRandom.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLabel>
@@ -24,7 +25,9 @@ protected:
 
     testkit::RecordingUi ui;
     testkit::ProgrammingApi api;
-    ProgrammerControl page{api, ui, Logo()};
+    // Serial numbers KV0000001, then KV0000002.
+    testkit::ScriptedRandom random{{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2}};
+    ProgrammerControl page{api, ui, random, Logo()};
 };
 
 TEST_F(ProgrammerControlTest, ShowsItsCaptionAndFollowsReadiness) {
@@ -45,6 +48,7 @@ TEST_F(ProgrammerControlTest, ProgrammingReportsSuccessWithABeep) {
     page.ProgramButton()->click();
     ASSERT_EQ(api.programmed.size(), 1u);
     EXPECT_EQ(api.programmed[0][0], "KVLink");
+    EXPECT_EQ(api.programmed[0][3], "KV0000001");
     EXPECT_EQ(page.StateLabel()->text(), "Programming complete.");
     EXPECT_EQ(ui.beeps, std::vector<BeepKind>{BeepKind::Default});
     EXPECT_EQ(ui.cursorCalls, (std::vector<bool>{true, false}));
@@ -65,7 +69,7 @@ TEST_F(ProgrammerControlTest, AFailureIsShownWithTheCursorBackToNormal) {
     api.result = -1;
     page.ProgramButton()->click();
     EXPECT_EQ(api.programmed.size(), 2u);
-    EXPECT_NE(api.programmed[0][3], api.programmed[1][3]);
+    EXPECT_EQ(api.programmed[1][3], "KV0000002");
     EXPECT_EQ(page.StateLabel()->text(), "Programming complete.");
 }
 

@@ -37,8 +37,14 @@ public:
     // Empty when the user cancels.
     virtual std::optional<QString> OpenFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFileName(const FileDialogRequest& request) = 0;
+    // Asks for one line of text, starting from defaultText; empty when the
+    // user cancels (an accepted empty line is an empty string).
+    virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText = QString()) = 0;
     // 0x00BBGGRR as the settings keep colours; empty when cancelled.
     virtual std::optional<uint32_t> ChooseColor(uint32_t initial) = 0;
+    // The same, the dialog titled by what the colour is for.
+    virtual std::optional<uint32_t> ChooseColor(uint32_t initial, const QString& title) = 0;
     // Idempotent: setting busy twice then clearing once clears it.
     virtual void SetBusyCursor(bool busy) = 0;
     virtual void Beep(BeepKind kind) = 0;

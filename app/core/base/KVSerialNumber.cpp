@@ -1,16 +1,14 @@
 #include "app/core/base/KVSerialNumber.h"
 
-#include <random>
+#include "app/core/base/IRandom.h"
 
 namespace kvapp::KVSerialNumber {
 
-QString GenerateSerialNumber() {
+QString GenerateSerialNumber(IRandom& random) {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::random_device source;
-    std::uniform_int_distribution<int> digit(0, 15);
     QString serial = QStringLiteral("KV");
     for (int i = 0; i < 7; ++i)
-        serial += QLatin1Char(kDigits[digit(source)]);
+        serial += QLatin1Char(kDigits[random.Below(16)]);
     return serial;
 }
 

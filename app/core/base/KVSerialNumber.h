@@ -3,11 +3,15 @@
 
 #include <QString>
 
+namespace kvapp {
+class IRandom;
+}
+
 namespace kvapp::KVSerialNumber {
 
 // "KV" followed by 7 upper-case hexadecimal digits, each drawn uniformly from
-// the system's random source, so that two adapters programmed in the same
-// second still get different numbers.
-QString GenerateSerialNumber();
+// the given source; with the system's source two adapters programmed in the
+// same second still get different numbers.
+QString GenerateSerialNumber(IRandom& random);
 
 } // namespace kvapp::KVSerialNumber

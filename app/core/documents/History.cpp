@@ -1,5 +1,6 @@
 #include "app/core/documents/History.h"
 
+#include "app/core/base/DialogFilter.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/binding/ILinkApi.h"
@@ -71,24 +72,6 @@ std::optional<int32_t> HeaderNumber(const QString& field) {
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(value);
-}
-
-// "Description|pattern|..." as the file dialog wants it ("Description (patterns);;..."),
-// with every file type offered last. "*.*" becomes "*", as Linux names need no dot.
-QString DialogFilter(const QString& filter) {
-    QStringList parts = (filter + QStringLiteral("|All Files (*.*)|*.*")).split(QLatin1Char('|'));
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        QString patterns = parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (patterns == QLatin1String("*.*"))
-            patterns = QStringLiteral("*");
-        qsizetype open = description.lastIndexOf(QLatin1Char('('));
-        if (open > 0 && description.endsWith(QLatin1Char(')')))
-            description = description.left(open).trimmed();
-        entries << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return entries.join(QStringLiteral(";;"));
 }
 
 QString TrimBlanks(const QString& s) {

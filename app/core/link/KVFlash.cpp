@@ -7,9 +7,9 @@
 
 namespace kvapp::KVFlash {
 
-bool ReprogramLinkEEPROM(ILinkApi& api) {
+bool ReprogramLinkEEPROM(ILinkApi& api, IRandom& random) {
     // The serial number is plain ASCII, so Latin-1 gives the library its bytes.
-    const std::string serial = KVSerialNumber::GenerateSerialNumber().toLatin1().toStdString();
+    const std::string serial = KVSerialNumber::GenerateSerialNumber(random).toLatin1().toStdString();
     return api.ProgramDevice(kDescription, kManufacturer, kManufacturerId, serial) != 0;
 }
 

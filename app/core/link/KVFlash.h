@@ -4,7 +4,8 @@
 
 namespace kvapp {
 class ILinkApi;
-}
+class IRandom;
+} // namespace kvapp
 
 namespace kvapp::KVFlash {
 
@@ -13,7 +14,7 @@ inline constexpr const char* kManufacturer = "Corvane Engineering";
 inline constexpr const char* kManufacturerId = "KV";
 
 // Programs description, manufacturer, manufacturer id and a new serial
-// number; true when the library reports success.
-bool ReprogramLinkEEPROM(ILinkApi& api);
+// number drawn from random; true when the library reports success.
+bool ReprogramLinkEEPROM(ILinkApi& api, IRandom& random);
 
 } // namespace kvapp::KVFlash

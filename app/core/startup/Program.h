@@ -1,10 +1,11 @@
 #pragma once
 // The program-wide context: the start-up switches and restart request and the
 // seams every part of the main program reaches (user interface, library,
-// clock, process start, settings store). One exists while the program runs;
-// it attaches the debug output to its user interface and switches. The
+// clock, process start, settings store, chance). One exists while the program
+// runs; it attaches the debug output to its user interface and switches. The
 // settings store is the caller's, so tests can give each program its own.
 
+#include "app/core/base/SystemRandom.h"
 #include "app/core/startup/Startup.h"
 
 namespace platform {
@@ -32,6 +33,9 @@ public:
     platform::IClock& clock() { return clock_; }
     IProcessLauncher& launcher() { return launcher_; }
     platform::IRegistry& registry() { return registry_; }
+    // The system's source unless a test scripts its own.
+    IRandom& random() { return *random_; }
+    void SetRandom(IRandom& random) { random_ = &random; }
 
 private:
     Startup startup_;
@@ -40,6 +44,8 @@ private:
     platform::IClock& clock_;
     IProcessLauncher& launcher_;
     platform::IRegistry& registry_;
+    SystemRandom systemRandom_;
+    IRandom* random_ = &systemRandom_;
 };
 
 } // namespace kvapp

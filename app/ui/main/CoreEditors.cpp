@@ -11,11 +11,11 @@ namespace kvapp {
 
 void RegisterCoreEditors(ProductEditorFactory& editors) {
     editors.Register<DefaultControl>(QStringLiteral("KVLink.DefaultControl"));
-    editors.Register(QStringLiteral("KVLink.ProgrammerControl"),
-                     [](const EditorServices& services, QWidget* parent) {
-                         return new ProgrammerControl(services.link.Api(), services.program.ui(),
-                                                      BrandingForm::Shared().Logo(), parent);
-                     });
+    editors.Register(
+        QStringLiteral("KVLink.ProgrammerControl"), [](const EditorServices& services, QWidget* parent) {
+            return new ProgrammerControl(services.link.Api(), services.program.ui(),
+                                         services.program.random(), BrandingForm::Shared().Logo(), parent);
+        });
 }
 
 } // namespace kvapp

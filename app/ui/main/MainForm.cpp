@@ -601,7 +601,7 @@ void MainForm::ReprogramEEPROM() {
     bool ok = false;
     {
         BusyCursor busy(ui);
-        ok = KVFlash::ReprogramLinkEEPROM(link_.Api());
+        ok = KVFlash::ReprogramLinkEEPROM(link_.Api(), program_.random());
     }
     if (ok)
         ui.MessageBox(kProgramName +

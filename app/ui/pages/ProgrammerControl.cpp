@@ -25,9 +25,11 @@ const QString kFailed = QStringLiteral("Error programming device.");
 
 } // namespace
 
-ProgrammerControl::ProgrammerControl(ILinkApi& api, IUi& ui, const QPixmap& logo, QWidget* parent)
-    : QWidget(parent), api_(api), ui_(ui), logo_(new QLabel(this)), label1_(new QLabel(this)),
-      stateLabel_(new QLabel(this)), programButton_(new QPushButton(QStringLiteral("Program EEPROM"), this)) {
+ProgrammerControl::ProgrammerControl(ILinkApi& api, IUi& ui, IRandom& random, const QPixmap& logo,
+                                     QWidget* parent)
+    : QWidget(parent), api_(api), ui_(ui), random_(random), logo_(new QLabel(this)),
+      label1_(new QLabel(this)), stateLabel_(new QLabel(this)),
+      programButton_(new QPushButton(QStringLiteral("Program EEPROM"), this)) {
     logo_->setPixmap(logo);
     logo_->setGeometry(0, 0, logo.width(), logo.height());
     QFont title = label1_->font();
@@ -63,7 +65,7 @@ void ProgrammerControl::OnProgramClicked() {
     ui_.SetBusyCursor(true);
     bool programmed = false;
     try {
-        programmed = KVFlash::ReprogramLinkEEPROM(api_);
+        programmed = KVFlash::ReprogramLinkEEPROM(api_, random_);
     } catch (...) {
         ui_.SetBusyCursor(false);
         throw;

@@ -14,14 +14,16 @@ class QPushButton;
 namespace kvapp {
 
 class ILinkApi;
+class IRandom;
 class IUi;
 
 class ProgrammerControl : public QWidget, public IProductEditor {
     Q_OBJECT
 public:
     // api: the library that programs the open adapter; ui: cursor, beep and
-    // message boxes; logo: the program's logo picture.
-    ProgrammerControl(ILinkApi& api, IUi& ui, const QPixmap& logo, QWidget* parent = nullptr);
+    // message boxes; random: draws the serial number; logo: the program's logo picture.
+    ProgrammerControl(ILinkApi& api, IUi& ui, IRandom& random, const QPixmap& logo,
+                      QWidget* parent = nullptr);
 
     void ProcessPacket(const KVPacket& packet) override;
     // The button follows readiness; every change clears the status text.
@@ -40,6 +42,7 @@ private:
 
     ILinkApi& api_;
     IUi& ui_;
+    IRandom& random_;
     QLabel* logo_;
     QLabel* label1_;
     QLabel* stateLabel_;

@@ -1,0 +1,18 @@
+#pragma once
+// Turns a document filter as the documents name it ("Description|pattern|...",
+// patterns separated by ';') into the file dialog's filter text
+// ("Description (patterns);;...").
+
+#include <QString>
+
+namespace kvapp {
+
+enum class AllFilesEntry { Added, Omitted };
+
+// With AllFilesEntry::Added every file type is offered last ("All Files (*)").
+// "*.*" becomes "*", as Linux file names need no dot. A description that ends
+// in its own "(...)" has it replaced by the patterns actually used; a
+// description without a pattern is dropped.
+QString DialogFilter(const QString& filter, AllFilesEntry allFiles = AllFilesEntry::Added);
+
+} // namespace kvapp
