@@ -5,7 +5,10 @@
 //   kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]
 //         [--eeprom FILE] [--paced] [--no-identify]
 //         [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
+//         [--state-report FILE]
 // --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
+// --state-report keeps the product's state (identity, EEPROM) in FILE,
+// replaced whole after every change; the format is in ProductCore.h.
 
 #include "testkit/sim/SimulatedProduct.h"
 
@@ -67,7 +70,8 @@ bool LoadEeprom(const char* path, std::vector<uint8_t>& eeprom) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]\n"
-                 "             [--eeprom FILE] [--paced] [--no-identify] [--fault NAME[:MS]]\n");
+                 "             [--eeprom FILE] [--paced] [--no-identify] [--fault NAME[:MS]]\n"
+                 "             [--state-report FILE]\n");
     return 2;
 }
 
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
             options.paced = true;
         else if (arg == "--no-identify")
             options.identifies = false;
+        else if (arg == "--state-report" && hasValue)
+            options.stateReport = argv[++i];
         else if (arg == "--fault" && hasValue) {
             if (!ParseFault(argv[++i], fault, delayMs))
                 return Usage();
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
 
     testkit::SimulatedProduct product(options);
     if (!product.Start()) {
-        std::perror("kvsim: cannot open a pseudo-terminal");
+        std::perror("kvsim: cannot open a pseudo-terminal or write the state report");
         return 1;
     }
     product.SetFault(fault, delayMs);

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +110,27 @@ TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     EXPECT_EQ(packet.channel, 0x50);
     EXPECT_EQ(PayloadOf(packet), (Bytes{1, 2, 0x7E, 0xAA, 0x00, 6, 7, 8, 0xFF, 0xFF}));
     ClosePort(port);
+}
+
+// An outside test reads the product's state from the report, which is in
+// place by the time the program says it is ready.
+TEST(KvsimProgram, KeepsItsStateReportFromTheStart) {
+    testkit::FakeSysfs sysfs;
+    sysfs.WriteFile("eeprom.bin", std::string("\x01\x02\xA0", 3));
+    const std::string report = sysfs.Root() + "/state";
+    KvsimProcess kvsim({"--link", sysfs.Root() + "/kvsim-line", "--device", "2.1", "--eeprom",
+                        sysfs.Root() + "/eeprom.bin", "--state-report", report});
+    ASSERT_TRUE(kvsim.Running());
+    ASSERT_NE(kvsim.ReadyLine(), "");
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "kvsim state 1\n"
+                          "device 2.1\n"
+                          "firmware 1.0\n"
+                          "identified no\n"
+                          "eeprom 0000 0102A0\n"
+                          "end\n");
 }
 
 } // namespace

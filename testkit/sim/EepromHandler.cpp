@@ -1,0 +1,59 @@
+#include "testkit/sim/EepromHandler.h"
+
+#include <algorithm>
+
+namespace testkit {
+namespace {
+
+constexpr uint8_t kRead = 0xD0;
+constexpr uint8_t kReadReply = 0x50;
+constexpr uint8_t kWrite = 0xD1;
+constexpr uint8_t kWriteReply = 0x51;
+constexpr size_t kBytesPerLine = 32;
+
+void AppendHex(std::string& out, size_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out.push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+} // namespace
+
+bool EepromHandler::OnPacket(const SimPacket& request, std::vector<SimPacket>& replies) {
+    const auto& p = request.payload;
+    if (request.channel == kRead) {
+        if (p.size() >= 3) {
+            size_t address = p[0] | (p[1] << 8);
+            SimPacket reply{kReadReply, {}};
+            for (size_t i = 0; i < p[2]; ++i)
+                reply.payload.push_back(address + i < contents_.size() ? contents_[address + i] : 0xFF);
+            replies.push_back(std::move(reply));
+        }
+        return true;
+    }
+    if (request.channel == kWrite) {
+        if (p.size() >= 2) {
+            size_t address = p[0] | (p[1] << 8);
+            for (size_t i = 2; i < p.size(); ++i)
+                if (address + i - 2 < contents_.size())
+                    contents_[address + i - 2] = p[i];
+            replies.push_back({kWriteReply, {}});
+        }
+        return true;
+    }
+    return false;
+}
+
+void EepromHandler::AppendState(std::string& report) const {
+    for (size_t at = 0; at < contents_.size(); at += kBytesPerLine) {
+        report += "eeprom ";
+        AppendHex(report, at, 4);
+        report += ' ';
+        size_t end = std::min(contents_.size(), at + kBytesPerLine);
+        for (size_t i = at; i < end; ++i)
+            AppendHex(report, contents_[i], 2);
+        report += '\n';
+    }
+}
+
+} // namespace testkit
