@@ -5,7 +5,9 @@
 namespace kvlauncher {
 
 bool ProcessStarter::StartProgram(const std::string& path, const std::vector<std::string>& arguments) {
-    return platform::StartProcess(path, arguments);
+    // The main program outlives the launcher as a rule; letting go of the
+    // child has it reaped should it end first.
+    return platform::Process::Start(path, arguments).Started();
 }
 
 } // namespace kvlauncher

@@ -4,8 +4,8 @@
 
 namespace kvlauncher {
 
-// Starts programs with posix_spawn; the child inherits the current directory
-// and the environment.
+// Starts programs through platform::Process; the child inherits the current
+// directory and the environment, and is reaped should it end first.
 class ProcessStarter final : public IProgramStarter {
 public:
     bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override;

@@ -1,35 +1,147 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
 namespace platform {
 
-bool StartProcess(const std::string& path, const std::vector<std::string>& arguments) {
-    if (path.empty() || path.front() != '/' || access(path.c_str(), X_OK) != 0)
-        return false;
+namespace {
+
+// waitpid, again when a signal interrupts it.
+pid_t WaitFor(pid_t pid, int& status, int options) {
+    pid_t result;
+    do
+        result = waitpid(pid, &status, options);
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// The attributes every child starts with, released with the object.
+class SpawnAttributes {
+public:
+    SpawnAttributes() { error_ = posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() {
+        if (error_ == 0)
+            posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    // A caller may ignore broken pipes for itself, or start from a thread
+    // that blocks signals; the program it starts gets the defaults, as when
+    // it is started on its own.
+    int SetDefaultSignals() {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigset_t none;
+        sigemptyset(&none);
+        if (int error = posix_spawnattr_setsigdefault(&attributes_, &defaults))
+            return error;
+        if (int error = posix_spawnattr_setsigmask(&attributes_, &none))
+            return error;
+        return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    int Error() const { return error_; }
+    const posix_spawnattr_t* Get() const { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+    int error_ = 0;
+};
+
+} // namespace
+
+Process Process::Start(const std::string& path, const std::vector<std::string>& arguments) {
+    // Only an absolute path: a bare name would be searched for, a relative
+    // one taken from whatever the current folder happens to be.
+    if (path.empty() || path.front() != '/')
+        return Process(-1, EINVAL);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    // A caller may ignore broken pipes for itself; the program it starts gets
-    // the default, as when it is started on its own.
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
-        return false;
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    bool started = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ) == 0;
-    posix_spawnattr_destroy(&attributes);
-    return started;
+    SpawnAttributes attributes;
+    int error = attributes.Error();
+    if (error == 0)
+        error = attributes.SetDefaultSignals();
+    pid_t pid = -1;
+    // The one place that starts a program. glibc reports a failed exec here,
+    // not as a child that exits with 127.
+    if (error == 0)
+        error = posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv.data(), environ);
+    return error == 0 ? Process(pid, 0) : Process(-1, error);
+}
+
+Process::RunResult Process::Run(const std::string& path, const std::vector<std::string>& arguments) {
+    Process child = Start(path, arguments);
+    if (!child.Started())
+        return RunResult{child.Error(), ProcessExit{}};
+    return RunResult{0, child.Wait()};
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), error_(other.error_), exit_(std::move(other.exit_)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        Process old(std::move(*this));
+        pid_ = std::exchange(other.pid_, -1);
+        error_ = other.error_;
+        exit_ = std::move(other.exit_);
+    }
+    return *this;
+}
+
+Process::~Process() {
+    if (pid_ > 0 && !exit_)
+        ReapInBackground(pid_);
+}
+
+std::optional<ProcessExit> Process::Poll() {
+    return Collect(WNOHANG);
+}
+
+ProcessExit Process::Wait() {
+    return *Collect(0);
+}
+
+std::optional<ProcessExit> Process::Collect(int options) {
+    if (exit_)
+        return exit_;
+    int status = 0;
+    const pid_t result = pid_ > 0 ? WaitFor(pid_, status, options) : -1;
+    if (result == 0)
+        return std::nullopt;
+    if (result < 0) // never started, or reaped by someone else: how it ended is unknown
+        exit_ = ProcessExit{};
+    else if (WIFSIGNALED(status))
+        exit_ = ProcessExit{-1, WTERMSIG(status)};
+    else
+        exit_ = ProcessExit{WEXITSTATUS(status), 0};
+    return exit_;
+}
+
+void Process::ReapInBackground(pid_t pid) {
+    if (pid <= 0)
+        return;
+    try {
+        std::thread([pid] {
+            int status = 0;
+            WaitFor(pid, status, 0);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child stays a zombie until this program ends.
+    }
 }
 
 } // namespace platform

@@ -2,8 +2,8 @@
 
 #include "kvlib/LibraryState.h"
 #include "kvlib/linux/DeviceTree.h"
+#include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
 // Types and constants only: the functions are bound at run time, so the
 // library runs on machines without libftdi1.
 #include <ftdi.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace kvlib {
 namespace {
@@ -45,41 +46,36 @@ LibFtdi g_lib{};
 // Set by UseFunctions: no more attempts to load the real library.
 bool g_tableFixed = false;
 
-template <typename T> bool Bind(void* library, const char* name, T& target) {
-    target = reinterpret_cast<T>(dlsym(library, name));
-    return target != nullptr;
-}
-
 bool LoadLibFtdi() {
-    void* library = dlopen("libftdi1.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
+    platform::SharedLibrary library("libftdi1.so.2");
+    if (!library.Loaded())
         return false;
+    auto bind = [&library](const char* name, auto& target) {
+        target = library.Bind<std::remove_reference_t<decltype(target)>>(name);
+        return target != nullptr;
+    };
     LibFtdi lib{};
-    bool ok = Bind(library, "ftdi_new", lib.ftdi_new) && Bind(library, "ftdi_free", lib.ftdi_free) &&
-              Bind(library, "ftdi_usb_open_bus_addr", lib.ftdi_usb_open_bus_addr) &&
-              Bind(library, "ftdi_usb_close", lib.ftdi_usb_close) &&
-              Bind(library, "ftdi_read_data", lib.ftdi_read_data) &&
-              Bind(library, "ftdi_write_data", lib.ftdi_write_data) &&
-              Bind(library, "ftdi_set_baudrate", lib.ftdi_set_baudrate) &&
-              Bind(library, "ftdi_set_line_property", lib.ftdi_set_line_property) &&
-              Bind(library, "ftdi_setflowctrl", lib.ftdi_setflowctrl) &&
-              Bind(library, "ftdi_poll_modem_status", lib.ftdi_poll_modem_status) &&
-              Bind(library, "ftdi_set_bitmode", lib.ftdi_set_bitmode) &&
-              Bind(library, "ftdi_read_eeprom", lib.ftdi_read_eeprom) &&
-              Bind(library, "ftdi_eeprom_initdefaults", lib.ftdi_eeprom_initdefaults) &&
-              Bind(library, "ftdi_eeprom_decode", lib.ftdi_eeprom_decode) &&
-              Bind(library, "ftdi_get_eeprom_value", lib.ftdi_get_eeprom_value) &&
-              Bind(library, "ftdi_set_eeprom_value", lib.ftdi_set_eeprom_value) &&
-              Bind(library, "ftdi_eeprom_get_strings", lib.ftdi_eeprom_get_strings) &&
-              Bind(library, "ftdi_eeprom_set_strings", lib.ftdi_eeprom_set_strings) &&
-              Bind(library, "ftdi_eeprom_build", lib.ftdi_eeprom_build) &&
-              Bind(library, "ftdi_write_eeprom", lib.ftdi_write_eeprom);
-    if (!ok) {
-        dlclose(library);
-        return false;
-    }
+    bool ok =
+        bind("ftdi_new", lib.ftdi_new) && bind("ftdi_free", lib.ftdi_free) &&
+        bind("ftdi_usb_open_bus_addr", lib.ftdi_usb_open_bus_addr) &&
+        bind("ftdi_usb_close", lib.ftdi_usb_close) && bind("ftdi_read_data", lib.ftdi_read_data) &&
+        bind("ftdi_write_data", lib.ftdi_write_data) && bind("ftdi_set_baudrate", lib.ftdi_set_baudrate) &&
+        bind("ftdi_set_line_property", lib.ftdi_set_line_property) &&
+        bind("ftdi_setflowctrl", lib.ftdi_setflowctrl) &&
+        bind("ftdi_poll_modem_status", lib.ftdi_poll_modem_status) &&
+        bind("ftdi_set_bitmode", lib.ftdi_set_bitmode) && bind("ftdi_read_eeprom", lib.ftdi_read_eeprom) &&
+        bind("ftdi_eeprom_initdefaults", lib.ftdi_eeprom_initdefaults) &&
+        bind("ftdi_eeprom_decode", lib.ftdi_eeprom_decode) &&
+        bind("ftdi_get_eeprom_value", lib.ftdi_get_eeprom_value) &&
+        bind("ftdi_set_eeprom_value", lib.ftdi_set_eeprom_value) &&
+        bind("ftdi_eeprom_get_strings", lib.ftdi_eeprom_get_strings) &&
+        bind("ftdi_eeprom_set_strings", lib.ftdi_eeprom_set_strings) &&
+        bind("ftdi_eeprom_build", lib.ftdi_eeprom_build) && bind("ftdi_write_eeprom", lib.ftdi_write_eeprom);
+    if (!ok)
+        return false; // unloaded again with `library`
     g_lib = lib;
-    return true; // stays loaded for the life of the process
+    library.KeepLoaded(); // for the life of the process, as the table bound from it
+    return true;
 }
 
 ftdi_context* Context(FtdiHandle handle) {

@@ -1,6 +1,6 @@
 #pragma once
 // The FTDI chip library as one table of plain functions. The real table is
-// built from libftdi1, loaded with dlopen("libftdi1.so.2") on first use and
+// built from libftdi1, loaded by its soname "libftdi1.so.2" on first use and
 // kept loaded for the life of the process; a test installs a fake table in
 // its place. A machine without libftdi1 has no table, which only removes FTDI
 // adapters: native adapters never need it.

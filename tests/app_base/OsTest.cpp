@@ -6,6 +6,7 @@
 #include "app/core/startup/Program.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/process/ChildGate.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QTemporaryDir>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/core/binding/KVLibBinding.h"
@@ -94,9 +94,8 @@ TEST(KVOS, TheRealLauncherStartsAnAbsolutePathWithItsArguments) {
     const std::string marker = (dir / "made by touch").string();
     ProcessLauncher launcher;
     ASSERT_TRUE(launcher.Start("/usr/bin/touch", {marker}));
-    int status = 0;
-    ASSERT_GT(wait(&status), 0); // the started program is this process's child
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    // Reaped by the launcher, so not waited for here.
+    EXPECT_TRUE(testkit::WaitUntil([&] { return std::filesystem::exists(marker); }));
     EXPECT_FALSE(launcher.Start("touch", {marker}));              // relative: never searched
     EXPECT_FALSE(launcher.Start((dir / "missing").string(), {})); // not there
     std::filesystem::remove_all(dir);

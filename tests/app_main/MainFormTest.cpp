@@ -6,6 +6,7 @@
 #include "app/core/base/KVDebugger.h"
 #include "app/core/base/MenuList.h"
 #include "app/core/base/Messenger.h"
+#include "app/core/base/ProcessLauncher.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVDoNothingChange.h"
 #include "app/core/host/KVInterface.h"
@@ -26,6 +27,7 @@
 #include "testkit/clock/ManualClock.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/link/ProgrammingApi.h"
+#include "testkit/process/ChildGate.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"
 #include "testkit/ui/RecordingUi.h"
@@ -41,6 +43,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
 
 using namespace kvapp;
 
@@ -605,6 +611,60 @@ TEST_F(MainFormTest, TroubleshootingCommands) {
     form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
     EXPECT_FALSE(ui.busy);
     EXPECT_EQ(api.resets, 1);
+}
+
+// The driver installer runs on its own while the window stays open; once it
+// has ended it must not linger as a zombie of the main program.
+TEST_F(MainFormTest, AnEndedDriverInstallerIsReapedWhileTheWindowStaysOpen) {
+    struct sigaction childSignal {};
+    sigaction(SIGCHLD, nullptr, &childSignal);
+    ASSERT_NE(childSignal.sa_handler, SIG_IGN) << "the system would reap every child by itself";
+
+    // A stand-in where the program looks for the installer: it tells its id,
+    // then waits at the gate until the test lets it end.
+    QTemporaryDir folder;
+    const std::filesystem::path work = QFile::encodeName(folder.path()).toStdString();
+    testkit::ChildGate gate(work / "gate");
+    const std::filesystem::path installer = platform::ProgramFolder() / "Portfit";
+    std::ofstream(installer) << "#!/bin/sh\necho $$ > '" << (work / "pid.new").string() << "'\nmv '"
+                             << (work / "pid.new").string() << "' '" << (work / "pid").string()
+                             << "'\nread line < '" << gate.Path().string() << "'\n";
+    std::filesystem::permissions(installer, std::filesystem::perms::owner_all);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removeInstaller{installer};
+
+    ProcessLauncher processes;
+    form.reset();
+    link.reset();
+    program.reset();
+    program = std::make_unique<Program>(ui, api, clock, processes, registry);
+    link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), program->startup(), clock, clock);
+    form = std::make_unique<MainForm>(*program, *link, editors);
+    form->Initialize(QString());
+    form->show();
+
+    form->Item("mnuHelpTroubleshootingReinstallKVLinkDrivers")->trigger();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Restart Needed"); // started, no failure box
+    pid_t pid = 0;
+    ASSERT_TRUE(testkit::WaitUntil([&] { return bool(std::ifstream(work / "pid") >> pid); }));
+    EXPECT_FALSE(testkit::IsGone(pid));
+
+    ASSERT_TRUE(gate.Open());
+    EXPECT_TRUE(testkit::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return testkit::IsGone(pid);
+    })) << "the installer stays a zombie";
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(form->isVisible());
+
+    form.reset();
+    link.reset();
+    program.reset();
 }
 
 TEST_F(MainFormTest, OneAboutBoxOwnedByTheWindow) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace kvlib;
 using Bytes = std::vector<uint8_t>;
 
@@ -93,6 +95,14 @@ TEST(FtdiLibraryMissing, OnlyFtdiAdaptersAreLost) {
     FtdiLibrary::UseFunctions(nullptr);
     EXPECT_EQ(OpenPort({PortKind::Ftdi, "", "", 0x112}).Kind(), PortKind::None);
     EXPECT_FALSE(State().ftdiLibraryFound);
+}
+
+// The machine's own libftdi1, loaded by its soname: every function the table
+// is built from binds. A fresh process, since the tests above fix a table.
+TEST(FtdiLibraryInstalled, LoadsAndBindsEveryFunctionOfTheTable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(FtdiLibrary::Functions() && State().ftdiLibraryFound ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 namespace kvapp {
 
 bool ProcessLauncher::Start(const std::string& path, const std::vector<std::string>& arguments) {
-    return platform::StartProcess(path, arguments);
+    // Nobody waits for the programs started here (the driver installer, the
+    // launcher at a restart); letting go of the child has it reaped when it ends.
+    return platform::Process::Start(path, arguments).Started();
 }
 
 } // namespace kvapp

@@ -1,5 +1,6 @@
 #pragma once
-// The real process start: posix_spawn of an absolute path, never a shell.
+// The real process start (platform::Process): an absolute path, never a
+// shell; a started program is reaped when it ends.
 
 #include "app/core/base/IProcessLauncher.h"
 

@@ -1,28 +1,21 @@
 #include "app/core/binding/KVLibBinding.h"
 
 #include "app/core/base/IUi.h"
+#include "kvlib/include/KVLib.h"
 #include "platform/ProgramFolder.h"
 
 #include <QString>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 
-struct KVBitmap;
+// The export `name`, typed by its declaration in KVLib.h: a signature changed
+// there no longer compiles here, and the name bound is the name declared.
+#define KVLIB_FUNCTION(name) Bind<decltype(&::name)>(#name)
 
 namespace kvapp {
 
 namespace {
-
-using OleStr = char16_t*;
-using VoidFn = void (*)();
-using IntFn = int32_t (*)();
-using StrFn = void (*)(OleStr*);
-using ProgramDeviceFn = int32_t (*)(const char*, const char*, const char*, const char*);
-using PathFn = int32_t (*)(const char*);
-using BitmapFn = void (*)(KVBitmap*);
 
 constexpr const char* kLibraryName = "libKVLib.so";
 
@@ -33,8 +26,7 @@ constexpr const char* kLibraryName = "libKVLib.so";
 class KVLibBinding::InString {
 public:
     InString(KVLibBinding& binding, const std::u16string& text) : binding_(binding) {
-        using AllocFn = OleStr (*)(const char16_t*, uint32_t);
-        value_ = binding.Bind<AllocFn>("OleStrAlloc")(text.data(), static_cast<uint32_t>(text.size()));
+        value_ = binding.KVLIB_FUNCTION(OleStrAlloc)(text.data(), static_cast<uint32_t>(text.size()));
     }
     ~InString() { binding_.TakeString(value_); }
     InString(const InString&) = delete;
@@ -68,16 +60,15 @@ KVLibBinding::KVLibBinding(IUi* ui, std::string folder, FatalHandler onFatal)
     path_ = folder + "/" + kLibraryName;
 }
 
-KVLibBinding::~KVLibBinding() {
-    // The library stays loaded: trace callbacks and strings may still point
-    // into it while the process ends.
-}
+KVLibBinding::~KVLibBinding() = default;
 
 void KVLibBinding::Fail(const std::string& message) {
     if (onFatal_) {
         onFatal_(message);
     } else {
-        std::fprintf(stderr, "KVLink: %s\n", message.c_str());
+        // The loader's own reason (a missing dependency, a wrong architecture)
+        // goes to standard error; the user sees the message.
+        std::fprintf(stderr, "KVLink: %s (%s)\n", message.c_str(), library_.Error().c_str());
         if (ui_)
             ui_->MessageBox(QString::fromStdString(message), QString::fromLatin1(kErrorTitle),
                             MessageIcon::Critical, MessageButtons::Ok);
@@ -89,12 +80,14 @@ void* KVLibBinding::Resolve(const char* name) {
     const auto known = exports_.find(name);
     if (known != exports_.end())
         return known->second;
-    if (!handle_) {
-        handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
+    if (!library_.Loaded()) {
+        library_ = platform::SharedLibrary(path_);
+        if (!library_.Loaded())
             Fail("File not found: " + path_);
+        // Trace callbacks and strings may still point into it while the process ends.
+        library_.KeepLoaded();
     }
-    void* address = dlsym(handle_, name);
+    void* address = library_.Symbol(name);
     if (!address)
         Fail(std::string("Can't find entry point ") + name + " in " + kLibraryName);
     exports_.emplace(name, address);
@@ -104,10 +97,8 @@ void* KVLibBinding::Resolve(const char* name) {
 std::u16string KVLibBinding::TakeString(char16_t*& variable) {
     if (!variable)
         return std::u16string();
-    using LenFn = uint32_t (*)(OleStr);
-    using FreeFn = void (*)(OleStr);
-    std::u16string text(variable, Bind<LenFn>("OleStrLen")(variable));
-    Bind<FreeFn>("OleStrFree")(variable);
+    std::u16string text(variable, KVLIB_FUNCTION(OleStrLen)(variable));
+    KVLIB_FUNCTION(OleStrFree)(variable);
     variable = nullptr;
     return text;
 }
@@ -115,189 +106,185 @@ std::u16string KVLibBinding::TakeString(char16_t*& variable) {
 // device
 
 void KVLibBinding::EnumerateDevices() {
-    Bind<VoidFn>("EnumerateDevices")();
+    KVLIB_FUNCTION(EnumerateDevices)();
 }
 
 int32_t KVLibBinding::GetDeviceCount() {
-    return Bind<IntFn>("GetDeviceCount")();
+    return KVLIB_FUNCTION(GetDeviceCount)();
 }
 
 void KVLibBinding::GetDeviceInfo(int32_t index, std::u16string& description, std::u16string& manufacturer,
                                  std::u16string& manufacturerId, std::u16string& serialNumber) {
-    using Fn = void (*)(int32_t, OleStr*, OleStr*, OleStr*, OleStr*);
-    auto fn = Bind<Fn>("GetDeviceInfo");
+    auto fn = KVLIB_FUNCTION(GetDeviceInfo);
     OutString d(*this, description), m(*this, manufacturer), id(*this, manufacturerId),
         s(*this, serialNumber);
     fn(index, d.Address(), m.Address(), id.Address(), s.Address());
 }
 
 int32_t KVLibBinding::OpenDevice(int32_t index) {
-    return Bind<int32_t (*)(int32_t)>("OpenDevice")(index);
+    return KVLIB_FUNCTION(OpenDevice)(index);
 }
 
 void KVLibBinding::CloseDevice() {
-    Bind<VoidFn>("CloseDevice")();
+    KVLIB_FUNCTION(CloseDevice)();
 }
 
 int32_t KVLibBinding::GetDeviceState2() {
-    return Bind<IntFn>("GetDeviceState2")();
+    return KVLIB_FUNCTION(GetDeviceState2)();
 }
 
 int32_t KVLibBinding::CheckForDriver() {
-    return Bind<IntFn>("CheckForDriver")();
+    return KVLIB_FUNCTION(CheckForDriver)();
 }
 
 int32_t KVLibBinding::ProgramDevice(const std::string& description, const std::string& manufacturer,
                                     const std::string& manufacturerId, const std::string& serialNumber) {
-    return Bind<ProgramDeviceFn>("ProgramDevice")(description.c_str(), manufacturer.c_str(),
-                                                  manufacturerId.c_str(), serialNumber.c_str());
+    return KVLIB_FUNCTION(ProgramDevice)(description.c_str(), manufacturer.c_str(), manufacturerId.c_str(),
+                                         serialNumber.c_str());
 }
 
 // packet and time
 
 int32_t KVLibBinding::SendPacket(int32_t channel, const uint8_t* data, int32_t length) {
-    return Bind<int32_t (*)(int32_t, const uint8_t*, int32_t)>("SendPacket")(channel, data, length);
+    return KVLIB_FUNCTION(SendPacket)(channel, data, length);
 }
 
 int32_t KVLibBinding::SendQueue(int32_t& failed) {
-    return Bind<int32_t (*)(int32_t*)>("SendQueue")(&failed);
+    return KVLIB_FUNCTION(SendQueue)(&failed);
 }
 
 int32_t KVLibBinding::ReceivePacket(int32_t& channel, int32_t& length) {
-    return Bind<int32_t (*)(int32_t*, int32_t*)>("ReceivePacket")(&channel, &length);
+    return KVLIB_FUNCTION(ReceivePacket)(&channel, &length);
 }
 
 int32_t KVLibBinding::ReceivePacketData(uint8_t* destination) {
-    return Bind<int32_t (*)(uint8_t*)>("ReceivePacketData")(destination);
+    return KVLIB_FUNCTION(ReceivePacketData)(destination);
 }
 
 int32_t KVLibBinding::SendHello(int32_t writeTimeoutMs) {
-    return Bind<int32_t (*)(int32_t)>("SendHello")(writeTimeoutMs);
+    return KVLIB_FUNCTION(SendHello)(writeTimeoutMs);
 }
 
 int32_t KVLibBinding::ReceivedHello() {
-    return Bind<IntFn>("ReceivedHello")();
+    return KVLIB_FUNCTION(ReceivedHello)();
 }
 
 void KVLibBinding::ResetDevice() {
-    Bind<VoidFn>("ResetDevice")();
+    KVLIB_FUNCTION(ResetDevice)();
 }
 
 int32_t KVLibBinding::TimeDiff(int32_t a, int32_t b) {
-    return Bind<int32_t (*)(int32_t, int32_t)>("TimeDiff")(a, b);
+    return KVLIB_FUNCTION(TimeDiff)(a, b);
 }
 
 // trace
 
 void KVLibBinding::SetDebugCallbacks(TraceProc onReceived, TraceProc onSent, TraceProc onSending,
                                      TraceProc onLinkError) {
-    Bind<void (*)(TraceProc, TraceProc, TraceProc, TraceProc)>("SetDebugCallbacks")(onReceived, onSent,
-                                                                                    onSending, onLinkError);
+    KVLIB_FUNCTION(SetDebugCallbacks)(onReceived, onSent, onSending, onLinkError);
 }
 
 // record file
 
 int32_t KVLibBinding::SerReadLoad(const std::string& path) {
-    return Bind<PathFn>("SerReadLoad")(path.c_str());
+    return KVLIB_FUNCTION(SerReadLoad)(path.c_str());
 }
 
 int32_t KVLibBinding::SerReadLineCount() {
-    return Bind<IntFn>("SerReadLineCount")();
+    return KVLIB_FUNCTION(SerReadLineCount)();
 }
 
 void KVLibBinding::SerReadLineGet(int32_t index) {
-    Bind<void (*)(int32_t)>("SerReadLineGet")(index);
+    KVLIB_FUNCTION(SerReadLineGet)(index);
 }
 
 void KVLibBinding::SerReadClear() {
-    Bind<VoidFn>("SerReadClear")();
+    KVLIB_FUNCTION(SerReadClear)();
 }
 
 int32_t KVLibBinding::SerLineArgCount() {
-    return Bind<IntFn>("SerLineArgCount")();
+    return KVLIB_FUNCTION(SerLineArgCount)();
 }
 
 void KVLibBinding::SerLineArgGet(int32_t index, std::u16string& out) {
-    auto fn = Bind<void (*)(int32_t, OleStr*)>("SerLineArgGet");
+    auto fn = KVLIB_FUNCTION(SerLineArgGet);
     OutString result(*this, out);
     fn(index, result.Address());
 }
 
 void KVLibBinding::SerLineArgSet(int32_t index, const std::u16string& value) {
-    auto fn = Bind<void (*)(int32_t, OleStr*)>("SerLineArgSet");
+    auto fn = KVLIB_FUNCTION(SerLineArgSet);
     InString text(*this, value);
     fn(index, text.Address());
 }
 
 void KVLibBinding::SerLineClear() {
-    Bind<VoidFn>("SerLineClear")();
+    KVLIB_FUNCTION(SerLineClear)();
 }
 
 void KVLibBinding::SerWriteAddLine() {
-    Bind<VoidFn>("SerWriteAddLine")();
+    KVLIB_FUNCTION(SerWriteAddLine)();
 }
 
 int32_t KVLibBinding::SerWriteSave(const std::string& path) {
-    return Bind<PathFn>("SerWriteSave")(path.c_str());
+    return KVLIB_FUNCTION(SerWriteSave)(path.c_str());
 }
 
 void KVLibBinding::SerWriteClear() {
-    Bind<VoidFn>("SerWriteClear")();
+    KVLIB_FUNCTION(SerWriteClear)();
 }
 
 // image
 
 void KVLibBinding::SetImage(KVBitmap* bitmap) {
-    Bind<BitmapFn>("SetImage")(bitmap);
+    KVLIB_FUNCTION(SetImage)(bitmap);
 }
 
 void KVLibBinding::GetImage(KVBitmap* bitmap) {
-    Bind<BitmapFn>("GetImage")(bitmap);
+    KVLIB_FUNCTION(GetImage)(bitmap);
 }
 
 void KVLibBinding::GetImageSizes(int32_t& width, int32_t& height) {
-    Bind<void (*)(int32_t*, int32_t*)>("GetImageSizes")(&width, &height);
+    KVLIB_FUNCTION(GetImageSizes)(&width, &height);
 }
 
 void KVLibBinding::ResetImage() {
-    Bind<VoidFn>("ResetImage")();
+    KVLIB_FUNCTION(ResetImage)();
 }
 
 void KVLibBinding::SaveImage(std::u16string& out) {
-    auto fn = Bind<StrFn>("SaveImage");
+    auto fn = KVLIB_FUNCTION(SaveImage);
     OutString result(*this, out);
     fn(result.Address());
 }
 
 void KVLibBinding::LoadImage(const std::u16string& text) {
-    auto fn = Bind<StrFn>("LoadImage");
+    auto fn = KVLIB_FUNCTION(LoadImage);
     InString value(*this, text);
     fn(value.Address());
 }
 
 void KVLibBinding::CacheImage(const std::u16string& name) {
-    auto fn = Bind<StrFn>("CacheImage");
+    auto fn = KVLIB_FUNCTION(CacheImage);
     InString value(*this, name);
     fn(value.Address());
 }
 
 void KVLibBinding::UncacheImage(const std::u16string& name) {
-    auto fn = Bind<StrFn>("UncacheImage");
+    auto fn = KVLIB_FUNCTION(UncacheImage);
     InString value(*this, name);
     fn(value.Address());
 }
 
 void KVLibBinding::ColorizeImage(int32_t red, int32_t green, int32_t blue) {
-    Bind<void (*)(int32_t, int32_t, int32_t)>("ColorizeImage")(red, green, blue);
+    KVLIB_FUNCTION(ColorizeImage)(red, green, blue);
 }
 
 void KVLibBinding::MakeTransparentImage(const std::u16string& maskName, const std::u16string& sourceName,
                                         int32_t x, int32_t y, int32_t keyRed, int32_t keyGreen,
                                         int32_t keyBlue, int32_t fillRed, int32_t fillGreen,
                                         int32_t fillBlue) {
-    using Fn =
-        void (*)(OleStr*, OleStr*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
-    auto fn = Bind<Fn>("MakeTransparentImage");
+    auto fn = KVLIB_FUNCTION(MakeTransparentImage);
     InString mask(*this, maskName), source(*this, sourceName);
     fn(mask.Address(), source.Address(), x, y, keyRed, keyGreen, keyBlue, fillRed, fillGreen, fillBlue);
 }
@@ -305,25 +292,25 @@ void KVLibBinding::MakeTransparentImage(const std::u16string& maskName, const st
 // update check
 
 void KVLibBinding::UC_Begin() {
-    Bind<VoidFn>("UC_Begin")();
+    KVLIB_FUNCTION(UC_Begin)();
 }
 
 int32_t KVLibBinding::UC_GetState() {
-    return Bind<IntFn>("UC_GetState")();
+    return KVLIB_FUNCTION(UC_GetState)();
 }
 
 void KVLibBinding::UC_GetChangeLog(std::u16string& out) {
-    auto fn = Bind<StrFn>("UC_GetChangeLog");
+    auto fn = KVLIB_FUNCTION(UC_GetChangeLog);
     OutString result(*this, out);
     fn(result.Address());
 }
 
 void KVLibBinding::UC_DownloadUpdate() {
-    Bind<VoidFn>("UC_DownloadUpdate")();
+    KVLIB_FUNCTION(UC_DownloadUpdate)();
 }
 
 void KVLibBinding::UC_Reset() {
-    Bind<VoidFn>("UC_Reset")();
+    KVLIB_FUNCTION(UC_Reset)();
 }
 
 } // namespace kvapp

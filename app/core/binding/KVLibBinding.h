@@ -8,6 +8,7 @@
 // OleStr* exports; the methods take and give std::u16string.
 
 #include "app/core/binding/ILinkApi.h"
+#include "platform/SharedLibrary.h"
 
 #include <functional>
 #include <string>
@@ -102,7 +103,7 @@ private:
     IUi* ui_;
     std::string path_;
     FatalHandler onFatal_;
-    void* handle_ = nullptr;
+    platform::SharedLibrary library_;
     std::unordered_map<std::string, void*> exports_;
 };
 
