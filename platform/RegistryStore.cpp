@@ -73,6 +73,9 @@ RegistryData RegistryStore::Read(bool* corrupt) const {
 bool RegistryStore::Write(const RegistryData& data) const {
     SafeFileOptions options;
     options.newFileMode = 0600; // the settings are the user's own
+    // Written only under the lock, so the fixed name is this writer's own and
+    // one left by a writer that died is cleared away.
+    options.temporaryName = file_.filename().string() + ".tmp";
     return !SafeFileWriter::Replace(file_, data.Format(), options);
 }
 
