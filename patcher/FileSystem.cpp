@@ -1,5 +1,8 @@
 #include "patcher/FileSystem.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/SafeFileWriter.h"
+
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,33 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.Release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other)
-            Reset(other.Release());
-        return *this;
-    }
-    ~Fd() { Reset(); }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
+using Fd = platform::FileDescriptor;
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
@@ -122,62 +99,6 @@ Fd OpenFile(const fs::path& root, const fs::path& relative, int flags, std::erro
     return file;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// One fixed name per file: a temporary file left by a run that died before its
-// rename is overwritten and renamed by the next run that installs the file.
-// The install lock keeps two patchers from writing it at once.
-std::string TemporaryName(const std::string& leaf) {
-    return "." + leaf + ".part";
-}
-
-// Writes the content produced by `fill` to a temporary file beside `leaf` in
-// `dir`, makes it durable and renames it over `leaf`. The temporary file is
-// removed on failure, so the old file is all that remains.
-template <typename Fill>
-void ReplaceDurably(int dir, const std::string& leaf, Fill&& fill, std::error_code& error) {
-    mode_t mode = 0;
-    bool keepMode = false;
-    struct stat old {};
-    if (::fstatat(dir, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
-        mode = old.st_mode & 07777;
-        keepMode = true;
-    }
-    std::string temporary = TemporaryName(leaf);
-    Fd file(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.Valid()) {
-        error = LastError();
-        return;
-    }
-    bool ok = fill(file.Get());
-    if (ok && keepMode)
-        ok = ::fchmod(file.Get(), mode) == 0;
-    if (ok)
-        ok = ::fsync(file.Get()) == 0;
-    if (ok)
-        ok = ::close(file.Release()) == 0;
-    if (ok)
-        ok = ::renameat(dir, temporary.c_str(), dir, leaf.c_str()) == 0;
-    if (!ok) {
-        error = LastError();
-        ::unlinkat(dir, temporary.c_str(), 0);
-        return;
-    }
-    ::fsync(dir); // the rename itself reaches the disk
-}
-
 } // namespace
 
 FileSystem::FileSystem(std::filesystem::path root) : root_(std::move(root)) {}
@@ -228,23 +149,28 @@ void FileSystem::InstallCopy(const std::filesystem::path& source, const std::fil
     Fd dir = OpenParent(root_, target, false, leaf, error);
     if (!dir.Valid())
         return;
-    ReplaceDurably(
-        dir.Get(), leaf,
-        [&](int output) {
-            std::vector<char> buffer(1 << 16);
-            for (;;) {
-                ssize_t got = ::read(input.Get(), buffer.data(), buffer.size());
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0)
-                    return false;
-                if (got == 0)
-                    return true;
-                if (!WriteAll(output, buffer.data(), static_cast<size_t>(got)))
-                    return false;
-            }
-        },
-        error);
+    // One fixed temporary name per file: one left by a run that died before
+    // its rename is cleared by the next run that installs the file. The
+    // install lock keeps two patchers from using it at once.
+    platform::SafeFileOptions options;
+    options.temporaryName = "." + leaf + ".part";
+    platform::SafeFileWriter output(dir.Get(), leaf, options);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(input.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = LastError(); // the writer removes its temporary file
+            return;
+        }
+        if (got == 0)
+            break;
+        if (!output.Write(buffer.data(), static_cast<size_t>(got)))
+            break;
+    }
+    if (!output.Commit())
+        error = output.Error().Code();
 }
 
 bool FileSystem::RemoveFile(const std::filesystem::path& relative, std::error_code& error) {

@@ -1,14 +1,12 @@
 #include "patcher/InstallationRecord.h"
 
 #include "patcher/FileEntry.h"
+#include "platform/SafeFileWriter.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <tinyxml2.h>
-#include <unistd.h>
 
 namespace Mirava::Patcher {
 
@@ -93,19 +91,6 @@ protected:
     }
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 bool ReadInstallationRecord(std::istream& stream, InstallationRecord& record) {
@@ -172,20 +157,11 @@ bool WriteLocalInstallation(const std::filesystem::path& root, const Installatio
     document.Print(&printer);
     std::string_view text(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 
-    // A temporary file renamed over the old record: a failure leaves the old one whole.
-    std::filesystem::path target = LocalRecordPath(root);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    // Written under the install lock, so a fixed temporary name is this patcher's
+    // own and a record left half-written by one that died is cleared away.
+    platform::SafeFileOptions options;
+    options.temporaryName = "Installation.xml.tmp";
+    return !platform::SafeFileWriter::Replace(LocalRecordPath(root), text, options);
 }
 
 } // namespace Mirava::Patcher

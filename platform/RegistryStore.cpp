@@ -1,5 +1,8 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/SafeFileWriter.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,34 +14,13 @@ namespace platform {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 bool ReadAll(const std::filesystem::path& path, std::string& out) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+    if (fd.Get() < 0)
         return false;
     char buf[8192];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -47,18 +29,6 @@ bool ReadAll(const std::filesystem::path& path, std::string& out) {
             return true;
         out.append(buf, static_cast<size_t>(n));
     }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 // Creates the folder and missing parents, private to the user as the settings are.
@@ -101,23 +71,12 @@ RegistryData RegistryStore::Read(bool* corrupt) const {
 }
 
 bool RegistryStore::Write(const RegistryData& data) const {
-    std::filesystem::path temp = file_;
-    temp += ".tmp";
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        return false;
-    bool ok = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), data.Format()) && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Makes the rename itself durable.
-    FileDescriptor dir(::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-    return true;
+    SafeFileOptions options;
+    options.newFileMode = 0600; // the settings are the user's own
+    // Written only under the lock, so the fixed name is this writer's own and
+    // one left by a writer that died is cleared away.
+    options.temporaryName = file_.filename().string() + ".tmp";
+    return !SafeFileWriter::Replace(file_, data.Format(), options);
 }
 
 bool RegistryStore::Modify(const std::function<Change(RegistryData&)>& change) {
@@ -126,9 +85,9 @@ bool RegistryStore::Modify(const std::function<Change(RegistryData&)>& change) {
     std::filesystem::path lockPath = file_;
     lockPath += ".lock";
     FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0)
+    if (lock.Get() < 0)
         return false;
-    while (::flock(lock.get(), LOCK_EX) != 0) {
+    while (::flock(lock.Get(), LOCK_EX) != 0) {
         if (errno != EINTR)
             return false;
     }

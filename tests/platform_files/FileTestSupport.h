@@ -1,0 +1,32 @@
+#pragma once
+// Temporary folders, whole files and forked children for the file-layer tests.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace filetest {
+
+// A fresh folder under the temporary folder, removed with its content.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+// Every name below folder, relative to it, sorted.
+std::vector<std::string> Listing(const std::filesystem::path& folder);
+// Runs body in a forked child; its return value is the exit status, -1 when
+// the child did not exit normally (a signal, say SIGXFSZ).
+int RunInChild(const std::function<int()>& body);
+
+} // namespace filetest

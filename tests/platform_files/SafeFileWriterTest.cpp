@@ -1,0 +1,175 @@
+#include "platform/SafeFileWriter.h"
+#include "platform/FileDescriptor.h"
+
+#include "FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using filetest::Listing;
+using filetest::ReadFile;
+using filetest::TempFolder;
+using filetest::WriteFile;
+using platform::FileDescriptor;
+using platform::SafeFileOptions;
+using platform::SafeFileStep;
+using platform::SafeFileWriter;
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(SafeFileWriter, ReplacedFileKeepsItsModeAndANewOneTakesTheAskedMode) {
+    struct Case {
+        std::optional<mode_t> existing;
+        std::optional<mode_t> asked;
+        mode_t umask;
+        mode_t expected;
+    };
+    for (Case c : {
+             Case{0640, 0600, 022, 0640}, // the file's own mode wins over the asked one
+             Case{0755, {}, 077, 0755},   // and over the umask
+             Case{{}, 0600, 0277, 0600},  // an asked mode is exact
+             Case{{}, {}, 027, 0640},     // otherwise 0666 less the umask
+         }) {
+        SCOPED_TRACE(testing::Message() << "existing " << std::oct << c.existing.value_or(0) << " asked "
+                                        << c.asked.value_or(0) << " umask " << c.umask);
+        TempFolder temp;
+        const fs::path target = temp.Path() / "file";
+        if (c.existing) {
+            WriteFile(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+        }
+        SafeFileOptions options;
+        options.newFileMode = c.asked;
+        mode_t saved = ::umask(c.umask);
+        auto error = SafeFileWriter::Replace(target, "new", options);
+        ::umask(saved);
+        EXPECT_FALSE(error) << error.Message(); // the folder's sync included
+        EXPECT_EQ(ReadFile(target), "new");
+        EXPECT_EQ(ModeOf(target), c.expected);
+        EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"file"});
+    }
+}
+
+TEST(SafeFileWriter, ANameWithoutAFolderIsReplacedInTheCurrentFolder) {
+    TempFolder temp;
+    const fs::path previous = fs::current_path();
+    fs::current_path(temp.Path());
+    auto error = SafeFileWriter::Replace("file", "new");
+    fs::current_path(previous);
+    EXPECT_FALSE(error) << error.Message();
+    EXPECT_EQ(ReadFile(temp.Path() / "file"), "new");
+}
+
+TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& folder)> setUp; // returns the target
+        bool followLinks;
+        SafeFileStep step;
+        int number;
+    };
+    const Case cases[] = {
+        {"missing folder", [](const fs::path& f) { return f / "missing" / "file"; }, false,
+         SafeFileStep::OpenFolder, ENOENT},
+        {"folder in the target's place",
+         [](const fs::path& f) {
+             WriteFile(f / "target" / "inside", "old");
+             return f / "target";
+         },
+         false, SafeFileStep::Rename, EISDIR},
+        {"circular links",
+         [](const fs::path& f) {
+             fs::create_symlink("b", f / "a");
+             fs::create_symlink("a", f / "b");
+             return f / "a";
+         },
+         true, SafeFileStep::ResolveLinks, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        WriteFile(temp.Path() / "other", "old");
+        const fs::path target = c.setUp(temp.Path());
+        const auto names = Listing(temp.Path());
+        SafeFileOptions options;
+        options.followLinks = c.followLinks;
+        SafeFileWriter writer(target, options);
+        writer.Write("new content");
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.Error().step, c.step) << writer.Error().Message();
+        EXPECT_EQ(writer.Error().number, c.number) << writer.Error().Message();
+        EXPECT_EQ(Listing(temp.Path()), names);
+        EXPECT_EQ(ReadFile(temp.Path() / "other"), "old");
+    }
+}
+
+TEST(SafeFileWriter, AFullDiskFailsTheWriteAndRemovesTheTemporaryFile) {
+    TempFolder temp;
+    const fs::path target = temp.Path() / "file";
+    WriteFile(target, "old");
+    int status = filetest::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 99;
+        SafeFileWriter writer(target);
+        bool wrote = writer.Write(std::string(1000, 'x'));
+        bool failedRight = !wrote && !writer.Commit() && writer.Error().step == SafeFileStep::Write &&
+                           writer.Error().number == EFBIG;
+        return failedRight ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"file"});
+}
+
+TEST(SafeFileWriter, AWriterDroppedBeforeCommitLeavesTheOldFile) {
+    TempFolder temp;
+    const fs::path target = temp.Path() / "file";
+    WriteFile(target, "old");
+    {
+        SafeFileWriter writer(target);
+        ASSERT_TRUE(writer.Write("half of the new"));
+        EXPECT_TRUE(fs::exists(temp.Path() / writer.TemporaryName()));
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"file"});
+}
+
+TEST(FileDescriptor, ClosesItsDescriptorOnceAndReportsACloseError) {
+    auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+    int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(raw, 0);
+    {
+        FileDescriptor first(raw);
+        FileDescriptor second(std::move(first));
+        EXPECT_FALSE(first.Valid());
+        first = FileDescriptor();
+        EXPECT_TRUE(isOpen(raw)) << "a moved-from owner closed the descriptor";
+        EXPECT_EQ(second.Close(), 0);
+        EXPECT_FALSE(isOpen(raw));
+    }
+
+    raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    FileDescriptor released(raw);
+    EXPECT_EQ(released.Release(), raw);
+    EXPECT_TRUE(isOpen(raw));
+    FileDescriptor stale(raw);
+    ::close(raw); // closed behind the owner's back
+    EXPECT_EQ(stale.Close(), EBADF);
+}
+
+} // namespace
