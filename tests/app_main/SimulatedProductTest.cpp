@@ -103,4 +103,46 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
     }
 }
 
+TEST(MainFormWithSimulatedProduct, PowerCycleKeepsTheLinkMaintainedAsItWas) {
+    testkit::EnsureQApplication();
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    testkit::SimulatedAdapter adapter;
+    adapter.Export();
+    testkit::RecordingUi ui;
+    KVLibBinding library(&ui, std::getenv("KVLINK_OUT_DIR"));
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    NoLauncher launcher;
+    Program program(ui, library, clock, launcher);
+    program.startup().ParseCommandLine(QStringLiteral("-program"));
+    KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
+    ProductEditorFactory editors;
+    RegisterCoreEditors(editors);
+    auto form = std::make_unique<MainForm>(program, link, editors);
+    form->Initialize(QString());
+    testkit::SimulatedProduct& product = adapter.Product();
+    ASSERT_TRUE(Until([&] { return link.ready() && product.Identified(); }));
+
+    // The start page keeps the link maintained: after the cycle the product
+    // is detected again.
+    form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
+    EXPECT_TRUE(product.WaitUntil([](const testkit::SimulatedProduct& p) { return p.ResetCount() > 0; }));
+    EXPECT_TRUE(link.MaintainConnection());
+    EXPECT_TRUE(Until([&] { return link.ready() && product.Identified(); }));
+
+    // A page that lets the link go keeps it let go.
+    link.SetMaintainConnection(false);
+    ASSERT_TRUE(Until([&] { return !product.Identified(); }));
+    const uint32_t resets = product.ResetCount();
+    form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
+    EXPECT_TRUE(
+        product.WaitUntil([&](const testkit::SimulatedProduct& p) { return p.ResetCount() > resets; }));
+    EXPECT_FALSE(link.MaintainConnection());
+    EXPECT_FALSE(link.ready());
+    EXPECT_TRUE(ui.boxes.empty());
+    form.reset();
+    library.CloseDevice();
+}
+
 } // namespace
