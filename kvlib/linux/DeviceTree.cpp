@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -174,6 +175,20 @@ std::optional<std::string> DeviceTree::TtyOf(const fs::path& usbDevice) const {
     return port;
 }
 
+std::vector<std::string> DeviceTree::SerialTtysOf(const fs::path& usbDevice) const {
+    // A USB serial driver adds a ttyUSB<N> port below each interface it serves.
+    std::vector<std::string> nodes;
+    const std::string prefix = usbDevice.filename().string() + ":";
+    for (const auto& child : SortedEntries(usbDevice)) {
+        if (child.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        for (const auto& port : SortedEntries(usbDevice / child))
+            if (IsNodeName(port, "ttyUSB"))
+                nodes.push_back((devRoot_ / port).string());
+    }
+    return nodes;
+}
+
 std::vector<NativeAdapterNode> DeviceTree::NativeAdapters() const {
     std::vector<NativeAdapterNode> adapters;
     const fs::path classDir = sysfsRoot_ / "class" / "hidraw";
@@ -237,6 +252,10 @@ std::vector<FtdiUsbNode> DeviceTree::FtdiDevices() const {
         node.description = ReadAttribute(dir / "product").value_or("");
         node.manufacturer = ReadAttribute(dir / "manufacturer").value_or("");
         node.serialNumber = ReadAttribute(dir / "serial").value_or("");
+        char usbNode[16];
+        std::snprintf(usbNode, sizeof usbNode, "%03u/%03u", bus, address);
+        node.usbNode = (devRoot_ / "bus" / "usb" / usbNode).string();
+        node.ttyNodes = SerialTtysOf(dir);
         devices.push_back(std::move(node));
     }
     std::sort(devices.begin(), devices.end(),
