@@ -1,6 +1,7 @@
 #include "kvlib/linux/FtdiPacketWriter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvlib {
 namespace {
