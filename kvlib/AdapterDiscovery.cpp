@@ -3,6 +3,7 @@
 #include "kvlib/AdapterIdentity.h"
 #include "kvlib/CharConversion.h"
 #include "kvlib/PortHandle.h"
+#include "kvlib/linux/FtdiAccess.h"
 #include "kvlib/linux/FtdiLibrary.h"
 
 #include <algorithm>
@@ -44,8 +45,9 @@ std::vector<DeviceCandidate> DiscoverCandidates(const DeviceTree& tree) {
 }
 
 DeviceList BuildDeviceList(const DeviceTree& tree) {
+    // A chip that the user could not open is left out, as one that does not open.
     std::map<uint32_t, FtdiUsbNode> ftdiNodes;
-    for (auto& node : tree.FtdiDevices())
+    for (auto& node : FtdiAccess::Openable(tree.FtdiDevices()))
         ftdiNodes.emplace(node.locationId, node);
     DeviceList list;
     for (const auto& candidate : DiscoverCandidates(tree)) {

@@ -16,7 +16,8 @@ std::vector<DeviceCandidate> DiscoverCandidates(const DeviceTree& tree);
 // list. Native adapters are opened to identify them and closed again, so one
 // that is open (here or elsewhere) is left out. FTDI chips are identified
 // from sysfs without opening them: opening detaches the kernel's serial
-// driver, which must not happen to unrelated cables at every look.
+// driver, which must not happen to unrelated cables at every look. A chip
+// that the user could not open (FtdiAccess) is left out likewise.
 DeviceList BuildDeviceList(const DeviceTree& tree);
 
 } // namespace kvlib

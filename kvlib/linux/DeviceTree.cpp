@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -97,6 +98,15 @@ std::vector<std::string> SortedEntries(const fs::path& dir) {
     return names;
 }
 
+// The interface folders of a USB device ("1-1:1.0" below "1-1").
+std::vector<std::string> InterfacesOf(const fs::path& usbDevice) {
+    std::vector<std::string> interfaces = SortedEntries(usbDevice);
+    const std::string prefix = usbDevice.filename().string() + ":";
+    std::erase_if(interfaces,
+                  [&](const std::string& name) { return name.compare(0, prefix.size(), prefix) != 0; });
+    return interfaces;
+}
+
 bool IsUsbDevice(const fs::path& dir, const char* vendor, const char* product) {
     auto v = ReadAttribute(dir / "idVendor");
     auto p = ReadAttribute(dir / "idProduct");
@@ -160,10 +170,7 @@ std::optional<fs::path> DeviceTree::CompositeDeviceOf(const fs::path& hidDevice)
 std::optional<std::string> DeviceTree::TtyOf(const fs::path& usbDevice) const {
     // Every interface of the composite device is looked at; the last tty found wins.
     std::optional<std::string> port;
-    const std::string prefix = usbDevice.filename().string() + ":";
-    for (const auto& child : SortedEntries(usbDevice)) {
-        if (child.compare(0, prefix.size(), prefix) != 0)
-            continue;
+    for (const auto& child : InterfacesOf(usbDevice)) {
         for (const auto& tty : SortedEntries(usbDevice / child / "tty")) {
             auto devName = ReadUevent(usbDevice / child / "tty" / tty / "uevent")["DEVNAME"];
             std::string name = devName.empty() ? tty : devName;
@@ -172,6 +179,17 @@ std::optional<std::string> DeviceTree::TtyOf(const fs::path& usbDevice) const {
         }
     }
     return port;
+}
+
+std::vector<std::string> DeviceTree::SerialTtysOf(const fs::path& usbDevice) const {
+    // A USB serial driver adds a ttyUSB<N> port below each interface it serves.
+    std::vector<std::string> nodes;
+    for (const auto& child : InterfacesOf(usbDevice)) {
+        for (const auto& port : SortedEntries(usbDevice / child))
+            if (IsNodeName(port, "ttyUSB"))
+                nodes.push_back((devRoot_ / port).string());
+    }
+    return nodes;
 }
 
 std::vector<NativeAdapterNode> DeviceTree::NativeAdapters() const {
@@ -237,6 +255,10 @@ std::vector<FtdiUsbNode> DeviceTree::FtdiDevices() const {
         node.description = ReadAttribute(dir / "product").value_or("");
         node.manufacturer = ReadAttribute(dir / "manufacturer").value_or("");
         node.serialNumber = ReadAttribute(dir / "serial").value_or("");
+        char usbNode[16];
+        std::snprintf(usbNode, sizeof usbNode, "%03u/%03u", bus, address);
+        node.usbNode = (devRoot_ / "bus" / "usb" / usbNode).string();
+        node.ttyNodes = SerialTtysOf(dir);
         devices.push_back(std::move(node));
     }
     std::sort(devices.begin(), devices.end(),

@@ -30,6 +30,8 @@ struct FtdiUsbNode {
     std::string description; // the USB product string
     std::string manufacturer;
     std::string serialNumber;
+    std::string usbNode;               // <dev>/bus/usb/BBB/DDD, the node libusb opens
+    std::vector<std::string> ttyNodes; // <dev>/ttyUSBN while the kernel's serial driver holds the chip
 };
 
 class DeviceTree {
@@ -55,6 +57,7 @@ private:
     bool IsNativeHid(const std::filesystem::path& hidDevice) const;
     std::optional<std::filesystem::path> CompositeDeviceOf(const std::filesystem::path& hidDevice) const;
     std::optional<std::string> TtyOf(const std::filesystem::path& usbDevice) const;
+    std::vector<std::string> SerialTtysOf(const std::filesystem::path& usbDevice) const;
 
     std::filesystem::path sysfsRoot_;
     std::filesystem::path devRoot_;

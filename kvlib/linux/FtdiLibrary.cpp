@@ -2,6 +2,7 @@
 
 #include "kvlib/LibraryState.h"
 #include "kvlib/linux/DeviceTree.h"
+#include "kvlib/linux/FtdiPacketWriter.h"
 #include "platform/SharedLibrary.h"
 
 // Types and constants only: the functions are bound at run time, so the
@@ -134,15 +135,15 @@ FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t capacity, uint32_t*
 }
 
 FtdiStatus Write(FtdiHandle handle, const uint8_t* data, uint32_t length, uint32_t* written) {
-    *written = 0;
-    int n = g_lib.ftdi_write_data(Context(handle), data,
-                                  static_cast<int>(std::min<uint32_t>(length, 0x7FFFFFFF)));
-    if (n == LIBUSB_ERROR_TIMEOUT) // the chip took nothing in time: success with 0 bytes written
-        return kFtdiOk;
-    if (n < 0)
-        return kFtdiIoError;
-    *written = static_cast<uint32_t>(n);
-    return kFtdiOk;
+    ftdi_context* context = Context(handle);
+    const FtdiPacketWriter writer(
+        [context](const uint8_t* bytes, int size) { return g_lib.ftdi_write_data(context, bytes, size); },
+        [context] {
+            unsigned short status = 0;
+            return g_lib.ftdi_poll_modem_status(context, &status) >= 0;
+        },
+        context->max_packet_size);
+    return writer.Write(data, length, *written);
 }
 
 FtdiStatus SetBaudRate(FtdiHandle handle, uint32_t baud) {

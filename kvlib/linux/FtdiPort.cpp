@@ -1,5 +1,8 @@
 #include "kvlib/linux/FtdiPort.h"
 
+#include "kvlib/linux/DeviceTree.h"
+#include "kvlib/linux/FtdiAccess.h"
+
 namespace kvlib {
 
 FtdiPort::~FtdiPort() {
@@ -8,8 +11,14 @@ FtdiPort::~FtdiPort() {
 
 std::shared_ptr<FtdiPort> FtdiPort::Open(uint32_t locationId) {
     const FtdiFunctions* functions = FtdiLibrary::Functions();
+    if (!functions)
+        return nullptr;
+    // Checked again here: a program may have opened the chip's tty since the
+    // device list was made, and opening would take the chip from under it.
+    if (auto node = DeviceTree::FromEnvironment().FindFtdi(locationId); node && !FtdiAccess::MayOpen(*node))
+        return nullptr;
     FtdiHandle handle = nullptr;
-    if (!functions || functions->open(locationId, &handle) != kFtdiOk || !handle)
+    if (functions->open(locationId, &handle) != kFtdiOk || !handle)
         return nullptr;
     return std::make_shared<FtdiPort>(functions, handle);
 }

@@ -1,5 +1,7 @@
 #include "testkit/ftdi/FakeFtdi.h"
 
+#include "kvlib/linux/FtdiPacketWriter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -77,11 +79,15 @@ FtdiStatus Read(FtdiHandle handle, uint8_t* buffer, uint32_t capacity, uint32_t*
 
 FtdiStatus Write(FtdiHandle handle, const uint8_t* data, uint32_t length, uint32_t* written) {
     *written = 0;
-    if (auto s = Usable(handle); s != kFtdiOk)
-        return s;
-    Chip(handle)->written.insert(Chip(handle)->written.end(), data, data + length);
-    *written = length;
-    return kFtdiOk;
+    if (!handle || !Chip(handle)->open)
+        return kFtdiInvalidArgument;
+    FakeFtdiChip& chip = *Chip(handle);
+    if (!chip.present)
+        chip.usb.Unplug();
+    const FtdiPacketWriter writer(
+        [&chip](const uint8_t* bytes, int size) { return chip.usb.WriteData(bytes, size); },
+        [&chip] { return chip.usb.Present(); }, BulkWriteEndpoint::kPacketSize);
+    return writer.Write(data, length, *written);
 }
 
 FtdiStatus SetBaudRate(FtdiHandle handle, uint32_t baud) {

@@ -6,6 +6,7 @@
 // One FakeFtdi at a time.
 
 #include "kvlib/linux/FtdiLibrary.h"
+#include "testkit/ftdi/BulkWriteEndpoint.h"
 
 #include <cstdint>
 #include <deque>
@@ -44,7 +45,9 @@ struct FakeFtdiChip {
     uint16_t flow = 0xFFFF;
     uint32_t readTimeout = 0, writeTimeout = 0;
     std::vector<std::pair<uint8_t, uint8_t>> bitModes; // (mask, mode)
-    std::vector<uint8_t> written;
+    // Writes reach it as libftdi would hand them over (see BulkWriteEndpoint),
+    // through the library's own packet writer.
+    BulkWriteEndpoint usb;
     std::deque<uint8_t> toRead;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 
 namespace testkit {
@@ -140,8 +141,25 @@ void FakeSysfs::AddFtdiDevice(const FtdiDeviceSpec& spec) {
     WriteFile(usb + "/product", spec.description + "\n");
     WriteFile(usb + "/manufacturer", spec.manufacturer + "\n");
     WriteFile(usb + "/serial", spec.serialNumber + "\n");
-    WriteFile(usb + "/" + spec.usbName + ":1.0/bInterfaceClass", "ff\n");
+    const std::string interface = usb + "/" + spec.usbName + ":1.0";
+    WriteFile(interface + "/bInterfaceClass", "ff\n");
     Link("sys/bus/usb/devices/" + spec.usbName, usb);
+    if (spec.withUsbNode) {
+        char node[32];
+        std::snprintf(node, sizeof node, "dev/bus/usb/%03u/%03u",
+                      static_cast<unsigned>(std::stoul(spec.usbName.substr(0, spec.usbName.find('-')))),
+                      spec.devnum);
+        WriteFile(node, "");
+        fs::permissions(fs::path(root_) / node, static_cast<fs::perms>(spec.usbNodeMode));
+    }
+    if (spec.ttyUsb >= 0) {
+        const std::string ttyName = "ttyUSB" + std::to_string(spec.ttyUsb);
+        WriteFile(interface + "/" + ttyName + "/tty/" + ttyName + "/uevent",
+                  "MAJOR=188\nMINOR=" + std::to_string(spec.ttyUsb) + "\nDEVNAME=" + ttyName + "\n");
+        Link("sys/class/tty/" + ttyName, interface + "/" + ttyName + "/tty/" + ttyName);
+        if (!spec.ttyTarget.empty())
+            SetDevNode(ttyName, spec.ttyTarget);
+    }
 }
 
 } // namespace testkit

@@ -8,6 +8,8 @@
 //     <usb>:1.1/                     bInterfaceClass "02", tty/ttyACM<M>/uevent
 //   sys/class/hidraw/hidraw<N>, sys/class/tty/ttyACM<M>   (relative symlinks)
 //   sys/bus/usb/devices/<usb> -> the USB device directory (every USB device, FTDI chips too)
+//     <usb>:1.0/ttyUSB<K>/tty/ttyUSB<K>/uevent   (an FTDI chip held by the kernel's serial driver)
+//   dev/bus/usb/<bus>/<devnum>  a plain file standing for an FTDI chip's USB node
 //   dev/hidraw<N> -> a FIFO (or a plain file) under nodes/
 //   dev/ttyACM<M> -> the serial node given (a pseudo-terminal slave)
 // The tree is removed when the builder is destroyed.
@@ -45,6 +47,14 @@ struct FtdiDeviceSpec {
     std::string description = "FT232R USB UART";
     std::string manufacturer = "FTDI";
     std::string serialNumber = "A1B2C3D4";
+    // dev/bus/usb/<bus>/<devnum>, the node libusb opens (a plain file);
+    // mode 0 gives an ordinary user no access.
+    bool withUsbNode = true;
+    unsigned usbNodeMode = 0666;
+    // The kernel's serial driver holding the chip: <usb>:1.0/ttyUSB<N> and
+    // dev/ttyUSB<N> pointing at ttyTarget. -1: no serial driver bound.
+    int ttyUsb = -1;
+    std::string ttyTarget;
 };
 
 struct NativeAdapterNodes {

@@ -121,8 +121,6 @@ TEST_F(EEPROMTest, ReadWithoutTheRightReplyTimesOut) {
         std::function<void(EEPROMProduct&, FakeLinkApi&)> fault;
     } cases[] = {
         {"silent product", [](EEPROMProduct& p, FakeLinkApi&) { p.answerReads = false; }},
-        {"reply one byte short", [](EEPROMProduct& p, FakeLinkApi&) { p.readReplyExtra = -1; }},
-        {"reply one byte long", [](EEPROMProduct& p, FakeLinkApi&) { p.readReplyExtra = 1; }},
         {"a stray acknowledgement instead",
          [](EEPROMProduct& p, FakeLinkApi& api) {
              p.answerReads = false;
@@ -144,6 +142,31 @@ TEST_F(EEPROMTest, ReadWithoutTheRightReplyTimesOut) {
         EXPECT_GE(h.clock.Milliseconds() - start, 500u);
         EXPECT_LE(h.clock.Milliseconds() - start, 502u);
     }
+}
+
+TEST_F(EEPROMTest, AReadReplyOfAnyLengthEndsTheWaitAndIsHandedOverAsItCame) {
+    for (int extra : {-1, 1, -4}) {
+        SCOPED_TRACE(extra);
+        product.readReplyExtra = extra;
+        const uint32_t start = h.clock.Milliseconds();
+        KVBuffer buffer;
+        EXPECT_TRUE(programmer.ReadEEPROM(16, 4, buffer));
+        EXPECT_EQ(buffer.Length(), 4 + extra);
+        EXPECT_LT(h.clock.Milliseconds() - start, 10u); // the reply ended the wait
+    }
+    EXPECT_TRUE(h.ui.boxes.empty());
+}
+
+TEST_F(EEPROMTest, AReadReplyDoesNotPassForAWriteAcknowledgement) {
+    // A read reply that comes late (or is repeated) would otherwise count as
+    // the acknowledgement of a write the product never took.
+    product.acceptWrite = [this](int, int) {
+        h.api.Receive(0x50, {0xFF});
+        return false;
+    };
+    EXPECT_FALSE(programmer.WriteEEPROM(40, Counting(1)));
+    EXPECT_EQ(product.writes.size(), 12u);
+    ExpectErrorBoxes({kWriteTimedOut});
 }
 
 TEST_F(EEPROMTest, WritesInChunksOfTheBufferSizeThenVerifies) {
@@ -226,6 +249,9 @@ TEST_F(EEPROMTest, VerifyFailuresAreReported) {
     } cases[] = {
         {"one byte differs",
          [](EEPROMProduct& p) { p.corruptAddress = 13; },
+         {"The EEPROM written does not match the EEPROM read.\n\nYou may want to try programming again."}},
+        {"read-back one byte short",
+         [](EEPROMProduct& p) { p.readReplyExtra = -1; },
          {"The EEPROM written does not match the EEPROM read.\n\nYou may want to try programming again."}},
         {"read-back unanswered",
          [](EEPROMProduct& p) { p.answerReads = false; },

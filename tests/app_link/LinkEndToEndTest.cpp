@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -155,21 +156,24 @@ TEST(LinkEndToEnd, EEPROMRangeIsWrittenReadBackAndVerified) {
 TEST(LinkEndToEnd, FaultsEndInTheirOutcomeNeverAHang) {
     const QString kReadTimedOut = "Read timed out.";
     const QString kVerifyFailed = "Couldn't read back the EEPROM to verify it.";
+    const QString kMismatch =
+        "The EEPROM written does not match the EEPROM read.\n\nYou may want to try programming again.";
     const struct {
         const char* name;
         SimFault fault;
         uint32_t delayMs;
-        bool readOk;
+        int readLength; // -1: the read fails
         QStringList readBoxes;
         bool writeOk;
         uint32_t speed; // 20: the 500 ms reply wait lasts 25 ms
     } cases[] = {
-        {"silence", SimFault::Silent, 0, false, {kReadTimedOut}, false, 20},
-        {"corrupt frames", SimFault::Corrupted, 0, false, {kReadTimedOut}, false, 20},
-        {"late replies", SimFault::Delayed, 1000, false, {kReadTimedOut}, false, 20},
-        {"short replies", SimFault::Short, 0, false, {kReadTimedOut}, false, 20},
-        {"duplicated replies", SimFault::Duplicated, 0, true, {}, true, 1},
-        {"unplug", SimFault::HangUp, 0, false, {kReadTimedOut}, false, 20},
+        {"silence", SimFault::Silent, 0, -1, {kReadTimedOut}, false, 20},
+        {"corrupt frames", SimFault::Corrupted, 0, -1, {kReadTimedOut}, false, 20},
+        {"late replies", SimFault::Delayed, 1000, -1, {kReadTimedOut}, false, 20},
+        // A short read reply is still the reply: the caller gets what came.
+        {"short replies", SimFault::Short, 0, 10, {}, false, 1},
+        {"duplicated replies", SimFault::Duplicated, 0, 20, {}, true, 1},
+        {"unplug", SimFault::HangUp, 0, -1, {kReadTimedOut}, false, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +185,8 @@ TEST(LinkEndToEnd, FaultsEndInTheirOutcomeNeverAHang) {
         clock.SetFactor(c.speed);
         const auto start = std::chrono::steady_clock::now();
         KVBuffer read;
-        EXPECT_EQ(e.programmer->ReadEEPROM(0, 20, read), c.readOk);
-        EXPECT_EQ(read.Length(), c.readOk ? 20 : 0);
+        EXPECT_EQ(e.programmer->ReadEEPROM(0, 20, read), c.readLength >= 0);
+        EXPECT_EQ(read.Length(), std::max(c.readLength, 0));
         QStringList boxes;
         for (const auto& b : e.ui.boxes) {
             boxes << b.text;
@@ -194,7 +198,11 @@ TEST(LinkEndToEnd, FaultsEndInTheirOutcomeNeverAHang) {
         if (!c.writeOk) {
             ASSERT_FALSE(e.ui.boxes.empty());
             const QString last = e.ui.boxes.back().text;
-            EXPECT_TRUE(last.startsWith("Write timed out.") || last == kVerifyFailed) << last.toStdString();
+            EXPECT_TRUE(last.startsWith("Write timed out.") || last == kVerifyFailed || last == kMismatch)
+                << last.toStdString();
+            if (c.fault == SimFault::Short) {
+                EXPECT_EQ(last, kMismatch); // the short read-back is compared, not waited out
+            }
         }
         if (c.fault == SimFault::HangUp) {
             EXPECT_FALSE(e.link->IsConnected());

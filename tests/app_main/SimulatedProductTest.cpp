@@ -48,6 +48,35 @@ bool Until(const std::function<bool()>& done, int limitMs = 10000) {
     return true;
 }
 
+// The main window as KVLink.bin puts it together, over the real library.
+struct Window {
+    explicit Window(const QString& commandLine)
+        : library(&ui, std::getenv("KVLINK_OUT_DIR")), program(ui, library, clock, launcher, registry) {
+        program.startup().ParseCommandLine(commandLine);
+        link = std::make_unique<KVCommLink>(library, KVProducts::ProductList(), program.startup(), clock,
+                                            sleeper);
+        RegisterCoreEditors(editors);
+        form = std::make_unique<MainForm>(program, *link, editors);
+        form->Initialize(QString());
+    }
+    ~Window() {
+        form.reset();
+        library.CloseDevice();
+    }
+
+    testkit::RecordingUi ui;
+    KVLibBinding library;
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    NoLauncher launcher;
+    QTemporaryDir settingsFolder;
+    platform::RegistryStore registry{(settingsFolder.path() + "/registry").toStdString()};
+    Program program;
+    std::unique_ptr<KVCommLink> link;
+    ProductEditorFactory editors;
+    std::unique_ptr<MainForm> form;
+};
+
 struct ProductCase {
     const char* name;
     const char* commandLine;
@@ -64,8 +93,6 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         {"program mode, light product", "-program", 1, 2, "KVLink.DefaultControl", "KVLink.KVLightControl"},
     };
     testkit::EnsureQApplication();
-    QTemporaryDir home;
-    platform::RegistryStore registry((home.path() + "/registry").toStdString());
     for (const ProductCase& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::SimOptions options;
@@ -74,19 +101,9 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         testkit::SimulatedAdapter adapter(options);
         adapter.Export();
 
-        testkit::RecordingUi ui;
-        KVLibBinding library(&ui, std::getenv("KVLINK_OUT_DIR"));
-        platform::SteadyClock clock;
-        platform::ThreadSleeper sleeper;
-        NoLauncher launcher;
-        Program program(ui, library, clock, launcher, registry);
-        program.startup().ParseCommandLine(QString::fromLatin1(c.commandLine));
-        KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
-        ProductEditorFactory editors;
-        RegisterCoreEditors(editors);
-        auto form = std::make_unique<MainForm>(program, link, editors);
-
-        form->Initialize(QString());
+        Window window(QString::fromLatin1(c.commandLine));
+        const std::unique_ptr<MainForm>& form = window.form;
+        KVCommLink& link = *window.link;
         EXPECT_EQ(form->Interface().InterfaceClass(), c.firstClass);
         QPointer<QWidget> startPage = form->UIWidget();
         ASSERT_TRUE(startPage);
@@ -98,10 +115,38 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         // No editor for that product here: the start page stays.
         EXPECT_EQ(form->UIWidget(), startPage.data());
         EXPECT_TRUE(form->Interface().InterfaceReady());
-        EXPECT_TRUE(ui.boxes.empty());
-        form.reset();
-        library.CloseDevice();
+        EXPECT_TRUE(window.ui.boxes.empty());
     }
+}
+
+TEST(MainFormWithSimulatedProduct, PowerCycleKeepsTheLinkMaintainedAsItWas) {
+    testkit::EnsureQApplication();
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    testkit::SimulatedAdapter adapter;
+    adapter.Export();
+    Window window(QStringLiteral("-program"));
+    KVCommLink& link = *window.link;
+    testkit::SimulatedProduct& product = adapter.Product();
+    ASSERT_TRUE(Until([&] { return link.ready() && product.Identified(); }));
+
+    // The start page keeps the link maintained: after the cycle the product
+    // is detected again.
+    window.form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
+    EXPECT_TRUE(product.WaitUntil([](const testkit::SimulatedProduct& p) { return p.ResetCount() > 0; }));
+    EXPECT_TRUE(link.MaintainConnection());
+    EXPECT_TRUE(Until([&] { return link.ready() && product.Identified(); }));
+
+    // A page that lets the link go keeps it let go.
+    link.SetMaintainConnection(false);
+    ASSERT_TRUE(Until([&] { return !product.Identified(); }));
+    const uint32_t resets = product.ResetCount();
+    window.form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
+    EXPECT_TRUE(
+        product.WaitUntil([&](const testkit::SimulatedProduct& p) { return p.ResetCount() > resets; }));
+    EXPECT_FALSE(link.MaintainConnection());
+    EXPECT_FALSE(link.ready());
+    EXPECT_TRUE(window.ui.boxes.empty());
 }
 
 } // namespace

@@ -9,14 +9,19 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 extern "C" int KvlibCSignatureCount(void);
 
 namespace {
 
-std::u16string Read(OleStr s) { return std::u16string(s ? s : u"", OleStrLen(s)); }
+std::u16string Read(OleStr s) {
+    return std::u16string(s ? s : u"", OleStrLen(s));
+}
 
-std::string LibraryPath() { return std::string(std::getenv("KVLINK_OUT_DIR")) + "/libKVLib.so"; }
+std::string LibraryPath() {
+    return std::string(std::getenv("KVLINK_OUT_DIR")) + "/libKVLib.so";
+}
 
 std::set<std::string> MapNames() {
     std::ifstream in(std::string(KVLINK_SOURCE_DIR) + "/kvlib/KVLib.map");
@@ -99,9 +104,47 @@ TEST(Exports, TimeDiffWrapsIn32Bits) {
         EXPECT_EQ(TimeDiff(c.a, c.b), c.diff) << c.a << " " << c.b;
 }
 
-TEST(Exports, DebugCallbacksAcceptNullEntries) {
+namespace {
+
+// Calls of each trace procedure, by the order SetDebugCallbacks takes them.
+int g_calls[4] = {};
+void CountReceived(const uint8_t*, int32_t) {
+    ++g_calls[0];
+}
+void CountSent(const uint8_t*, int32_t) {
+    ++g_calls[1];
+}
+void CountSending(const uint8_t*, int32_t) {
+    ++g_calls[2];
+}
+void CountLinkError(const uint8_t*, int32_t) {
+    ++g_calls[3];
+}
+
+// With no adapter open a queued packet's write fails: "sending" and then a
+// link error, the only trace calls that need no device.
+void FailOneWrite() {
+    const uint8_t payload[] = {1, 2, 3};
+    ASSERT_EQ(SendPacket(5, payload, 3), -1);
+    int32_t failed = 0;
+    ASSERT_EQ(SendQueue(&failed), -1);
+    ASSERT_EQ(failed, -1);
+}
+
+} // namespace
+
+TEST(Exports, TraceProceduresAreCalledUntilClearedAndNullEntriesSkipped) {
+    CloseDevice();
+    SetDebugCallbacks(CountReceived, CountSent, CountSending, CountLinkError);
+    FailOneWrite();
+    EXPECT_EQ(std::vector<int>(g_calls, g_calls + 4), (std::vector<int>{0, 0, 1, 1}));
+
+    SetDebugCallbacks(nullptr, nullptr, nullptr, CountLinkError); // only the error procedure
+    FailOneWrite();
+    EXPECT_EQ(std::vector<int>(g_calls, g_calls + 4), (std::vector<int>{0, 0, 1, 2}));
+
     SetDebugCallbacks(nullptr, nullptr, nullptr, nullptr);
-    SetDebugCallbacks([](const uint8_t*, int32_t) {}, nullptr, nullptr, nullptr);
-    SetDebugCallbacks(nullptr, nullptr, nullptr, nullptr);
-    SUCCEED();
+    FailOneWrite();
+    FailOneWrite();
+    EXPECT_EQ(std::vector<int>(g_calls, g_calls + 4), (std::vector<int>{0, 0, 1, 2}));
 }

@@ -1,11 +1,19 @@
 #include "kvlib/linux/DeviceTree.h"
 #include "kvlib/AdapterDiscovery.h"
+#include "kvlib/PortHandle.h"
 #include "kvlib/linux/FtdiLibrary.h"
 #include "testkit/ftdi/FakeFtdi.h"
 #include "testkit/sysfs/FakeSysfs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <optional>
 
 using namespace kvlib;
@@ -31,6 +39,76 @@ testkit::FtdiDeviceSpec Ftdi(const std::string& usb, uint16_t product = 0x6001) 
     spec.product = product;
     return spec;
 }
+
+// The listed FTDI chips' location identifiers, in hexadecimal.
+std::string ListedFtdiChips(const DeviceTree& tree) {
+    std::string listed;
+    for (const auto& [candidate, info] : BuildDeviceList(tree))
+        if (candidate.kind == PortKind::Ftdi) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%s%X", listed.empty() ? "" : " ", candidate.locationId);
+            listed += id;
+        }
+    return listed;
+}
+
+// Runs look as an ordinary user, since root may open any file whatever its
+// mode: under "nobody" in a child process when the tests run as root.
+std::string AsOrdinaryUser(const FakeSysfs& sysfs, const std::function<std::string()>& look) {
+    if (geteuid() != 0)
+        return look();
+    int out[2];
+    if (pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        const bool changed =
+            chmod(sysfs.Root().c_str(), 0755) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        const std::string result = changed ? look() : "no change of user";
+        const ssize_t n = write(out[1], result.data(), result.size());
+        _exit(n == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+// A pseudo-terminal standing in for a USB serial port's tty.
+class Terminal {
+public:
+    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            path_ = ptsname(master_);
+    }
+    ~Terminal() {
+        Close();
+        if (master_ >= 0)
+            close(master_);
+    }
+    const std::string& Path() const { return path_; }
+    // A program opens the tty (through the device folder's node).
+    bool Open(const std::string& node) {
+        held_ = open(node.c_str(), O_RDWR | O_NOCTTY);
+        return held_ >= 0;
+    }
+    void Close() {
+        if (held_ >= 0)
+            close(held_);
+        held_ = -1;
+    }
+
+private:
+    int master_;
+    int held_ = -1;
+    std::string path_;
+};
 
 } // namespace
 
@@ -182,4 +260,60 @@ TEST(Discovery, WithoutTheFtdiLibraryOnlyNativeAdaptersAreCandidates) {
     auto candidates = DiscoverCandidates(DeviceTree(sysfs.SysfsRoot(), sysfs.DevRoot()));
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].kind, PortKind::Native);
+}
+
+TEST(Discovery, FtdiChipsWhoseUsbNodeTheUserCannotOpenAreLeftOut) {
+    FakeSysfs sysfs;
+    sysfs.AddFtdiDevice(Ftdi("1-2"));
+    auto noAccess = Ftdi("1-3");
+    noAccess.devnum = 6;
+    noAccess.usbNodeMode = 0; // no udev rule gave this user the chip
+    sysfs.AddFtdiDevice(noAccess);
+    auto noNode = Ftdi("1-4");
+    noNode.devnum = 7;
+    noNode.withUsbNode = false;
+    sysfs.AddFtdiDevice(noNode);
+    testkit::FakeFtdi ftdi;
+    for (uint32_t id : {0x12u, 0x13u, 0x14u})
+        ftdi.Add(id);
+    const DeviceTree tree(sysfs.SysfsRoot(), sysfs.DevRoot());
+    EXPECT_EQ(AsOrdinaryUser(sysfs, [&] { return ListedFtdiChips(tree); }), "12");
+    for (uint32_t id : {0x12u, 0x13u, 0x14u})
+        EXPECT_EQ(ftdi.Find(id)->openCount, 0);
+}
+
+TEST(Discovery, AnFtdiChipWhoseTtyAProgramHoldsIsNeitherListedNorOpened) {
+    FakeSysfs sysfs;
+    Terminal held, spare;
+    ASSERT_FALSE(held.Path().empty());
+    ASSERT_FALSE(spare.Path().empty());
+    auto chip = Ftdi("1-2");
+    chip.ttyUsb = 0;
+    chip.ttyTarget = held.Path();
+    sysfs.AddFtdiDevice(chip);
+    auto other = Ftdi("1-3");
+    other.devnum = 6;
+    other.ttyUsb = 1;
+    other.ttyTarget = spare.Path();
+    sysfs.AddFtdiDevice(other);
+    sysfs.Export();
+    testkit::FakeFtdi ftdi;
+    auto& heldChip = ftdi.Add(0x12);
+    ftdi.Add(0x13);
+    const DeviceTree tree(sysfs.SysfsRoot(), sysfs.DevRoot());
+    EXPECT_EQ(ListedFtdiChips(tree), "12 13");
+
+    ASSERT_TRUE(held.Open(sysfs.DevRoot() + "/ttyUSB0")); // a terminal program
+    EXPECT_EQ(ListedFtdiChips(tree), "13");
+    PortHandle port = OpenPort({PortKind::Ftdi, {}, {}, 0x12});
+    EXPECT_EQ(port.Kind(), PortKind::None);
+    EXPECT_EQ(heldChip.openCount, 0) << "the serial driver must not be taken from under the program";
+
+    held.Close();
+    EXPECT_EQ(ListedFtdiChips(tree), "12 13");
+    port = OpenPort({PortKind::Ftdi, {}, {}, 0x12});
+    EXPECT_EQ(port.Kind(), PortKind::Ftdi);
+    ClosePort(port);
+    unsetenv("KVLINK_SYSFS_ROOT");
+    unsetenv("KVLINK_DEV_ROOT");
 }

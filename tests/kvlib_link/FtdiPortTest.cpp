@@ -5,11 +5,13 @@
 #include "kvlib/LibraryState.h"
 #include "kvlib/LinkState.h"
 #include "kvlib/linux/FtdiLibrary.h"
+#include "kvlib/linux/FtdiPacketWriter.h"
 #include "testkit/ftdi/FakeFtdi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numeric>
 
 using namespace kvlib;
 using Bytes = std::vector<uint8_t>;
@@ -69,7 +71,7 @@ TEST_F(FtdiPortTest, CarriesTheLinkAndReportsAnUnpluggedChip) {
     Packet packet;
     EXPECT_TRUE(link.ReceiveFrame(packet));
     EXPECT_EQ(packet.channel, 1);
-    EXPECT_EQ(chip_.written, (Bytes{0x7E, 0xD0, 0x10, 0x00, 0x08, 0xBD, 0x7E}));
+    EXPECT_EQ(chip_.usb.Wire(), (Bytes{0x7E, 0xD0, 0x10, 0x00, 0x08, 0xBD, 0x7E}));
     EXPECT_EQ(chip_.readTimeout, 1u);
     EXPECT_EQ(chip_.writeTimeout, 250u);
     EXPECT_FALSE(link.ReceiveFrame(packet)); // the trailing hello byte
@@ -89,6 +91,68 @@ TEST_F(FtdiPortTest, CarriesTheLinkAndReportsAnUnpluggedChip) {
     EXPECT_TRUE(failed);
     EXPECT_EQ(linktest::Trace().errors, (Bytes{1}));
     ClosePort(port);
+}
+
+TEST_F(FtdiPortTest, AChipThatTakesNothingInTimeIsNotAFailedWrite) {
+    PortHandle port = OpenPort({PortKind::Ftdi, "", "", 0x112});
+    ASSERT_EQ(port.Kind(), PortKind::Ftdi);
+    LinkState link(port);
+    link.QueuePacket(0x20, Bytes{1, 2}.data(), 2);
+    chip_.usb.SetRoom(0);
+    linktest::Trace().Clear();
+    bool failed = true;
+    EXPECT_TRUE(link.FlushStep(failed));
+    EXPECT_FALSE(failed); // a failed write would make the link reset the product
+    EXPECT_EQ(linktest::Trace().errors, (Bytes{2}));
+    EXPECT_TRUE(linktest::Trace().sent.empty());
+
+    chip_.usb.SetRoom(1);
+    EXPECT_TRUE(link.FlushStep(failed));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(chip_.usb.Wire(), (Bytes{0x7E, 0x20, 0x01, 0x02, 0x00, 0x7E}));
+    EXPECT_FALSE(link.FlushStep(failed)); // the frame went out once
+    ClosePort(port);
+}
+
+// libftdi 1.5 reports every failed transfer alike (-1) and drops the count of
+// what went out before it; the count written must still be right.
+TEST(FtdiPacketWriter, ReportsWhatTheChipTookAndNeverSendsAByteTwice) {
+    const struct {
+        const char* name;
+        std::size_t room; // packets the chip takes
+        bool unplugged;
+        FtdiStatus status;
+        uint32_t written;
+    } cases[] = {
+        {"room for all", 10, false, kFtdiOk, 150},
+        {"time-out after one packet", 1, false, kFtdiOk, 64},
+        {"time-out at the last packet", 2, false, kFtdiOk, 128},
+        {"time-out before anything", 0, false, kFtdiOk, 0},
+        {"unplugged", 10, true, kFtdiIoError, 0},
+    };
+    Bytes data(150);
+    std::iota(data.begin(), data.end(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::BulkWriteEndpoint usb;
+        usb.SetRoom(c.room);
+        if (c.unplugged)
+            usb.Unplug();
+        const FtdiPacketWriter writer(
+            [&](const uint8_t* bytes, int size) { return usb.WriteData(bytes, size); },
+            [&] { return usb.Present(); }, 64);
+        uint32_t written = 99;
+        EXPECT_EQ(writer.Write(data.data(), 150, written), c.status);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(usb.Wire(), Bytes(data.begin(), data.begin() + c.written));
+        if (c.unplugged)
+            continue;
+        // The caller sends the rest once the chip takes data again.
+        usb.SetRoom(10);
+        uint32_t rest = 0;
+        EXPECT_EQ(writer.Write(data.data() + written, 150 - written, rest), kFtdiOk);
+        EXPECT_EQ(usb.Wire(), data);
+    }
 }
 
 TEST(FtdiLibraryMissing, OnlyFtdiAdaptersAreLost) {

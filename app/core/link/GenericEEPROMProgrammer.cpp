@@ -53,11 +53,11 @@ void GenericEEPROMProgrammer::Disconnect(bool resetAfterwards) {
 }
 
 void GenericEEPROMProgrammer::ProcessPacket(const KVPacket& packet) {
-    // Only the reply that the wait expects ends it: a late acknowledgement
-    // must not pass for read data, and a read reply of another length is
-    // not the range that was asked for.
-    if (packet.Channel() == kReadReply && waiting_ == Reply::Read &&
-        packet.buffer().Length() == expectedReadLength_) {
+    // Only the kind of reply that the wait expects ends it: a late
+    // acknowledgement must not pass for read data, nor a late read reply for
+    // an acknowledgement. A read reply is taken as it came, whatever its
+    // length; the caller compares it.
+    if (packet.Channel() == kReadReply && waiting_ == Reply::Read) {
         readData_ = packet.buffer().Clone();
         StopReplyWait();
     } else if (packet.Channel() == kWriteReply && waiting_ == Reply::Write) {
@@ -75,10 +75,9 @@ bool GenericEEPROMProgrammer::CheckRange(int32_t address, int32_t length) {
     return false;
 }
 
-void GenericEEPROMProgrammer::StartReplyWait(Reply expected, int32_t readLength) {
+void GenericEEPROMProgrammer::StartReplyWait(Reply expected) {
     replyWaitStart_ = link_.Now();
     waiting_ = expected;
-    expectedReadLength_ = readLength;
 }
 
 bool GenericEEPROMProgrammer::WaitForReply() {
@@ -108,7 +107,7 @@ bool GenericEEPROMProgrammer::ReadEEPROM(int32_t address, int32_t length, KVBuff
     request.buffer().Append(static_cast<uint8_t>(length));
     request.Send(link_.Api());
     emit Reading(0, length);
-    StartReplyWait(Reply::Read, length);
+    StartReplyWait(Reply::Read);
     if (!WaitForReply()) {
         ShowError(QStringLiteral("Read timed out."));
         return false;

@@ -46,7 +46,7 @@ private:
 
     bool WriteChunk(int32_t address, const KVBuffer& chunk, int32_t& written);
     bool WriteChunkWithRetries(int32_t address, const KVBuffer& chunk, int32_t& written);
-    void StartReplyWait(Reply expected, int32_t readLength = 0);
+    void StartReplyWait(Reply expected);
     void StopReplyWait() { waiting_ = Reply::None; }
     bool WaitForReply();
     // False (after a message box) when address..address+length-1 leaves the
@@ -60,7 +60,6 @@ private:
     KVBuffer readData_;
     uint32_t replyWaitStart_ = 0;
     Reply waiting_ = Reply::None;
-    int32_t expectedReadLength_ = 0;
 };
 
 } // namespace kvapp

@@ -579,8 +579,12 @@ void MainForm::RestartProgram(const QString& arguments) {
 
 void MainForm::PowerCycle() {
     BusyCursor busy(program_.ui());
+    // Letting go of the product turns maintaining the link off; the page
+    // shown still wants it as it was (the start page only sets it when made).
+    const bool maintained = link_.MaintainConnection();
     link_.DisconnectAndBlock(true);
     link_.ResetDevice();
+    link_.SetMaintainConnection(maintained);
     link_.UpdateReadyState();
 }
 
