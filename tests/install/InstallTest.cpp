@@ -246,6 +246,8 @@ TEST_F(InstalledTree, TheCommandStartsTheInstalledMainProgram) {
         fs::create_directory(home.FsPath() / sub);
     fs::permissions(home.FsPath() / "run", fs::perms::owner_all, fs::perm_options::replace);
 
+    // Without the main program the launcher would wait on its error box.
+    ASSERT_EQ(access((Folder() / "KVLink.bin").c_str(), X_OK), 0);
     // The launcher starts the main program and returns; as the reaper of its
     // orphans this test learns how the main program ended.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
