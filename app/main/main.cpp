@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
         return RegisterAssociations(argc, argv);
 
     QApplication application(argc, argv);
+    // The installed desktop entry (packaging/desktop/kvlink.desktop), so the
+    // desktop matches the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kvlink"));
     QtUi ui;
     KVLibBinding library(&ui);
     platform::SteadyClock clock;

@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +35,8 @@ protected:
 
     Startup startup;
     KVDebugger debugger;
-    DebugForm form;
+    QWidget owner;
+    DebugForm form{&owner};
 };
 
 TEST_F(DebugFormTest, TheFirstLineOpensTheWindowAndDetailsWaitForTheBox) {
@@ -77,6 +81,84 @@ TEST_F(DebugFormTest, DoneStopsListening) {
     KVDebug::DebugPrint("late");
     EXPECT_EQ(Log(), "");
     EXPECT_FALSE(form.isVisible());
+}
+
+// Where the window opens, for owners at the left, at the right and across the
+// whole screen: beside the owner while there is room, always on the screen.
+TEST_F(DebugFormTest, TheWindowOpensBesideItsOwnerOnTheScreen) {
+    startup.ParseCommandLine("-debug");
+    const QRect screen = owner.screen()->availableGeometry();
+    enum class Side { Right, Left, ScreenEdge };
+    const struct {
+        QRect owner;
+        Side side;
+    } cases[] = {
+        {QRect(screen.left(), screen.top() + 20, 200, 150), Side::Right},
+        {QRect(screen.right() - 200, screen.top() + 20, 200, 150), Side::Left},
+        {QRect(screen.left(), screen.top() + 20, screen.width(), 150), Side::ScreenEdge},
+    };
+    for (const auto& c : cases) {
+        form.hide();
+        owner.setGeometry(c.owner);
+        owner.show();
+        KVDebug::DebugPrint("Ready.");
+        ASSERT_TRUE(form.isVisible());
+        const QRect shown = form.frameGeometry();
+        const QRect ownerFrame = owner.frameGeometry();
+        SCOPED_TRACE(static_cast<int>(c.side));
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+        EXPECT_EQ(shown.top(), ownerFrame.top());
+        switch (c.side) {
+        case Side::Right:
+            EXPECT_GT(shown.left(), ownerFrame.right());
+            break;
+        case Side::Left:
+            EXPECT_LT(shown.right(), ownerFrame.left());
+            break;
+        case Side::ScreenEdge:
+            EXPECT_EQ(shown.right(), screen.right());
+            break;
+        }
+    }
+    // It stays in front of the owner: the window system knows it as the owner's.
+    EXPECT_EQ(form.windowHandle()->transientParent(), owner.windowHandle());
+}
+
+TEST_F(DebugFormTest, AnOwnerThatAppearsLaterDoesNotCoverTheWindow) {
+    startup.ParseCommandLine("-debug");
+    KVDebug::DebugPrint("Starting.");
+    ASSERT_TRUE(form.isVisible());
+    const QPoint corner = owner.screen()->availableGeometry().topLeft();
+    form.move(corner);
+    owner.setGeometry(QRect(corner, QSize(200, 150)));
+    owner.show();
+    EXPECT_FALSE(form.frameGeometry().intersects(owner.frameGeometry()));
+    EXPECT_EQ(form.windowHandle()->transientParent(), owner.windowHandle());
+}
+
+TEST_F(DebugFormTest, LongLinesWrapAndTheViewFollowsOnlyFromTheLastLine) {
+    startup.ParseCommandLine("-debug");
+    form.show();
+    const QString longLine = "RECV:" + QString(" 255").repeated(100);
+    KVDebug::DebugPrint(longLine);
+    QScrollBar* across = form.DebugText()->horizontalScrollBar();
+    EXPECT_EQ(across->maximum(), 0); // nothing hides to the right
+    EXPECT_EQ(Log(), longLine + "\n");
+
+    for (int i = 0; i < 100; ++i)
+        KVDebug::DebugPrint(QString("line %1").arg(i));
+    QScrollBar* down = form.DebugText()->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    EXPECT_EQ(down->value(), down->maximum());
+
+    down->setValue(10); // the user reads earlier lines
+    KVDebug::DebugPrint("more");
+    EXPECT_EQ(down->value(), 10);
+
+    down->setValue(down->maximum()); // and is back at the end
+    KVDebug::DebugPrint("and more");
+    EXPECT_EQ(down->value(), down->maximum());
+    EXPECT_TRUE(Log().endsWith("more\nand more\n"));
 }
 
 } // namespace

@@ -66,8 +66,8 @@ struct Offers {
     bool unload = false;
     bool history = false;
     bool clipboard = false;
-    std::optional<QString> productName;
-    std::optional<QStringList> options;
+    std::optional<QString> productName{};
+    std::optional<QStringList> options{};
     int32_t suggestedWidth = 0;
     int32_t suggestedHeight = 0;
 };

@@ -52,8 +52,9 @@ protected:
         linktest::Trace().Clear();
     }
     void TearDown() override {
-        if (!hangsUp_)
+        if (!hangsUp_) {
             EXPECT_EQ(linktest::Trace().errors, Bytes{}) << "a working line reported link errors";
+        }
         linktest::StopTracing();
         link_ = LinkState();
         ClosePort(port_);

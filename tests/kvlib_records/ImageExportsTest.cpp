@@ -86,10 +86,12 @@ TEST(ImageExports, BitmapsRoundTripAndAreClippedToTheCallersSize) {
         GetImage(out.Get());
         EXPECT_TRUE(out.GuardsIntact()) << c.width << "x" << c.height;
         EXPECT_EQ(out.Bgrx(0, 0), (std::vector<uint8_t>{0, 0, 255, 0xFF}));
-        if (c.width >= 3 && c.height >= 2)
+        if (c.width >= 3 && c.height >= 2) {
             EXPECT_EQ(out.Bgrx(2, 1), (std::vector<uint8_t>{3, 2, 1, 0xFF}));
-        if (c.width > 3) // beyond the image: untouched
+        }
+        if (c.width > 3) { // beyond the image: untouched
             EXPECT_EQ(out.Bgrx(3, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+        }
     }
 
     // Bitmaps that do not describe their rows are refused.

@@ -1,6 +1,8 @@
 #pragma once
 // The debug window: shows the debugger's lines, detail lines ("DBG: ") only
-// while "Show details" is ticked. The first line shown opens the window.
+// while "Show details" is ticked. The first line shown opens the window,
+// beside its owner (the main window) and in front of it. Long lines wrap; the
+// view follows new lines only while it shows the last one.
 
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +18,8 @@ class KVDebugger;
 class DebugForm : public QWidget {
     Q_OBJECT
 public:
-    explicit DebugForm(QWidget* parent = nullptr);
+    // owner: the window this one opens beside and stays in front of.
+    explicit DebugForm(QWidget* owner = nullptr);
 
     // Handles that debugger's lines from now on (replacing an earlier one).
     void SetDebugger(KVDebugger* debugger);
@@ -29,9 +32,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnWritingLine(const QString& line);
+    void Append(const QString& line);
+    void PlaceBesideOwner();
 
     QPushButton* clearButton_;
     QCheckBox* showDetails_;

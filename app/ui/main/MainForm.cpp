@@ -71,7 +71,7 @@ template <typename T> std::optional<T> Ask(const std::function<std::optional<T>(
 
 MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactory& editors, QWidget* parent)
     : QMainWindow(parent), program_(program), link_(link), editors_(editors),
-      debugger_(std::make_unique<KVDebugger>()), debugForm_(std::make_unique<DebugForm>()),
+      debugger_(std::make_unique<KVDebugger>()), debugForm_(std::make_unique<DebugForm>(this)),
       interface_(std::make_unique<KVInterface>(link)),
       mru_(std::make_unique<MRUList>(program.registry(), KVProducts::ProductList())),
       client_(new QWidget(this)), tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
