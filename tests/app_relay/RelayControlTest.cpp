@@ -2,12 +2,12 @@
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/editors/relay/ui/KVRelayRelay.h"
 #include "app/ui/controls/TripPointControl.h"
+#include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "tests/app_relay/RelayFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,19 +178,12 @@ TEST_F(RelayControlTest, TheSimulatedRelayDrawsItsStateAndBlinksOutsideTheLinkLo
     {
         // Ticks that arrive inside a blocking loop of the link are skipped.
         KVCommLink::BlockingLoop loop(s.link);
-        QElapsedTimer inLoop;
-        inLoop.start();
         bool steady = true;
-        while (inLoop.elapsed() < 4 * KVRelayRelay::kBlinkIntervalMs) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            steady = steady && relay.IndicatorOn();
-        }
+        testkit::ProcessEventsFor(4 * KVRelayRelay::kBlinkIntervalMs,
+                                  [&] { steady = steady && relay.IndicatorOn(); });
         EXPECT_TRUE(steady);
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (relay.IndicatorOn() && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(testkit::ProcessEventsUntil([&] { return !relay.IndicatorOn(); }));
     EXPECT_FALSE(relay.IndicatorOn());
     EXPECT_EQ(Fill(relay.IndicatorPicture()), QColor(0, 0, 0));
     relay.SetIndicatorBlinking(false);

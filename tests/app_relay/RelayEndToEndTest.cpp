@@ -18,12 +18,12 @@
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"
+#include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -48,17 +48,6 @@ public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
 
-bool Until(const std::function<bool()>& done, int limitMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 std::vector<uint8_t> Head(const std::vector<uint8_t>& eeprom) {
     return std::vector<uint8_t>(eeprom.begin(), eeprom.begin() + KVRelayImage::kLength);
 }
@@ -81,7 +70,7 @@ struct MainProgram {
     }
     KVRelayControl* Relay() const { return dynamic_cast<KVRelayControl*>(form->UI()); }
     bool ReachesTheRelayEditor() {
-        return Until([this] { return Relay() != nullptr; });
+        return testkit::ProcessEventsUntil([this] { return Relay() != nullptr; });
     }
 
     testkit::RecordingUi ui;

@@ -96,8 +96,9 @@ TEST(RelaySettings, SettingsByIndexAndName) {
         const KVRelaySettings before = s;
         EXPECT_EQ(s.SetData(c.index, c.name, c.text), c.known);
         EXPECT_EQ(s.Data(c.index, c.name), c.reads);
-        if (!c.known)
+        if (!c.known) {
             EXPECT_EQ(s, before);
+        }
     }
     EXPECT_EQ(s.relayOn, (std::array<bool, 3>{true, false, false})); // index 2 was switched on, then off
 }

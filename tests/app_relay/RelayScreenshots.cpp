@@ -18,9 +18,9 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/qt/EventWait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTabBar>
 
@@ -36,15 +36,9 @@ public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
 
-void Settle() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 bool Save(QWidget* window, const QString& path) {
-    Settle();
+    // Let the window lay itself out and paint.
+    testkit::ProcessEventsFor(500);
     if (window->grab().save(path, "PNG"))
         return true;
     std::fprintf(stderr, "relay_screenshots: could not save %s\n", qPrintable(path));

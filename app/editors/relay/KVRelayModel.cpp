@@ -18,10 +18,6 @@ namespace {
 
 const QString kDeviceName = QStringLiteral("relay");
 
-QString OnText(bool on) {
-    return on ? KVRelaySettings::kOn : QString();
-}
-
 } // namespace
 
 // One Program or Read Settings: the programmer and the hourglass, both gone
@@ -86,12 +82,12 @@ void KVRelayModel::RecordChange(int32_t index, const QString& name, const QStrin
 
 void KVRelayModel::ChooseRelay(int32_t pair, bool on) {
     if (KVRelaySettings::IndexFits(KVRelaySettings::kRelay, pair) && on != settings_.relayOn[pair])
-        RecordChange(pair, KVRelaySettings::kRelay, OnText(on));
+        RecordChange(pair, KVRelaySettings::kRelay, KVRelaySettings::OnText(on));
 }
 
 void KVRelayModel::ChooseIndicator(int32_t pair, bool on) {
     if (KVRelaySettings::IndexFits(KVRelaySettings::kIndicator, pair) && on != settings_.indicatorOn[pair])
-        RecordChange(pair, KVRelaySettings::kIndicator, OnText(on));
+        RecordChange(pair, KVRelaySettings::kIndicator, KVRelaySettings::OnText(on));
 }
 
 void KVRelayModel::EnterHysteresis(const QString& text) {
@@ -204,10 +200,10 @@ bool KVRelayModel::FromEEPROMImage(const KVBuffer& image) {
                     QString::number(read.hysteresis));
     for (int32_t i = 0; i < static_cast<int32_t>(read.indicatorOn.size()); ++i)
         recordIfDiffers(read.indicatorOn[i] != settings_.indicatorOn[i], i, KVRelaySettings::kIndicator,
-                        OnText(read.indicatorOn[i]));
+                        KVRelaySettings::OnText(read.indicatorOn[i]));
     for (int32_t i = 0; i < static_cast<int32_t>(read.relayOn.size()); ++i)
         recordIfDiffers(read.relayOn[i] != settings_.relayOn[i], i, KVRelaySettings::kRelay,
-                        OnText(read.relayOn[i]));
+                        KVRelaySettings::OnText(read.relayOn[i]));
     return true;
 }
 

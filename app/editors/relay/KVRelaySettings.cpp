@@ -4,14 +4,6 @@
 
 namespace kvapp {
 
-namespace {
-
-QString OnText(bool on) {
-    return on ? KVRelaySettings::kOn : QString();
-}
-
-} // namespace
-
 bool KVRelaySettings::IndexFits(const QString& name, int32_t index) {
     if (name == kIndicator)
         return index >= 0 && index < static_cast<int32_t>(std::tuple_size_v<decltype(indicatorOn)>);

@@ -29,6 +29,9 @@ struct KVRelaySettings {
     std::array<bool, 3> relayOn{true, false, false};
     std::array<bool, 2> indicatorOn{true, false};
 
+    // "ON" or the empty text.
+    static QString OnText(bool on) { return on ? kOn : QString(); }
+
     // The text form of a setting; the empty text for any other name or an
     // index outside the setting's range.
     QString Data(int32_t index, const QString& name) const;
