@@ -1,0 +1,197 @@
+// The relay editor in the real main window over the real libKVLib.so: the
+// library finds the simulated adapter in a fake sysfs tree and talks to a
+// simulated relay switch (device 2.1, its settings in its EEPROM) on a
+// pseudo-terminal, stepped by the window's own timer.
+
+#include "app/core/base/IProcessLauncher.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/host/KVInterface.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Program.h"
+#include "app/editors/relay/KVRelayImage.h"
+#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/ui/KVRelayControl.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/main/CoreEditors.h"
+#include "app/ui/main/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
+#include "testkit/qt/EventWait.h"
+#include "testkit/qt/QtTestApp.h"
+#include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/ui/RecordingUi.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace kvapp;
+
+namespace {
+
+const std::vector<uint8_t> kDeviceImage{178, 25, 0, 1,
+                                        1,   0,  1}; // 70 %, 10 %, LED below, relay above and lost
+
+class NoLauncher : public IProcessLauncher {
+public:
+    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+std::vector<uint8_t> Head(const std::vector<uint8_t>& eeprom) {
+    return std::vector<uint8_t>(eeprom.begin(), eeprom.begin() + KVRelayImage::kLength);
+}
+
+// The main program as KVLink.bin puts it together, with the relay editor.
+struct MainProgram {
+    MainProgram(const QString& registryPath, const QString& commandLine)
+        : library(&ui, std::getenv("KVLINK_OUT_DIR")), registry(registryPath.toStdString()),
+          program(ui, library, clock, launcher, registry) {
+        program.startup().ParseCommandLine(commandLine);
+        link = std::make_unique<KVCommLink>(library, KVProducts::ProductList(), program.startup(), clock,
+                                            sleeper);
+        RegisterCoreEditors(editors);
+        editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+        form = std::make_unique<MainForm>(program, *link, editors);
+    }
+    ~MainProgram() {
+        form.reset();
+        library.CloseDevice();
+    }
+    KVRelayControl* Relay() const { return dynamic_cast<KVRelayControl*>(form->UI()); }
+    bool ReachesTheRelayEditor() {
+        return testkit::ProcessEventsUntil([this] { return Relay() != nullptr; });
+    }
+
+    testkit::RecordingUi ui;
+    KVLibBinding library;
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    NoLauncher launcher;
+    platform::RegistryStore registry;
+    Program program;
+    std::unique_ptr<KVCommLink> link;
+    ProductEditorFactory editors;
+    std::unique_ptr<MainForm> form;
+};
+
+class RelayEndToEndTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
+    RelayEndToEndTest() : adapter(Options()) { adapter.Export(); }
+
+    static testkit::SimOptions Options() {
+        testkit::SimOptions options;
+        options.deviceMajor = 2;
+        options.deviceMinor = 1;
+        std::copy(kDeviceImage.begin(), kDeviceImage.end(), options.eeprom.begin());
+        return options;
+    }
+    QString Path(const char* name) const { return QString::fromStdString(folder.File(name)); }
+
+    testkit::TempFolder folder{"relay-e2e"};
+    testkit::SimulatedAdapter adapter;
+};
+
+TEST_F(RelayEndToEndTest, ProgramModeReadsProgramsAndSavesTheSwitchSettings) {
+    MainProgram main(Path("registry"), QStringLiteral("-program"));
+    main.form->Initialize(QString());
+    ASSERT_TRUE(main.ReachesTheRelayEditor());
+    KVRelayControl* relay = main.Relay();
+    EXPECT_EQ(main.form->Interface().InterfaceClass(), "KVLink.KVRelayControl");
+    EXPECT_TRUE(main.form->windowTitle().contains("Nubble/Brontle"));
+
+    relay->ReadButton()->click();
+    EXPECT_EQ(relay->ProgrammingLabel()->text(), "Settings read.");
+    EXPECT_EQ(KVRelayImage::Encode(relay->Model().settings()).ToString(), "178 25 0 1 1 0 1");
+    EXPECT_EQ(relay->HistoryObject()->Length(), 5);
+    EXPECT_FALSE(relay->HistoryObject()->SaveDirty());
+
+    relay->OptRelay(2)->click(); // relay on below the trip point too
+    relay->ProgramButton()->click();
+    EXPECT_EQ(relay->ProgrammingLabel()->text(), "Programmed.");
+    EXPECT_EQ(Head(adapter.Product().Eeprom()), (std::vector<uint8_t>{178, 25, 0, 1, 1, 1, 1}));
+    EXPECT_TRUE(main.ui.boxes.empty());
+
+    // Saved through the library's record files, then reopened.
+    const KVRelaySettings programmed = relay->Model().settings();
+    main.ui.saveAnswers.push_back(Path("switch.relay"));
+    ASSERT_TRUE(relay->HistoryObject()->SaveHistoryAs());
+    ASSERT_TRUE(relay->HistoryObject()->NewHistory());
+    ASSERT_EQ(relay->Model().settings(), KVRelaySettings());
+    main.form->OpenFile(Path("switch.relay"));
+    EXPECT_EQ(relay->Model().settings(), programmed);
+
+    // A switch that no longer answers its EEPROM reads.
+    adapter.Product().SetHandler(
+        [](const testkit::SimPacket& p, std::vector<testkit::SimPacket>&) { return p.channel == 0xD0; });
+    relay->ReadButton()->click();
+    ASSERT_EQ(main.ui.boxes.size(), 1u);
+    EXPECT_EQ(main.ui.boxes[0].text, "Read timed out.");
+    EXPECT_EQ(relay->ProgrammingLabel()->text(), "Read failed!");
+    EXPECT_EQ(relay->ProgrammingLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(relay->Model().settings(), programmed);
+}
+
+TEST_F(RelayEndToEndTest, ARelayDocumentOpensTheRelayEditor) {
+    {
+        MainProgram writer(Path("registry"), QString());
+        writer.form->Initialize(QString());
+        ASSERT_TRUE(writer.ReachesTheRelayEditor()); // the switch identified itself
+        writer.Relay()->Model().CommitTripPoint(35);
+        writer.ui.saveAnswers.push_back(Path("doc.relay"));
+        ASSERT_TRUE(writer.Relay()->HistoryObject()->SaveHistoryAs());
+    }
+    adapter.Product().Stop(); // no device this time: the document alone chooses the editor
+
+    MainProgram main(Path("registry"), QString());
+    main.form->Initialize(Path("doc.relay"));
+    ASSERT_NE(main.Relay(), nullptr);
+    EXPECT_EQ(main.Relay()->Model().settings().tripPoint, 35);
+    EXPECT_TRUE(main.form->windowTitle().contains("doc.relay"));
+}
+
+TEST_F(RelayEndToEndTest, KVLinkBinInProgramModeHandsTheSwitchToTheRelayEditor) {
+    // The start page keeps saying hello; the relay editor lets the switch go
+    // with the exit request.
+    const QString home = Path("home");
+    for (const char* sub : {"run", "config", "data"})
+        ASSERT_TRUE(QDir().mkpath(home + "/" + sub));
+    ASSERT_EQ(chmod(QFile::encodeName(home + "/run").constData(), 0700), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(); // with the device tree
+    environment.insert("XDG_RUNTIME_DIR", home + "/run");
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QString::fromLocal8Bit(qgetenv("KVLINK_OUT_DIR")) + "/KVLink.bin", {"-program"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    const bool letGo = adapter.Product().WaitUntil(
+        [](const testkit::SimulatedProduct& product) {
+            for (const testkit::SimPacket& packet : product.Received())
+                if (packet.channel == 127)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(15));
+    EXPECT_GT(adapter.Product().HelloBytes(), 0u);
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(5000);
+}
+
+} // namespace

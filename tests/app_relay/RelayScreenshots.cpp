@@ -1,0 +1,98 @@
+// relay_screenshots <folder>: saves the main window with the relay editor
+// (relay-editor.png) and with its simulator page (relay-simulator.png), for
+// the documentation. Run under Xvfb by scripts/screenshot-relay; the editor
+// shows a document it writes first, with no adapter attached.
+
+#include "app/core/base/IProcessLauncher.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/documents/KVIOWriter.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Program.h"
+#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/ui/KVRelayControl.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/QtUi.h"
+#include "app/ui/controls/TripPointControl.h"
+#include "app/ui/main/CoreEditors.h"
+#include "app/ui/main/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/RegistryStore.h"
+#include "testkit/qt/EventWait.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTabBar>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace kvapp;
+
+namespace {
+
+class NoLauncher : public IProcessLauncher {
+public:
+    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+bool Save(QWidget* window, const QString& path) {
+    // Let the window lay itself out and paint.
+    testkit::ProcessEventsFor(500);
+    if (window->grab().save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "relay_screenshots: could not save %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: relay_screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QtUi ui;
+    // The library lies in the programs' folder, not beside this tool.
+    const char* programs = std::getenv("KVLINK_OUT_DIR");
+    KVLibBinding library(&ui, programs != nullptr ? programs : "");
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    NoLauncher launcher;
+    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
+    Program program(ui, library, clock, launcher, registry);
+
+    // Trip point 65 %, a band of 10 %, the relay on at loss of signal.
+    const QString document = folder + QStringLiteral("/Tow Hook.relay");
+    {
+        KVIOWriter writer(library);
+        writer.WriteArray(QStringLiteral("KVRelay"), {"3", "3", "0", "1"});
+        writer.WriteArray(QStringLiteral("KVRelayText"), {"0", "Trip Point", "50", "65"});
+        writer.WriteArray(QStringLiteral("KVRelayText"), {"0", "Hysteresis", "0", "10"});
+        writer.WriteArray(QStringLiteral("KVRelayText"), {"2", "Relay", "", "ON"});
+        if (writer.Save(document) != 0)
+            return 1;
+    }
+
+    KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
+    ProductEditorFactory editors;
+    RegisterCoreEditors(editors);
+    editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+    MainForm form(program, link, editors);
+    ui.SetParent(&form);
+    form.Initialize(document);
+    form.show();
+    auto* relay = dynamic_cast<KVRelayControl*>(form.UI());
+    if (relay == nullptr)
+        return 1;
+    if (!Save(&form, folder + QStringLiteral("/relay-editor.png")))
+        return 1;
+
+    relay->TabStrip()->setCurrentIndex(1);
+    relay->TripPoint()->SetValue(80); // the stick above the band: relay and LED on
+    const bool saved = Save(&form, folder + QStringLiteral("/relay-simulator.png"));
+    QFile::remove(document);
+    return saved ? 0 : 1;
+}
