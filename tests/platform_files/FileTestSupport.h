@@ -1,5 +1,5 @@
 #pragma once
-// Temporary folders, whole files and forked children for the file-layer tests.
+// Whole files and forked children for the file-layer tests.
 
 #include <filesystem>
 #include <functional>
@@ -7,19 +7,6 @@
 #include <vector>
 
 namespace filetest {
-
-// A fresh folder under the temporary folder, removed with its content.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);

@@ -2,6 +2,7 @@
 #include "platform/FileDescriptor.h"
 
 #include "FileTestSupport.h"
+#include "testkit/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using filetest::Listing;
 using filetest::ReadFile;
-using filetest::TempFolder;
 using filetest::WriteFile;
 using platform::FileDescriptor;
 using platform::SafeFileOptions;
 using platform::SafeFileStep;
 using platform::SafeFileWriter;
+using testkit::TempFolder;
 
 mode_t ModeOf(const fs::path& path) {
     struct stat st {};
@@ -46,7 +47,7 @@ TEST(SafeFileWriter, ReplacedFileKeepsItsModeAndANewOneTakesTheAskedMode) {
         SCOPED_TRACE(testing::Message() << "existing " << std::oct << c.existing.value_or(0) << " asked "
                                         << c.asked.value_or(0) << " umask " << c.umask);
         TempFolder temp;
-        const fs::path target = temp.Path() / "file";
+        const fs::path target = temp.FsPath() / "file";
         if (c.existing) {
             WriteFile(target, "old");
             ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
@@ -59,18 +60,18 @@ TEST(SafeFileWriter, ReplacedFileKeepsItsModeAndANewOneTakesTheAskedMode) {
         EXPECT_FALSE(error) << error.Message(); // the folder's sync included
         EXPECT_EQ(ReadFile(target), "new");
         EXPECT_EQ(ModeOf(target), c.expected);
-        EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"file"});
+        EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
     }
 }
 
 TEST(SafeFileWriter, ANameWithoutAFolderIsReplacedInTheCurrentFolder) {
     TempFolder temp;
     const fs::path previous = fs::current_path();
-    fs::current_path(temp.Path());
+    fs::current_path(temp.FsPath());
     auto error = SafeFileWriter::Replace("file", "new");
     fs::current_path(previous);
     EXPECT_FALSE(error) << error.Message();
-    EXPECT_EQ(ReadFile(temp.Path() / "file"), "new");
+    EXPECT_EQ(ReadFile(temp.FsPath() / "file"), "new");
 }
 
 TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
@@ -101,9 +102,9 @@ TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder temp;
-        WriteFile(temp.Path() / "other", "old");
-        const fs::path target = c.setUp(temp.Path());
-        const auto names = Listing(temp.Path());
+        WriteFile(temp.FsPath() / "other", "old");
+        const fs::path target = c.setUp(temp.FsPath());
+        const auto names = Listing(temp.FsPath());
         SafeFileOptions options;
         options.followLinks = c.followLinks;
         SafeFileWriter writer(target, options);
@@ -111,14 +112,14 @@ TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
         EXPECT_FALSE(writer.Commit());
         EXPECT_EQ(writer.Error().step, c.step) << writer.Error().Message();
         EXPECT_EQ(writer.Error().number, c.number) << writer.Error().Message();
-        EXPECT_EQ(Listing(temp.Path()), names);
-        EXPECT_EQ(ReadFile(temp.Path() / "other"), "old");
+        EXPECT_EQ(Listing(temp.FsPath()), names);
+        EXPECT_EQ(ReadFile(temp.FsPath() / "other"), "old");
     }
 }
 
 TEST(SafeFileWriter, AFullDiskFailsTheWriteAndRemovesTheTemporaryFile) {
     TempFolder temp;
-    const fs::path target = temp.Path() / "file";
+    const fs::path target = temp.FsPath() / "file";
     WriteFile(target, "old");
     int status = filetest::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -133,20 +134,20 @@ TEST(SafeFileWriter, AFullDiskFailsTheWriteAndRemovesTheTemporaryFile) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(target), "old");
-    EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
 }
 
 TEST(SafeFileWriter, AWriterDroppedBeforeCommitLeavesTheOldFile) {
     TempFolder temp;
-    const fs::path target = temp.Path() / "file";
+    const fs::path target = temp.FsPath() / "file";
     WriteFile(target, "old");
     {
         SafeFileWriter writer(target);
         ASSERT_TRUE(writer.Write("half of the new"));
-        EXPECT_TRUE(fs::exists(temp.Path() / writer.TemporaryName()));
+        EXPECT_TRUE(fs::exists(temp.FsPath() / writer.TemporaryName()));
     }
     EXPECT_EQ(ReadFile(target), "old");
-    EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
 }
 
 TEST(FileDescriptor, ClosesItsDescriptorOnceAndReportsACloseError) {

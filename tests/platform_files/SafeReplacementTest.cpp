@@ -3,6 +3,7 @@
 // temporary file may stay behind, and the writer must report the failure.
 
 #include "FileTestSupport.h"
+#include "testkit/files/TempFolder.h"
 
 #include "kvlib/RecordFileIo.h"
 #include "patcher/FileSystem.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using filetest::Listing;
 using filetest::ReadFile;
 using filetest::RunInChild;
-using filetest::TempFolder;
+using testkit::TempFolder;
 
 // The user the unwritable-folder case runs as, since root writes anywhere.
 constexpr uid_t kNobody = 65534;
@@ -131,7 +132,7 @@ TEST(SafeReplacement, EveryWriterKeepsTheOldFileWhenAStepFails) {
         for (Fault fault : {Fault::None, Fault::UnwritableFolder, Fault::FullDisk}) {
             SCOPED_TRACE(std::string(writer.name) + ", " + FaultName(fault));
             TempFolder temp;
-            const fs::path root = temp.Path() / "root";
+            const fs::path root = temp.FsPath() / "root";
             fs::create_directories(root);
             const fs::path target = root / writer.target;
             ASSERT_TRUE(writer.prepare(root, HexText(100, 1))());
@@ -141,7 +142,7 @@ TEST(SafeReplacement, EveryWriterKeepsTheOldFileWhenAStepFails) {
             auto save = writer.prepare(root, HexText(kNewSize, 2));
             if (fault == Fault::UnwritableFolder) {
                 if (::geteuid() == 0)
-                    GiveTo(temp.Path(), kNobody);
+                    GiveTo(temp.FsPath(), kNobody);
                 ASSERT_EQ(::chmod(target.parent_path().c_str(), 0555), 0);
             }
             const auto names = Listing(root);
