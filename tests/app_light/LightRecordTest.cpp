@@ -169,7 +169,8 @@ TEST_F(LightRecordTest, TextRecordsChangeSettingsAndAnswerTheSwitchQuestion) {
     const ILightChange& asked = *trip;
     EXPECT_EQ(asked.Channel(), 3);
     EXPECT_EQ(asked.PropertyName(), "Trip Point");
-    const ILightChange& segmentRecord = *Insert(5, true, {1});
+    const auto insert = Insert(5, true, {1});
+    const ILightChange& segmentRecord = *insert;
     EXPECT_EQ(segmentRecord.Channel(), 5);
     EXPECT_EQ(segmentRecord.PropertyName(), "");
 }
