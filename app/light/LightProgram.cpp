@@ -6,6 +6,8 @@
 #include "app/core/base/Rounding.h"
 #include "app/light/ISimulatorSettings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace kvapp {
@@ -37,34 +39,14 @@ bool IsChannelSetting(const QString& name) {
            name == kNoSignal || name == kHysteresis;
 }
 
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
-// Hexadecimal digits only; leading zeros do not count toward the 32 bits.
+// Hexadecimal digits only, with a value that fits in 32 bits.
 std::optional<uint32_t> ReadHexColor(const QString& text) {
-    if (text.isEmpty())
-        return std::nullopt;
-    uint32_t value = 0;
-    int significant = 0;
-    for (QChar c : text) {
-        const int digit = HexDigit(c);
-        if (digit < 0)
-            return std::nullopt;
-        if (value != 0 || digit != 0)
-            ++significant;
-        if (significant > 8)
-            return std::nullopt;
-        value = value << 4 | static_cast<uint32_t>(digit);
-    }
-    return value;
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 && std::isxdigit(c.unicode());
+    });
+    bool ok = false;
+    const uint32_t value = digitsOnly ? text.toUInt(&ok, 16) : 0;
+    return ok ? std::optional<uint32_t>(value) : std::nullopt;
 }
 
 int32_t ReadSetting(const QString& text, LightProgram::Range range) {
