@@ -1,0 +1,14 @@
+#pragma once
+// A new brightness of one segment.
+
+#include "app/light/changes/LightBrightnessValueChange.h"
+
+namespace kvapp {
+
+class KVLightUndoableBrightnessChange final : public LightBrightnessValueChange {
+private:
+    QString RecordName() const override { return QStringLiteral("KVLightBrightness"); }
+    void Apply(LightTrack& track, int32_t index, bool newValue) override;
+};
+
+} // namespace kvapp

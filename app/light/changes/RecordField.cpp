@@ -1,0 +1,51 @@
+#include "app/light/changes/RecordField.h"
+
+#include "app/core/base/NumberReader.h"
+#include "app/core/base/NumberWriter.h"
+#include "app/core/base/Rounding.h"
+
+#include <limits>
+
+namespace kvapp::RecordField {
+
+std::optional<int32_t> ReadInt(const QString& text) {
+    const double value = Rounding::Round(NumberReader::ReadDouble(text));
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<bool> ReadOnState(const QString& text) {
+    const std::optional<int32_t> value = ReadInt(text);
+    if (!value)
+        return std::nullopt;
+    return *value != 0;
+}
+
+double ReadTime(const QString& text) {
+    return NumberReader::ReadDouble(text);
+}
+
+QString ReadCode(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString WriteInt(int32_t value) {
+    return QString::number(value);
+}
+
+QString WriteOnState(bool onState) {
+    return onState ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString WriteTime(double seconds) {
+    return NumberWriter::WriteDouble(seconds);
+}
+
+} // namespace kvapp::RecordField
