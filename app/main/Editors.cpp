@@ -1,11 +1,19 @@
 #include "app/main/Editors.h"
 
+#include "app/core/link/KVCommLink.h"
+#include "app/core/startup/Program.h"
+#include "app/editors/eeprom/ui/EEPROMEditorControl.h"
+#include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 
 namespace kvapp {
 
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
+    editors.Register(QStringLiteral("KVLink.EEPROMEditorControl"),
+                     [](const EditorServices& services, QWidget* parent) {
+                         return new EEPROMEditorControl(services.link, services.program.ui(), parent);
+                     });
 }
 
 } // namespace kvapp
