@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTabBar>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <unordered_set>
@@ -49,14 +49,16 @@ int Px(int32_t twips) {
 
 EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* parent)
     : QWidget(parent), document_(std::make_unique<EEPROMDocument>(ui, link.Api())),
-      transfer_(std::make_unique<EEPROMDeviceTransfer>(*document_, link, ui)), tabs_(new QTabBar(this)),
+      transfer_(std::make_unique<EEPROMDeviceTransfer>(*document_, link, ui)), tabs_(new QTabWidget(this)),
       mainFrame_(new QFrame(this)), newVariable_(new QPushButton(QStringLiteral("New Variable"), mainFrame_)),
       program_(new QPushButton(QStringLiteral("Program"), mainFrame_)),
       readSettings_(new QPushButton(QStringLiteral("Read Settings"), mainFrame_)),
       status_(new QLabel(mainFrame_)), entriesPicture_(new QWidget(mainFrame_)),
       entriesInner_(new QWidget(entriesPicture_)), vScroll_(new QScrollBar(Qt::Vertical, entriesPicture_)) {
     link.SetMaintainConnection(false);
-    tabs_->addTab(QStringLiteral("Settings"));
+    // The frame lies on the tab's page, drawn above it.
+    tabs_->addTab(new QWidget(tabs_), QStringLiteral("Settings"));
+    mainFrame_->raise();
     mainFrame_->setObjectName(QStringLiteral("MainFrame"));
     status_->setObjectName(QStringLiteral("ProgrammingLabel"));
     status_->setTextFormat(Qt::PlainText);

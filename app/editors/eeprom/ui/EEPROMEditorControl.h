@@ -19,7 +19,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QTabBar;
+class QTabWidget;
 
 namespace kvapp {
 
@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<EEPROMDocument> document_;
     std::unique_ptr<EEPROMDeviceTransfer> transfer_;
-    QTabBar* tabs_;
+    QTabWidget* tabs_;
     QFrame* mainFrame_;
     QPushButton* newVariable_;
     QPushButton* program_;

@@ -30,8 +30,11 @@ void SetBackground(QLineEdit* box, uint32_t colour) {
 }
 
 void SetTextIfDifferent(QLineEdit* box, const QString& text) {
-    if (box->text() != text)
-        box->setText(text);
+    if (box->text() == text)
+        return;
+    box->setText(text);
+    // A long text shows from its start, as typed.
+    box->setCursorPosition(0);
 }
 
 } // namespace
