@@ -89,56 +89,58 @@ bool EEPROMDeviceTransfer::CheckRange(int32_t address, int32_t byteCount, const 
     return false;
 }
 
-void EEPROMDeviceTransfer::Program() {
+void EEPROMDeviceTransfer::ForEachEntry(
+    const Texts& texts,
+    const std::function<bool(GenericEEPROMProgrammer&, int32_t, const EEPROMEntry&, const QString&)>& step) {
     Run run(*this);
     if (!run.Connected())
         return;
     bool failed = false;
     const int32_t n = document_.EntryCount();
     for (int32_t i = 1; i <= n; ++i) {
-        const EEPROMEntry& entry = document_.Entry(i);
         const QString label = QStringLiteral("%1/%2").arg(i).arg(n);
-        KVBuffer buffer;
-        buffer.AppendArray(entry.DataValue(), 1, entry.DataValue().UpperBound());
-        buffer.SetLength(AskLength(entry, buffer.Length()), 0);
-        if (CheckRange(entry.Address(), buffer.Length(), label) &&
-            run.Programmer().WriteEEPROM(entry.Address(), buffer)) {
-            SetStatus(QStringLiteral("Programmed %1.").arg(label), false);
+        // A failing entry is reported and the others still go.
+        if (step(run.Programmer(), i, document_.Entry(i), label)) {
+            SetStatus(texts.entryDone.arg(label), false);
         } else {
-            SetStatus(QStringLiteral("Error programming %1!").arg(label), true);
+            SetStatus(texts.entryFailed.arg(label), true);
             failed = true;
         }
     }
-    SetStatus(failed ? QStringLiteral("Programming failed!") : QStringLiteral("Programmed."), failed);
+    SetStatus(failed ? texts.failed : texts.done, failed);
     run.Finish();
 }
 
-void EEPROMDeviceTransfer::ReadSettings() {
-    Run run(*this);
-    if (!run.Connected())
-        return;
-    bool failed = false;
-    const int32_t n = document_.EntryCount();
-    for (int32_t i = 1; i <= n; ++i) {
-        const EEPROMEntry& entry = document_.Entry(i);
-        const QString label = QStringLiteral("%1/%2").arg(i).arg(n);
+void EEPROMDeviceTransfer::Program() {
+    const Texts texts{QStringLiteral("Programmed %1."), QStringLiteral("Error programming %1!"),
+                      QStringLiteral("Programmed."), QStringLiteral("Programming failed!")};
+    ForEachEntry(texts, [this](GenericEEPROMProgrammer& programmer, int32_t, const EEPROMEntry& entry,
+                               const QString& label) {
         KVBuffer buffer;
-        if (CheckRange(entry.Address(), entry.Length(), label) &&
-            run.Programmer().ReadEEPROM(entry.Address(), entry.Length(), buffer)) {
-            const ByteArray bytes = buffer.GetDataArray();
-            if (!KVLib::ByteArraysEqual(bytes, entry.DataValue())) {
-                auto change = std::make_shared<CorEEPROMUndoableTextChange>();
-                change->Initialize(document_, i, QStringLiteral("Data Value"), KVLib::BytesToHex(bytes));
-                document_.history().Record(change);
-            }
-            SetStatus(QStringLiteral("Read %1.").arg(label), false);
-        } else {
-            SetStatus(QStringLiteral("Error reading %1!").arg(label), true);
-            failed = true;
+        buffer.AppendArray(entry.DataValue(), 1, entry.DataValue().UpperBound());
+        buffer.SetLength(AskLength(entry, buffer.Length()), 0);
+        return CheckRange(entry.Address(), buffer.Length(), label) &&
+               programmer.WriteEEPROM(entry.Address(), buffer);
+    });
+}
+
+void EEPROMDeviceTransfer::ReadSettings() {
+    const Texts texts{QStringLiteral("Read %1."), QStringLiteral("Error reading %1!"),
+                      QStringLiteral("Read."), QStringLiteral("Reading failed!")};
+    ForEachEntry(texts, [this](GenericEEPROMProgrammer& programmer, int32_t i, const EEPROMEntry& entry,
+                               const QString& label) {
+        KVBuffer buffer;
+        if (!CheckRange(entry.Address(), entry.Length(), label) ||
+            !programmer.ReadEEPROM(entry.Address(), entry.Length(), buffer))
+            return false;
+        const ByteArray bytes = buffer.GetDataArray();
+        if (!KVLib::ByteArraysEqual(bytes, entry.DataValue())) {
+            auto change = std::make_shared<CorEEPROMUndoableTextChange>();
+            change->Initialize(document_, i, QStringLiteral("Data Value"), KVLib::BytesToHex(bytes));
+            document_.history().Record(change);
         }
-    }
-    SetStatus(failed ? QStringLiteral("Reading failed!") : QStringLiteral("Read."), failed);
-    run.Finish();
+        return true;
+    });
 }
 
 } // namespace kvapp

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kvapp {
@@ -38,6 +39,19 @@ signals:
 
 private:
     class Run;
+    // The status texts of a run; the entry texts take the entry's label ("2/5").
+    struct Texts {
+        QString entryDone;
+        QString entryFailed;
+        QString done;
+        QString failed;
+    };
+
+    // Connects, runs step on every entry in list order (false: that entry
+    // failed), reports each and the run's outcome, and disconnects.
+    void ForEachEntry(const Texts& texts,
+                      const std::function<bool(GenericEEPROMProgrammer& programmer, int32_t i,
+                                               const EEPROMEntry& entry, const QString& label)>& step);
 
     // Asks whether to pad or cut a value that does not fill its field;
     // returns the byte count to write.
