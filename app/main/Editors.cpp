@@ -1,5 +1,8 @@
 #include "app/main/Editors.h"
 
+#include "app/core/link/KVCommLink.h"
+#include "app/core/startup/Program.h"
+#include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
@@ -9,6 +12,10 @@ namespace kvapp {
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
     editors.Register<KVRelayControl>(QStringLiteral("KVLink.KVRelayControl"));
+    editors.Register(QStringLiteral("KVLink.EEPROMEditorControl"),
+                     [](const EditorServices& services, QWidget* parent) {
+                         return new EEPROMEditorControl(services.link, services.program.ui(), parent);
+                     });
 }
 
 } // namespace kvapp

@@ -1,0 +1,16 @@
+#include "app/editors/eeprom/CorEEPROMHistoryLoader.h"
+
+#include "app/editors/eeprom/CorEEPROMUndoableListChange.h"
+#include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"
+
+namespace kvapp {
+
+ChangePtr CorEEPROMHistoryLoader::Load(const QString& recordName) {
+    if (recordName == QLatin1String("CorEEPROMText"))
+        return std::make_shared<CorEEPROMUndoableTextChange>();
+    if (recordName == QLatin1String("CorEEPROMListAdd") || recordName == QLatin1String("CorEEPROMListRemove"))
+        return std::make_shared<CorEEPROMUndoableListChange>();
+    return nullptr;
+}
+
+} // namespace kvapp

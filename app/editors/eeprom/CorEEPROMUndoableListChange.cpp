@@ -1,0 +1,73 @@
+#include "app/editors/eeprom/CorEEPROMUndoableListChange.h"
+
+#include "app/core/base/KVLib.h"
+#include "app/core/base/NumberReader.h"
+#include "app/core/documents/History.h"
+#include "app/editors/eeprom/EEPROMDocument.h"
+
+namespace kvapp {
+
+namespace {
+
+const QString kAddRecord = QStringLiteral("CorEEPROMListAdd");
+const QString kRemoveRecord = QStringLiteral("CorEEPROMListRemove");
+
+} // namespace
+
+void CorEEPROMUndoableListChange::Initialize(EEPROMDocument& control, bool isAdd, int32_t index,
+                                             int32_t address, int32_t length, const QString& comments,
+                                             const ByteArray& data, const QString& dataType) {
+    control_ = &control;
+    isAdd_ = isAdd;
+    index_ = index;
+    address_ = address;
+    length_ = length;
+    comments_ = comments;
+    data_ = data;
+    dataType_ = dataType;
+}
+
+void CorEEPROMUndoableListChange::Add() {
+    control_->AddField(index_, address_, length_, comments_, data_, dataType_);
+}
+
+void CorEEPROMUndoableListChange::Remove() {
+    control_->RemoveField(index_);
+}
+
+void CorEEPROMUndoableListChange::Redo() {
+    isAdd_ ? Add() : Remove();
+}
+
+void CorEEPROMUndoableListChange::Undo() {
+    isAdd_ ? Remove() : Add();
+}
+
+void CorEEPROMUndoableListChange::Serialize(QString& name, QStringList& fields) {
+    name = isAdd_ ? kAddRecord : kRemoveRecord;
+    fields = {QString::number(index_),  QString::number(address_),
+              QString::number(length_), comments_,
+              KVLib::BytesToHex(data_), dataType_};
+}
+
+bool CorEEPROMUndoableListChange::Deserialize(History& history, const QString& recordName,
+                                              const QStringList& fields) {
+    if (fields.size() < 6)
+        return false;
+    control_ = qobject_cast<EEPROMDocument*>(history.ManagingControl());
+    if (control_ == nullptr || (recordName != kAddRecord && recordName != kRemoveRecord))
+        return false;
+    isAdd_ = recordName == kAddRecord;
+    index_ = NumberReader::ReadInt32(fields[0]);
+    address_ = NumberReader::ReadInt32(fields[1]);
+    length_ = NumberReader::ReadInt32(fields[2]);
+    comments_ = fields[3];
+    std::optional<ByteArray> data = KVLib::TryHexToBytes(fields[4]);
+    if (!data || !EEPROMEntry::IsDataTypeName(fields[5]))
+        return false;
+    data_ = *data;
+    dataType_ = fields[5];
+    return true;
+}
+
+} // namespace kvapp

@@ -1,0 +1,40 @@
+#pragma once
+// "CorEEPROMListAdd" and "CorEEPROMListRemove": an entry added or removed,
+// with everything needed to rebuild it exactly (index, address, length,
+// comments, value, data type). The record keeps that copy for as long as it lives.
+
+#include "app/core/base/ByteArray.h"
+#include "app/core/documents/IUndoableChange.h"
+
+#include <cstdint>
+
+namespace kvapp {
+
+class EEPROMDocument;
+
+class CorEEPROMUndoableListChange final : public IUndoableChange {
+public:
+    void Initialize(EEPROMDocument& control, bool isAdd, int32_t index, int32_t address, int32_t length,
+                    const QString& comments, const ByteArray& data, const QString& dataType);
+    void Redo() override;
+    void Undo() override;
+    void Serialize(QString& name, QStringList& fields) override;
+    // Also false for a value that is not hex text and a data type that names
+    // no notation.
+    bool Deserialize(History& history, const QString& recordName, const QStringList& fields) override;
+
+private:
+    void Add();
+    void Remove();
+
+    EEPROMDocument* control_ = nullptr;
+    bool isAdd_ = false;
+    int32_t index_ = 0;
+    int32_t address_ = 0;
+    int32_t length_ = 0;
+    QString comments_;
+    ByteArray data_;
+    QString dataType_;
+};
+
+} // namespace kvapp

@@ -1,0 +1,83 @@
+#include "app/editors/eeprom/EEPROMEntry.h"
+
+#include "app/core/base/BinHexTextBoxASCIIConverter.h"
+#include "app/core/base/BinHexTextBoxBinaryConverter.h"
+#include "app/core/base/BinHexTextBoxHexConverter.h"
+#include "app/core/base/BinHexTextBoxUInt8Converter.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/KVLib.h"
+#include "app/core/base/KVMath.h"
+#include "app/core/base/NumberReader.h"
+
+namespace kvapp {
+
+namespace {
+
+int32_t ClampToAddressSpace(int32_t value) {
+    return KVMath::Clamp(value, 0, EEPROMEntry::kLastAddress);
+}
+
+QString DefaultDataType() {
+    return BinHexTextBoxUInt8Converter().Name();
+}
+
+} // namespace
+
+EEPROMEntry::EEPROMEntry(const QString& name, QObject* parent)
+    : QObject(parent), dataType_(DefaultDataType()) {
+    setObjectName(name);
+}
+
+void EEPROMEntry::SetAddress(int32_t address) {
+    address_ = ClampToAddressSpace(address);
+    emit Changed();
+}
+
+void EEPROMEntry::SetLength(int32_t length) {
+    length_ = ClampToAddressSpace(length);
+    emit Changed();
+}
+
+void EEPROMEntry::SetComments(const QString& comments) {
+    comments_ = comments;
+    emit Changed();
+}
+
+void EEPROMEntry::SetDataValue(const ByteArray& value) {
+    dataValue_ = value;
+    emit Changed();
+}
+
+void EEPROMEntry::SetDataType(const QString& name) {
+    KVDebug::Assert(IsDataTypeName(name));
+    dataType_ = name.isEmpty() ? DefaultDataType() : name;
+    emit Changed();
+}
+
+void EEPROMEntry::SetAddressConflicts(bool conflicts) {
+    if (conflicts == addressConflicts_)
+        return;
+    addressConflicts_ = conflicts;
+    emit Changed();
+}
+
+void EEPROMEntry::Initialize(int32_t address, int32_t length, const QString& comments, const ByteArray& data,
+                             const QString& dataType) {
+    SetAddress(address);
+    SetLength(length);
+    SetComments(comments);
+    SetDataValue(data);
+    SetDataType(dataType);
+}
+
+int32_t EEPROMEntry::FieldNumber(const QString& text) {
+    return ClampToAddressSpace(NumberReader::ReadInt32(text));
+}
+
+bool EEPROMEntry::IsDataTypeName(const QString& name) {
+    return name.isEmpty() || name == BinHexTextBoxASCIIConverter().Name() ||
+           name == BinHexTextBoxBinaryConverter().Name() || name == BinHexTextBoxHexConverter().Name() ||
+           name == BinHexTextBoxUInt8Converter().Name();
+}
+
+} // namespace kvapp
