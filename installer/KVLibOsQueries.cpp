@@ -18,20 +18,16 @@ KVLibOsQueries::KVLibOsQueries(const std::filesystem::path& folder)
     : path_((folder / kLibraryName).string()) {}
 
 void* KVLibOsQueries::Resolve(const char* name) {
-    const auto known = exports_.find(name);
-    if (known != exports_.end())
-        return known->second;
     if (!library_.Loaded()) {
         library_ = platform::SharedLibrary(path_);
         if (!library_.Loaded())
             throw LibraryError("File not found: " + path_, library_.Error());
     }
-    void* address = library_.Symbol(name);
-    if (!address)
-        throw LibraryError(std::string("Can't find entry point ") + name + " in " + kLibraryName,
-                           library_.Error());
-    exports_.emplace(name, address);
-    return address;
+    // Looked up at each call: Portfit asks each question once or twice.
+    if (void* address = library_.Symbol(name))
+        return address;
+    throw LibraryError(std::string("Can't find entry point ") + name + " in " + kLibraryName,
+                       library_.Error());
 }
 
 template <typename Function> std::string KVLibOsQueries::Directory(Function query) {

@@ -1,7 +1,7 @@
 #pragma once
 // The four operating-system exports of libKVLib.so. The library is loaded
 // from the given folder at the first call of any of them, and each export is
-// bound by name at its own first call, typed by its declaration in KVLib.h.
+// bound by name when it is called, typed by its declaration in KVLib.h.
 // A missing library or export throws LibraryError.
 
 #include "installer/IOsQueries.h"
@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 
 namespace portfit {
 
@@ -35,7 +34,6 @@ private:
 
     std::string path_;
     platform::SharedLibrary library_;
-    std::unordered_map<std::string, void*> exports_;
 };
 
 } // namespace portfit
