@@ -182,6 +182,7 @@ TEST_F(InstalledTree, HoldsEveryDeliverableSideBySideAndTheDesktopFiles) {
     std::set<std::string> expected = {
         "usr/bin/kvlink",
         "usr/lib/udev/rules.d/70-kvlink.rules",
+        "usr/lib/kvlink/Drivers/install-adapter-access",
         "usr/share/applications/kvlink.desktop",
         "usr/share/mime/packages/kvlink.xml",
     };
@@ -192,7 +193,7 @@ TEST_F(InstalledTree, HoldsEveryDeliverableSideBySideAndTheDesktopFiles) {
     std::istringstream names(Read(Setting("KVLINK_DELIVERABLES")));
     for (std::string name; std::getline(names, name);)
         deliverables.insert(name);
-    for (const char* needed : {"KVLink", "KVLink.bin", "libKVLib.so"})
+    for (const char* needed : {"KVLink", "KVLink.bin", "libKVLib.so", "Portfit"})
         EXPECT_TRUE(deliverables.count(needed)) << needed << " is not a deliverable";
     for (const std::string& name : deliverables) {
         EXPECT_TRUE(fs::exists(fs::path(Setting("KVLINK_OUT_DIR")) / name)) << name;
@@ -206,7 +207,7 @@ TEST_F(InstalledTree, HoldsEveryDeliverableSideBySideAndTheDesktopFiles) {
     ASSERT_TRUE(fs::is_symlink(command));
     EXPECT_TRUE(fs::read_symlink(command).is_relative());
     EXPECT_EQ(fs::canonical(command), fs::canonical(Folder() / "KVLink"));
-    for (const char* program : {"KVLink", "KVLink.bin"})
+    for (const char* program : {"KVLink", "KVLink.bin", "Portfit", "Drivers/install-adapter-access"})
         EXPECT_EQ(access((Folder() / program).c_str(), X_OK), 0) << program;
 }
 

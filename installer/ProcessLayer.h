@@ -1,0 +1,14 @@
+#pragma once
+
+#include "installer/IProcessLayer.h"
+
+namespace portfit {
+
+// Starts programs through platform::Process. A child let go of before it
+// ends keeps running and is reaped in the background when it does.
+class ProcessLayer final : public IProcessLayer {
+public:
+    StartResult Start(const std::string& program, const std::vector<std::string>& arguments) override;
+};
+
+} // namespace portfit
