@@ -100,6 +100,15 @@ Bytes PayloadOf(const Packet& p) {
     return Bytes(p.payload.Data(), p.payload.Data() + p.payload.Size());
 }
 
+// Says hello and returns what the product identifies itself with (empty: it
+// did not, or answered on another channel first).
+Bytes IdentificationAfterHello(LinkState& link) {
+    Packet packet;
+    if (!link.SendHello(125) || !ReceiveWithin(link, packet) || packet.channel != 0)
+        return {};
+    return PayloadOf(packet);
+}
+
 TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     testkit::FakeSysfs sysfs;
     testkit::NativeAdapterSpec spec;
@@ -114,12 +123,8 @@ TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     PortHandle port = OpenPort({PortKind::Native, nodes.hidPath, nodes.portName, 0});
     ASSERT_EQ(port.Kind(), PortKind::Native);
     LinkState link(port);
-
-    ASSERT_TRUE(link.SendHello(125));
+    EXPECT_EQ(IdentificationAfterHello(link), (Bytes{2, 1, 3, 4, 10}));
     Packet packet;
-    ASSERT_TRUE(ReceiveWithin(link, packet));
-    EXPECT_EQ(packet.channel, 0);
-    EXPECT_EQ(PayloadOf(packet), (Bytes{2, 1, 3, 4, 10}));
 
     // Bytes 2..4 rewritten; past its 8 bytes the EEPROM reads as erased.
     const Bytes write{0x02, 0x00, 0x7E, 0xAA, 0x00};
@@ -186,11 +191,7 @@ TEST(TryWithoutHardware, PrintsTheEnvironmentInWhichTheLibraryFindsTheChosenProd
     ASSERT_EQ(port.Kind(), PortKind::Native);
     {
         LinkState link(port);
-        ASSERT_TRUE(link.SendHello(125));
-        Packet packet;
-        ASSERT_TRUE(ReceiveWithin(link, packet));
-        EXPECT_EQ(packet.channel, 0);
-        EXPECT_EQ(PayloadOf(packet), (Bytes{3, 1, 1, 0, 5}));
+        EXPECT_EQ(IdentificationAfterHello(link), (Bytes{3, 1, 1, 0, 5}));
     }
     ClosePort(port);
     ::unsetenv("KVLINK_SYSFS_ROOT");
