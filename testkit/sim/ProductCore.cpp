@@ -19,6 +19,11 @@ void ProductCore::AddHandler(std::shared_ptr<ProductHandler> handler) {
     handlers_.push_back(std::move(handler));
 }
 
+void ProductCore::LeaveInSession() {
+    std::lock_guard lock(mutex_);
+    identified_ = true;
+}
+
 void ProductCore::OnLineBytes(const uint8_t* bytes, size_t count, Clock::time_point now) {
     std::lock_guard lock(mutex_);
     rawReceived_.insert(rawReceived_.end(), bytes, bytes + count);

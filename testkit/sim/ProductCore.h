@@ -8,7 +8,9 @@
 // firmware major, minor, sum of the four); acknowledges the exit request
 // (127) on 126 and identifies again on the next hello; holds the product deaf
 // while the adapter's reset line is low and starts it afresh when the line
-// rises. Every other packet goes to the registered handlers in turn. Fault
+// rises. Closing the line ends no session: a product whose PC left without
+// the exit request echoes the next PC's hellos and stays silent otherwise
+// until a reset or an exit request. Every other packet goes to the registered handlers in turn. Fault
 // modes bend every answer (not bytes sent with Send).
 //
 // State report (StateReport): plain text, one item a line, written by the
@@ -57,6 +59,9 @@ public:
     // Handlers are asked in the order they were added; add them before the
     // line starts.
     void AddHandler(std::shared_ptr<ProductHandler> handler);
+    // Starts the product in the session an earlier PC run left it in (it has
+    // identified itself already); before the line starts.
+    void LeaveInSession();
 
     // From the transport.
     void OnLineBytes(const uint8_t* bytes, size_t count, Clock::time_point now);

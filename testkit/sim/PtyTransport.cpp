@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -72,6 +73,13 @@ void PtyTransport::Wake() {
         uint8_t b = 1;
         [[maybe_unused]] auto n = ::write(wakeWrite_, &b, 1);
     }
+}
+
+void PtyTransport::PortClosed() {
+    if (slaveKeeper_ < 0)
+        return;
+    ::tcflush(slaveKeeper_, TCIFLUSH);
+    ::ioctl(slaveKeeper_, TIOCNXCL);
 }
 
 SimTransport::Input PtyTransport::Wait(std::chrono::milliseconds timeout) {

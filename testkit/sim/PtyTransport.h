@@ -25,6 +25,7 @@ public:
     Input Wait(std::chrono::milliseconds timeout) override;
     void Write(const std::vector<uint8_t>& bytes, const std::function<bool()>& abandon) override;
     void Wake() override;
+    void PortClosed() override;
 
 private:
     std::string hidFifo_;

@@ -41,6 +41,11 @@ public:
     virtual void Write(const std::vector<uint8_t>& bytes, const std::function<bool()>& abandon) = 0;
     // Ends a Wait or a stalled Write early; safe from any thread.
     virtual void Wake() = 0;
+    // The PC closed its port, which the line cannot tell by itself. The last
+    // close of a real serial port drops the bytes the PC did not read and
+    // ends its exclusive use; a line that holds the port open for the PC
+    // does that here.
+    virtual void PortClosed() {}
 };
 
 } // namespace testkit

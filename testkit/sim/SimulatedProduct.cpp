@@ -27,6 +27,8 @@ SimulatedProduct::SimulatedProduct(SimOptions options, std::unique_ptr<SimTransp
       outPacer_(options.paced) {
     core_.AddHandler(testHandler_);
     core_.AddHandler(eeprom_);
+    if (options.inSession)
+        core_.LeaveInSession();
     if (!options.stateReport.empty())
         stateReport_ = std::make_unique<StateReportFile>(options.stateReport);
 }
@@ -84,6 +86,17 @@ void SimulatedProduct::HangUp() {
     transport_->Wake();
 }
 
+void SimulatedProduct::PcClosedPort() {
+    std::unique_lock lock(portMutex_);
+    if (!thread_.joinable()) {
+        transport_->PortClosed();
+        return;
+    }
+    portCloseWanted_ = true;
+    transport_->Wake();
+    portClosed_.wait(lock, [this] { return !portCloseWanted_; });
+}
+
 std::vector<uint8_t> SimulatedProduct::Eeprom() const {
     return core_.WithLock([&] { return eeprom_->Contents(); });
 }
@@ -116,6 +129,14 @@ void SimulatedProduct::Run() {
         due.bytes.insert(due.bytes.end(), flood.begin(), flood.end());
         if (!due.bytes.empty())
             Write(due.bytes);
+        {
+            std::lock_guard lock(portMutex_);
+            if (portCloseWanted_) {
+                transport_->PortClosed();
+                portCloseWanted_ = false;
+                portClosed_.notify_all();
+            }
+        }
 
         auto timeout = std::chrono::milliseconds(flood.empty() ? 100 : 0);
         if (due.next && flood.empty())

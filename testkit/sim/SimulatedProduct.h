@@ -21,9 +21,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,9 @@ struct SimOptions {
     // Answers identification only after a hello (as a real product); when
     // false the product never identifies itself.
     bool identifies = true;
+    // Starts in the session an earlier PC run left open (closed without the
+    // exit handshake): it echoes hellos but identifies only after a reset.
+    bool inSession = false;
     // File kept holding the product's state report (empty: none).
     std::string stateReport;
 };
@@ -89,6 +94,11 @@ public:
     void Flood(std::vector<uint8_t> pattern);
     // Hangs the line up now: the master side is closed.
     void HangUp();
+    // Tells the line that the PC closed its port, once the answers already
+    // due have gone out (SimTransport::PortClosed); returns when done.
+    // Without it a run that quits before reading everything would leave its
+    // unread bytes to the next run, which a real port never does.
+    void PcClosedPort();
 
     // What the product has seen.
     std::vector<SimPacket> Received() const { return core_.Received(); }
@@ -127,6 +137,9 @@ private:
     WirePacer outPacer_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::mutex portMutex_;
+    std::condition_variable portClosed_;
+    bool portCloseWanted_ = false;
 };
 
 } // namespace testkit

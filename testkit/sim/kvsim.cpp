@@ -2,14 +2,20 @@
 // without hardware. Prints the slave path (the adapter's serial node) and
 // runs until interrupted.
 //
-//   kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]
-//         [--eeprom FILE] [--paced] [--no-identify]
+//   kvsim [--product NAME] [--adapter] [--link PATH] [--hid-fifo PATH]
+//         [--device MAJ.MIN] [--firmware MAJ.MIN] [--eeprom FILE] [--paced]
+//         [--no-identify] [--in-session]
 //         [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
 //         [--state-report FILE]
+// --product sets the device type from the product table (--help lists them).
+// --adapter puts a native adapter in front of the product in a fake sysfs
+// tree of its own, removed when kvsim ends, and prints the two lines
+// KVLINK_SYSFS_ROOT=... and KVLINK_DEV_ROOT=... after the slave path.
 // --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
 // --state-report keeps the product's state (identity, EEPROM) in FILE,
 // replaced whole after every change; the format is in ProductCore.h.
 
+#include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/SimulatedProduct.h"
 
 #include <csignal>
@@ -17,15 +23,35 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <pthread.h>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+// The products of the main program's product table, by device type.
+struct NamedProduct {
+    const char* name;
+    const char* what;
+    uint8_t major;
+    uint8_t minor;
+};
 
-void OnSignal(int) {
-    g_stop = 1;
+constexpr NamedProduct kProducts[] = {
+    {"kvlight-1.1", "KVLight light controller, device 1.1", 1, 1},
+    {"kvlight-1.2", "KVLight light controller, device 1.2 (the default)", 1, 2},
+    {"relay-2.1", "KVRelay relay switch, device 2.1", 2, 1},
+    {"relay-3.1", "KVRelay relay switch, device 3.1", 3, 1},
+    {"eeprom-255.1", "CorEEPROM, a product whose EEPROM is edited, device 255.1", 255, 1},
+};
+
+const NamedProduct* FindProduct(const std::string& name) {
+    for (const auto& product : kProducts)
+        if (name == product.name)
+            return &product;
+    return nullptr;
 }
 
 bool ParsePair(const char* text, uint8_t& major, uint8_t& minor) {
@@ -67,25 +93,58 @@ bool LoadEeprom(const char* path, std::vector<uint8_t>& eeprom) {
     return true;
 }
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]\n"
-                 "             [--eeprom FILE] [--paced] [--no-identify] [--fault NAME[:MS]]\n"
-                 "             [--state-report FILE]\n");
-    return 2;
+int Usage(FILE* out = stderr) {
+    std::fprintf(out,
+                 "usage: kvsim [--product NAME] [--adapter] [--link PATH] [--hid-fifo PATH]\n"
+                 "             [--device MAJ.MIN] [--firmware MAJ.MIN] [--eeprom FILE] [--paced]\n"
+                 "             [--no-identify] [--in-session] [--fault NAME[:MS]] [--state-report FILE]\n"
+                 "\n"
+                 "A simulated product on a pseudo-terminal; prints the terminal's path and runs\n"
+                 "until interrupted. --adapter also builds a fake sysfs tree with a native adapter\n"
+                 "in front of the product and prints KVLINK_SYSFS_ROOT=... and KVLINK_DEV_ROOT=...,\n"
+                 "the environment that points KVLink at it. --in-session starts the product in the\n"
+                 "session of an earlier run: it echoes hellos but identifies only after a reset.\n"
+                 "\n"
+                 "Products (--product):\n");
+    for (const auto& product : kProducts)
+        std::fprintf(out, "  %-14s %s\n", product.name, product.what);
+    std::fprintf(out, "Faults (--fault): silent, delayed:MS, duplicated, corrupted, short, hangup\n");
+    return out == stderr ? 2 : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocked from the start and taken by sigwait at the end, so a stop
+    // signal at any moment still ends kvsim through its clean-up (the pty,
+    // the link, the fake tree); the product's thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, s);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     testkit::SimOptions options;
     std::string link;
+    bool withAdapter = false;
     testkit::SimFault fault = testkit::SimFault::None;
     uint32_t delayMs = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--link" && hasValue)
+        if (arg == "--help" || arg == "-h")
+            return Usage(stdout);
+        else if (arg == "--product" && hasValue) {
+            const NamedProduct* product = FindProduct(argv[++i]);
+            if (product == nullptr) {
+                std::fprintf(stderr, "kvsim: no product named '%s'\n", argv[i]);
+                return Usage();
+            }
+            options.deviceMajor = product->major;
+            options.deviceMinor = product->minor;
+        } else if (arg == "--adapter")
+            withAdapter = true;
+        else if (arg == "--link" && hasValue)
             link = argv[++i];
         else if (arg == "--hid-fifo" && hasValue)
             options.hidFifo = argv[++i];
@@ -102,6 +161,8 @@ int main(int argc, char** argv) {
             options.paced = true;
         else if (arg == "--no-identify")
             options.identifies = false;
+        else if (arg == "--in-session")
+            options.inSession = true;
         else if (arg == "--state-report" && hasValue)
             options.stateReport = argv[++i];
         else if (arg == "--fault" && hasValue) {
@@ -111,11 +172,23 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
-    testkit::SimulatedProduct product(options);
-    if (!product.Start()) {
-        std::perror("kvsim: cannot open a pseudo-terminal or write the state report");
-        return 1;
+    std::unique_ptr<testkit::SimulatedAdapter> adapter;
+    std::unique_ptr<testkit::SimulatedProduct> alone;
+    if (withAdapter) {
+        try {
+            adapter = std::make_unique<testkit::SimulatedAdapter>(options);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kvsim: %s\n", e.what());
+            return 1;
+        }
+    } else {
+        alone = std::make_unique<testkit::SimulatedProduct>(options);
+        if (!alone->Start()) {
+            std::perror("kvsim: cannot open a pseudo-terminal or write the state report");
+            return 1;
+        }
     }
+    testkit::SimulatedProduct& product = adapter ? adapter->Product() : *alone;
     product.SetFault(fault, delayMs);
     if (!link.empty()) {
         ::unlink(link.c_str());
@@ -125,12 +198,13 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%s\n", product.SlavePath().c_str());
+    if (adapter)
+        std::printf("KVLINK_SYSFS_ROOT=%s\nKVLINK_DEV_ROOT=%s\n", adapter->Sysfs().SysfsRoot().c_str(),
+                    adapter->Sysfs().DevRoot().c_str());
     std::fflush(stdout);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    while (!g_stop)
-        ::pause();
+    int received = 0;
+    sigwait(&stopSignals, &received);
     product.Stop();
     if (!link.empty())
         ::unlink(link.c_str());

@@ -41,6 +41,8 @@ std::string ReadBytes(const std::filesystem::path& p) {
 }
 
 const char* const kBadFormat = "Can't understand the file format.";
+const char* const kNewer = "This file was made with a newer version of the program.\r\n\r\n"
+                           "You will need to get the new version to view it.";
 
 struct RealLibrary {
     kvapp::KVLibBinding link{nullptr, OutDir()};
@@ -158,6 +160,10 @@ TEST_F(DocumentFileTest, HeaderVariantsThatLoad) {
          Document({u"KVLight", u" 3abc", u"2.5", u"", u"2.0"}, 3),
          {"s1", "s2"},
          3},
+        {"version far below 32 bits is older",
+         Document({u"KVLight", u"1", u"1", u"0", u"-1e12"}, 1),
+         {"s1"},
+         1},
     };
     for (const Case& c : cases) {
         const QString path = Path("variant.kvlight");
@@ -190,10 +196,7 @@ TEST_F(DocumentFileTest, DamagedFilesFailWithTheirMessageAndKeepTheOpenDocument)
         {"type code differs in case", lines(Document({u"kvlight", u"1", u"1", u"0", u"2"}, 1)), kBadFormat},
         {"three header fields", lines(Document({u"KVLight", u"1", u"1", u"0"}, 1)), kBadFormat},
         {"header without arguments", lines({{}, {u"Step", u"a"}}), kBadFormat},
-        {"newer version", lines(Document({u"KVLight", u"1", u"1", u"0", u"3"}, 1)),
-         "This file was made with a newer version of the program.\r\n\r\nYou will need to get the new "
-         "version to "
-         "view it."},
+        {"newer version", lines(Document({u"KVLight", u"1", u"1", u"0", u"3"}, 1)), kNewer},
         {"count beyond the lines", lines(Document({u"KVLight", u"4", u"1", u"0", u"2"}, 3)), kBadFormat},
         {"negative count", lines(Document({u"KVLight", u"-1", u"0", u"0", u"2"}, 1)), kBadFormat},
         {"position beyond the count", lines(Document({u"KVLight", u"1", u"2", u"0", u"2"}, 2)), kBadFormat},
@@ -202,6 +205,11 @@ TEST_F(DocumentFileTest, DamagedFilesFailWithTheirMessageAndKeepTheOpenDocument)
         {"negative stop point", lines(Document({u"KVLight", u"2", u"1", u"-1", u"2"}, 2)), kBadFormat},
         {"count beyond 32 bits", lines(Document({u"KVLight", u"4294967297", u"1", u"0", u"2"}, 2)),
          kBadFormat},
+        {"position beyond 32 bits", lines(Document({u"KVLight", u"2", u"4294967297", u"0", u"2"}, 2)),
+         kBadFormat},
+        {"version beyond 32 bits", lines(Document({u"KVLight", u"1", u"1", u"0", u"4294967298"}, 1)), kNewer},
+        {"version with an exponent beyond 32 bits",
+         lines(Document({u"KVLight", u"1", u"1", u"0", u"3e9 b"}, 1)), kNewer},
         {"record line without arguments", lines({{u"KVLight", u"2", u"2", u"0", u"2"}, {u"Step", u"a"}, {}}),
          kBadFormat},
         {"unknown record name",

@@ -139,6 +139,46 @@ TEST(CommLink, EchoingProductThatNeverIdentifiesGetsAHelloEveryStep) {
     EXPECT_EQ(h.readyChanges, 0);
 }
 
+// A product still in the session of an earlier run that ended without the
+// exit handshake echoes every hello and identifies only after a reset.
+TEST(CommLink, MaintainedLinkResetsAnEchoingProductOnceWhenItHasNotIdentifiedIn5000ms) {
+    const struct {
+        const char* name;
+        bool echoes;
+        bool identifiesAfterReset;
+        std::vector<uint32_t> resets;
+    } cases[] = {
+        {"left in a session", true, true, {6150}}, // first hello at 1100
+        {"never identifies", true, false, {6150}},
+        {"silent: not a session to end", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkHarness h;
+        h.api.attached = {NativeAdapter()};
+        h.api.echoHellos = c.echoes;
+        std::vector<uint32_t> resets;
+        h.api.OnReset = [&] {
+            resets.push_back(h.clock.Milliseconds());
+            if (c.identifiesAfterReset)
+                h.IdentifyOnHello(Identification(2, 1));
+        };
+        h.link->SetMaintainConnection(true);
+        h.Tick(); // opens at 1050
+        h.Ticks(400);
+        EXPECT_EQ(resets, c.resets);
+        EXPECT_EQ(h.link->ready(), c.echoes && c.identifiesAfterReset);
+        if (!c.resets.empty()) {
+            const qsizetype at = h.IndexOf("Trying resetting the device.");
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(h.lines[at + 1], "Resetting device.");
+        }
+        if (h.link->ready()) {
+            EXPECT_EQ(h.link->Class(), kRelay);
+        }
+    }
+}
+
 TEST(CommLink, IdentificationMakesTheLinkReadyWithTheProductsClass) {
     LinkHarness h;
     h.ConnectIdentified(Identification(2, 1, 4, 7));
@@ -400,21 +440,25 @@ TEST(CommLink, ConnectWaitsForTheProductAndChecksItsClass) {
 }
 
 TEST(CommLink, ConnectResetsOnceThenGivesUp) {
-    LinkHarness h;
-    h.api.attached = {NativeAdapter()};
-    h.Tick();
-    const uint32_t start = h.clock.Milliseconds();
-    std::vector<uint32_t> resetTimes;
-    h.api.OnReset = [&] { resetTimes.push_back(h.clock.Milliseconds()); };
-    EXPECT_FALSE(h.link->Connect(kLight, false));
-    ASSERT_EQ(resetTimes.size(), 1u);
-    EXPECT_GT(resetTimes[0] - start, 5000u);
-    EXPECT_LE(resetTimes[0] - start, 5002u);
-    EXPECT_GT(h.clock.Milliseconds() - resetTimes[0], 5000u);
-    EXPECT_LE(h.clock.Milliseconds() - resetTimes[0], 5002u);
-    EXPECT_TRUE(h.Logged("Trying resetting the device."));
-    EXPECT_TRUE(h.Logged("Connection to 'KVLink.KVLightControl' timed out."));
-    EXPECT_FALSE(h.link->MaintainConnection());
+    for (bool echoes : {false, true}) { // an echoing product is not reset a second time by the step
+        SCOPED_TRACE(echoes ? "echoing product" : "silent product");
+        LinkHarness h;
+        h.api.attached = {NativeAdapter()};
+        h.api.echoHellos = echoes;
+        h.Tick();
+        const uint32_t start = h.clock.Milliseconds();
+        std::vector<uint32_t> resetTimes;
+        h.api.OnReset = [&] { resetTimes.push_back(h.clock.Milliseconds()); };
+        EXPECT_FALSE(h.link->Connect(kLight, false));
+        ASSERT_EQ(resetTimes.size(), 1u);
+        EXPECT_GT(resetTimes[0] - start, 5000u);
+        EXPECT_LE(resetTimes[0] - start, 5002u);
+        EXPECT_GT(h.clock.Milliseconds() - resetTimes[0], 5000u);
+        EXPECT_LE(h.clock.Milliseconds() - resetTimes[0], 5002u);
+        EXPECT_EQ(h.lines.count("Trying resetting the device."), 1);
+        EXPECT_TRUE(h.Logged("Connection to 'KVLink.KVLightControl' timed out."));
+        EXPECT_FALSE(h.link->MaintainConnection());
+    }
 }
 
 TEST(CommLink, ConnectWithoutAnAdapterGivesUpWithoutAReset) {

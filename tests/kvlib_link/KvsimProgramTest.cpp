@@ -1,6 +1,7 @@
 // The kvsim program as other tools use it: started as a process, found
 // through the fake sysfs tree, and talked to through the library's port.
 
+#include "kvlib/AdapterDiscovery.h"
 #include "kvlib/LinkState.h"
 #include "testkit/sysfs/FakeSysfs.h"
 
@@ -9,7 +10,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -22,10 +26,12 @@ extern char** environ;
 
 namespace {
 
-class KvsimProcess {
+// A program with its standard output read here; stopped with SIGTERM at the
+// end unless it has ended.
+class ProgramProcess {
 public:
-    explicit KvsimProcess(std::vector<std::string> args) {
-        args.insert(args.begin(), std::string(std::getenv("KVLINK_OUT_DIR")) + "/kvsim");
+    ProgramProcess(std::string program, std::vector<std::string> args) {
+        args.insert(args.begin(), std::move(program));
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -43,21 +49,29 @@ public:
         close(out[1]);
         stdout_ = fdopen(out[0], "r");
     }
-    // The first line the program prints: its line's slave path, once ready.
+    // The next line the program prints (empty at the end of its output);
+    // kvsim's first is its line's slave path, once ready.
     std::string ReadyLine() {
         char line[256] = {};
         if (!stdout_ || !fgets(line, sizeof line, stdout_))
             return {};
         return line;
     }
-    ~KvsimProcess() {
+    // Sends the signal (none: only waits) and returns the wait status.
+    int Stop(int signal = 0) {
+        int status = -1;
+        if (pid_ > 0) {
+            if (signal != 0)
+                kill(pid_, signal);
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        return status;
+    }
+    ~ProgramProcess() {
         if (stdout_)
             fclose(stdout_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        Stop(SIGTERM);
     }
     bool Running() const { return pid_ > 0; }
 
@@ -65,6 +79,14 @@ private:
     pid_t pid_ = -1;
     FILE* stdout_ = nullptr;
 };
+
+std::string KvsimPath() {
+    return std::string(std::getenv("KVLINK_OUT_DIR")) + "/kvsim";
+}
+
+std::string TryScriptPath() {
+    return std::string(std::getenv("KVLINK_SOURCE_DIR")) + "/testkit/sim/try-without-hardware";
+}
 
 bool ReceiveWithin(LinkState& link, Packet& packet) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -78,6 +100,15 @@ Bytes PayloadOf(const Packet& p) {
     return Bytes(p.payload.Data(), p.payload.Data() + p.payload.Size());
 }
 
+// Says hello and returns what the product identifies itself with (empty: it
+// did not, or answered on another channel first).
+Bytes IdentificationAfterHello(LinkState& link) {
+    Packet packet;
+    if (!link.SendHello(125) || !ReceiveWithin(link, packet) || packet.channel != 0)
+        return {};
+    return PayloadOf(packet);
+}
+
 TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     testkit::FakeSysfs sysfs;
     testkit::NativeAdapterSpec spec;
@@ -85,19 +116,15 @@ TEST(KvsimProgram, IdentifiesAsConfiguredAndKeepsItsEeprom) {
     auto nodes = sysfs.AddNativeAdapter(spec);
     sysfs.Export();
     sysfs.WriteFile("eeprom.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
-    KvsimProcess kvsim({"--link", spec.ttyTarget, "--hid-fifo", nodes.hidBacking, "--device", "2.1",
-                        "--firmware", "3.4", "--eeprom", sysfs.Root() + "/eeprom.bin"});
+    ProgramProcess kvsim(KvsimPath(), {"--link", spec.ttyTarget, "--hid-fifo", nodes.hidBacking, "--device",
+                                       "2.1", "--firmware", "3.4", "--eeprom", sysfs.Root() + "/eeprom.bin"});
     ASSERT_TRUE(kvsim.Running());
     ASSERT_NE(kvsim.ReadyLine(), "");
     PortHandle port = OpenPort({PortKind::Native, nodes.hidPath, nodes.portName, 0});
     ASSERT_EQ(port.Kind(), PortKind::Native);
     LinkState link(port);
-
-    ASSERT_TRUE(link.SendHello(125));
+    EXPECT_EQ(IdentificationAfterHello(link), (Bytes{2, 1, 3, 4, 10}));
     Packet packet;
-    ASSERT_TRUE(ReceiveWithin(link, packet));
-    EXPECT_EQ(packet.channel, 0);
-    EXPECT_EQ(PayloadOf(packet), (Bytes{2, 1, 3, 4, 10}));
 
     // Bytes 2..4 rewritten; past its 8 bytes the EEPROM reads as erased.
     const Bytes write{0x02, 0x00, 0x7E, 0xAA, 0x00};
@@ -118,8 +145,8 @@ TEST(KvsimProgram, KeepsItsStateReportFromTheStart) {
     testkit::FakeSysfs sysfs;
     sysfs.WriteFile("eeprom.bin", std::string("\x01\x02\xA0", 3));
     const std::string report = sysfs.Root() + "/state";
-    KvsimProcess kvsim({"--link", sysfs.Root() + "/kvsim-line", "--device", "2.1", "--eeprom",
-                        sysfs.Root() + "/eeprom.bin", "--state-report", report});
+    ProgramProcess kvsim(KvsimPath(), {"--link", sysfs.Root() + "/kvsim-line", "--device", "2.1", "--eeprom",
+                                       sysfs.Root() + "/eeprom.bin", "--state-report", report});
     ASSERT_TRUE(kvsim.Running());
     ASSERT_NE(kvsim.ReadyLine(), "");
     std::ifstream in(report);
@@ -131,6 +158,57 @@ TEST(KvsimProgram, KeepsItsStateReportFromTheStart) {
                           "identified no\n"
                           "eeprom 0000 0102A0\n"
                           "end\n");
+}
+
+// What a person runs to try KVLink without hardware: the script starts kvsim
+// for the chosen product and prints the environment; in that environment the
+// library's discovery finds the adapter and the product identifies itself;
+// Ctrl-C ends both and removes the tree.
+TEST(TryWithoutHardware, PrintsTheEnvironmentInWhichTheLibraryFindsTheChosenProduct) {
+    ProgramProcess script(TryScriptPath(), {"relay-3.1"});
+    ASSERT_TRUE(script.Running());
+    std::map<std::string, std::string> exported;
+    for (std::string line = script.ReadyLine(); !line.empty() && exported.size() < 2;
+         line = script.ReadyLine()) {
+        const std::string prefix = "  export ";
+        const auto equals = line.find('=');
+        if (line.rfind(prefix, 0) == 0 && equals != std::string::npos)
+            exported[line.substr(prefix.size(), equals - prefix.size())] =
+                line.substr(equals + 1, line.find_last_not_of('\n') - equals);
+    }
+    ASSERT_EQ(exported.size(), 2u);
+    ASSERT_TRUE(exported.count("KVLINK_SYSFS_ROOT") && exported.count("KVLINK_DEV_ROOT"));
+    const std::filesystem::path tree = std::filesystem::path(exported["KVLINK_SYSFS_ROOT"]).parent_path();
+
+    for (const auto& [name, value] : exported)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    DeviceList devices = BuildDeviceList(kvlib::DeviceTree::FromEnvironment());
+    ASSERT_EQ(devices.size(), 1u);
+    const auto& [candidate, info] = *devices.begin();
+    EXPECT_EQ(candidate.kind, PortKind::Native);
+    EXPECT_EQ(info.description, "KVLink");
+    PortHandle port = OpenPort(candidate);
+    ASSERT_EQ(port.Kind(), PortKind::Native);
+    {
+        LinkState link(port);
+        EXPECT_EQ(IdentificationAfterHello(link), (Bytes{3, 1, 1, 0, 5}));
+    }
+    ClosePort(port);
+    ::unsetenv("KVLINK_SYSFS_ROOT");
+    ::unsetenv("KVLINK_DEV_ROOT");
+
+    const int status = script.Stop(SIGINT);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(tree));
+}
+
+TEST(TryWithoutHardware, AnUnknownProductEndsItWithAFailure) {
+    ProgramProcess script(TryScriptPath(), {"pwm-9.9"});
+    ASSERT_TRUE(script.Running());
+    const int status = script.Stop();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 } // namespace

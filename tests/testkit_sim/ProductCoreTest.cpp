@@ -146,6 +146,20 @@ TEST(ProductCore, HeldInResetItHearsNothingAndItsReleaseStartsEveryPartAfresh) {
     EXPECT_EQ(core.ResetReports().size(), 2u);
 }
 
+TEST(ProductCore, LeftInASessionItOnlyEchoesUntilItIsReset) {
+    ProductCore core({2, 1, 3, 4});
+    core.LeaveInSession();
+    Feed(core, Frames({}, 5));
+    auto got = PcReads(core);
+    EXPECT_EQ(got.hellos, 5u);
+    EXPECT_TRUE(got.packets.empty());
+
+    core.OnAdapterReport(ResetReport(0x04), t0);
+    core.OnAdapterReport(ResetReport(0x07), t0);
+    Feed(core, Frames({}, 1));
+    EXPECT_EQ(PcReads(core).packets, (std::vector<SimPacket>{{0, {2, 1, 3, 4, 10}}}));
+}
+
 TEST(ProductCore, DelayedAnswersFallDueInTheCoresTimeWhileUnaskedBytesLeaveAtOnce) {
     ProductCore core;
     core.AddHandler(std::make_shared<ChannelHandler>(0x40, 0x41));

@@ -3,16 +3,15 @@
 #include "app/core/base/DialogFilter.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
+#include "app/core/base/NumberReader.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/documents/KVDoNothingChange.h"
 #include "app/core/documents/KVIO.h"
 #include "app/core/documents/KVIOReader.h"
 #include "app/core/documents/KVIOWriter.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-#include <string>
+#include <optional>
+#include <vector>
 
 namespace kvapp {
 
@@ -49,30 +48,6 @@ private:
 };
 
 namespace {
-
-// The number at the start of a header field, to the nearest integer with halves
-// to even; text that starts with no number is 0. Read locale-free. Nothing when
-// the value does not fit in 32 bits.
-std::optional<int32_t> HeaderNumber(const QString& field) {
-    const std::string text = field.toStdString();
-    size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos)
-        return 0;
-    bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+')
-        ++i;
-    const char* begin = text.data() + i;
-    double value = 0;
-    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value, std::chars_format::general);
-    if (ec == std::errc::invalid_argument || end == begin)
-        return 0;
-    if (ec != std::errc() || std::isnan(value))
-        return std::nullopt;
-    value = std::nearbyint(negative ? -value : value);
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
 
 QString TrimBlanks(const QString& s) {
     qsizetype first = 0, last = s.size();
@@ -321,24 +296,24 @@ std::optional<History::Document> History::LoadDocument(const QString& path, Busy
     std::optional<QStringList> header = reader.TryReadArray(name);
     if (!header || header->size() < 4 || name != typeCode_)
         return badFormat();
-    std::optional<int32_t> count = HeaderNumber((*header)[0]);
-    std::optional<int32_t> position = HeaderNumber((*header)[1]);
-    std::optional<int32_t> stop = HeaderNumber((*header)[2]);
-    std::optional<int32_t> version = HeaderNumber((*header)[3]);
-    if (!count || !position || !stop || !version)
-        return badFormat();
-    if (*version > versionCode_) {
+    // Numbers beyond 32 bits are held to its range: a far newer version still
+    // reads as newer, and a huge count or position fails the checks below.
+    const int32_t count = NumberReader::ReadInt32((*header)[0]);
+    const int32_t position = NumberReader::ReadInt32((*header)[1]);
+    const int32_t stop = NumberReader::ReadInt32((*header)[2]);
+    const int32_t version = NumberReader::ReadInt32((*header)[3]);
+    if (version > versionCode_) {
         LoadFailed(QString::fromLatin1(kNewerVersion), busy);
         return std::nullopt;
     }
     // The replay relies on 0 <= stop <= position <= count and on count record lines.
-    if (*count < 0 || *count > reader.Remaining() || *stop < 0 || *stop > *position || *position > *count)
+    if (count < 0 || count > reader.Remaining() || stop < 0 || stop > position || position > count)
         return badFormat();
 
     Document document;
-    document.records.reserve(static_cast<size_t>(*count) + 1);
+    document.records.reserve(static_cast<size_t>(count) + 1);
     document.records.push_back(nullptr);
-    for (int32_t i = 1; i <= *count; ++i) {
+    for (int32_t i = 1; i <= count; ++i) {
         std::optional<QStringList> fields = reader.TryReadArray(name);
         if (!fields)
             return badFormat();
@@ -360,8 +335,8 @@ std::optional<History::Document> History::LoadDocument(const QString& path, Busy
         }
         document.records.push_back(std::move(record));
     }
-    document.position = *position;
-    document.stopPoint = *stop;
+    document.position = position;
+    document.stopPoint = stop;
     return document;
 }
 

@@ -76,6 +76,7 @@ void KVCommLink::ResetDevice() {
     api_.ResetDevice();
     identified_ = false;
     resetAfterExit_ = false;
+    helloSince_.reset(); // a reset product gets its full time to identify
 }
 
 bool KVCommLink::Connect(const QString& className, bool acceptAnyProduct) {
@@ -86,6 +87,7 @@ bool KVCommLink::Connect(const QString& className, bool acceptAnyProduct) {
         SetMaintainConnection(true);
         Debug(QStringLiteral("Making connection attempt."));
         BlockingLoop loop(*this);
+        DepthGuard connecting(connectDepth_);
         bool resetTried = false;
         // A product that was asked to leave still counts as identified until
         // it identifies itself again; it answers nothing before that.
@@ -233,6 +235,8 @@ void KVCommLink::ResetLinkState() {
     // keep the next connection from ever becoming ready.
     exitPending_ = false;
     identificationFaultShown_ = false;
+    helloSince_.reset();
+    sessionResetTried_ = false;
 }
 
 void KVCommLink::SetProductClass(const QString& className, const Version& deviceType,
@@ -260,6 +264,9 @@ void KVCommLink::PollLink() {
     const bool helloDue =
         !identified_ && (!lastMissTick_ || MillisecondsSince(*lastMissTick_) > kHelloPauseAfterMissMs);
     if (helloDue) {
+        if (!helloSince_) {
+            helloSince_ = Now();
+        }
         if (echoMisses_ >= kEchoMissesBeforeWaiting) {
             Debug(QStringLiteral("False alarm."));
             echoMisses_ = 0;
@@ -284,6 +291,8 @@ void KVCommLink::PollLink() {
         Debug(QStringLiteral("Received packet on channel %1 (length %2).").arg(channel).arg(length));
         if (channel != kExitChannel && channel != kDroppedChannel && !identified_) {
             identified_ = true;
+            helloSince_.reset();
+            sessionResetTried_ = false;
             Debug(QStringLiteral("Ready."));
         }
         if (channel == kIdentificationChannel) {
@@ -297,6 +306,7 @@ void KVCommLink::PollLink() {
         if (api_.ReceivedHello() != 0) {
             Debug(QStringLiteral("Echo received."));
             echoMisses_ = 0;
+            ResetIfLeftInSession();
         } else if (echoMisses_ < kEchoMissesBeforeWaiting) {
             Debug(QStringLiteral("Echo missed."));
             ++echoMisses_;
@@ -306,6 +316,16 @@ void KVCommLink::PollLink() {
             }
         }
     }
+}
+
+void KVCommLink::ResetIfLeftInSession() {
+    if (connectDepth_ > 0 || sessionResetTried_ || !helloSince_ ||
+        MillisecondsSince(*helloSince_) <= kConnectTimeoutMs) {
+        return;
+    }
+    Debug(QStringLiteral("Trying resetting the device."));
+    sessionResetTried_ = true;
+    ResetDevice();
 }
 
 void KVCommLink::Identify(const KVBuffer& payload) {
@@ -322,6 +342,8 @@ void KVCommLink::Identify(const KVBuffer& payload) {
 }
 
 void KVCommLink::ExitHandshake() {
+    // The hello phase starts afresh when the connection is maintained again.
+    helloSince_.reset();
     if (!helloCapable_) {
         return;
     }

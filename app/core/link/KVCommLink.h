@@ -106,6 +106,7 @@ private:
     void PollLink();
     void ExitHandshake();
     void Identify(const KVBuffer& payload);
+    void ResetIfLeftInSession();
     void Paint();
 
     ILinkApi& api_;
@@ -122,6 +123,12 @@ private:
     int32_t echoMisses_ = 0;
     std::optional<uint32_t> lastMissTick_; // unset until the first missed echo
     bool identified_ = false;
+    // A product left in a session by an earlier run (closed without the exit
+    // handshake) echoes every hello but never identifies until it is reset:
+    // when the hello phase began, and whether that one reset was given.
+    std::optional<uint32_t> helloSince_;
+    bool sessionResetTried_ = false;
+    int connectDepth_ = 0; // Connect gives its own reset
     bool exitPending_ = false;
     bool resetAfterExit_ = false;
     bool lastReady_ = false;
