@@ -3,6 +3,7 @@
 #include "app/core/host/InstanceChannel.h"
 #include "app/core/host/InstanceLock.h"
 #include "app/core/host/InstanceServer.h"
+#include "testkit/qt/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,19 +28,6 @@ QCoreApplication& App() {
     static char* argv[] = {arg0, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     return *app;
-}
-
-// Serves events until done holds; false when it did not within the limit
-// (a failure, not a time-out the test waits for).
-bool Until(const std::function<bool()>& done, int limitMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class KVLinkProcesses : public ::testing::Test {
@@ -99,7 +87,7 @@ protected:
 
 TEST_F(KVLinkProcesses, TheSecondHandsItsDocumentToTheFirstAndEnds) {
     QProcess& first = Start({});
-    ASSERT_TRUE(Until([&] { return Marked(); }));
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return Marked(); }));
 
     QProcess& second = Start({root.path() + "/My Light & More.kvlight"});
     ASSERT_TRUE(second.waitForFinished(15000));
@@ -120,7 +108,7 @@ TEST_F(KVLinkProcesses, ARunningWindowReceivesTheSecondInstancesPath) {
 
     const QString path = root.path() + "/Caf\u00e9 lights.kvlight";
     QProcess& second = Start({path});
-    ASSERT_TRUE(Until([&] { return second.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(received, QStringList{path});
     EXPECT_EQ(found, 1);
@@ -128,14 +116,15 @@ TEST_F(KVLinkProcesses, ARunningWindowReceivesTheSecondInstancesPath) {
 
 TEST_F(KVLinkProcesses, TheSecondStartsAloneOnceTheFirstIsGone) {
     QProcess& first = Start({});
-    ASSERT_TRUE(Until([&] { return Marked(); }));
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return Marked(); }));
     // Killed: it leaves its socket file behind, but not its lock.
     first.kill();
     ASSERT_TRUE(first.waitForFinished(5000));
     ASSERT_TRUE(QFile::exists(InstanceChannel::SocketPath(folder)));
 
     QProcess& second = Start({root.path() + "/doc.relay"});
-    ASSERT_TRUE(Until([&] { return Marked() || second.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(
+        testkit::ProcessEventsUntil([&] { return Marked() || second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.state(), QProcess::Running);
 
     // Now it is the one that later instances find.

@@ -14,6 +14,7 @@
 #include "app/ui/pages/DefaultControl.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
@@ -36,17 +37,6 @@ class NoLauncher : public IProcessLauncher {
 public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
-
-bool Until(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // The main window as KVLink.bin puts it together, over the real library.
 struct Window {
@@ -109,7 +99,8 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         ASSERT_TRUE(startPage);
         EXPECT_NE(dynamic_cast<DefaultControl*>(form->UI()), nullptr);
 
-        ASSERT_TRUE(Until([&] { return form->Interface().InterfaceClass() == c.identifiedClass; }));
+        ASSERT_TRUE(testkit::ProcessEventsUntil(
+            [&] { return form->Interface().InterfaceClass() == c.identifiedClass; }));
         EXPECT_TRUE(adapter.Product().Identified());
         EXPECT_EQ(link.Class(), c.identifiedClass);
         // No editor for that product here: the start page stays.
@@ -128,18 +119,18 @@ TEST(MainFormWithSimulatedProduct, PowerCycleKeepsTheLinkMaintainedAsItWas) {
     Window window(QStringLiteral("-program"));
     KVCommLink& link = *window.link;
     testkit::SimulatedProduct& product = adapter.Product();
-    ASSERT_TRUE(Until([&] { return link.ready() && product.Identified(); }));
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return link.ready() && product.Identified(); }));
 
     // The start page keeps the link maintained: after the cycle the product
     // is detected again.
     window.form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
     EXPECT_TRUE(product.WaitUntil([](const testkit::SimulatedProduct& p) { return p.ResetCount() > 0; }));
     EXPECT_TRUE(link.MaintainConnection());
-    EXPECT_TRUE(Until([&] { return link.ready() && product.Identified(); }));
+    EXPECT_TRUE(testkit::ProcessEventsUntil([&] { return link.ready() && product.Identified(); }));
 
     // A page that lets the link go keeps it let go.
     link.SetMaintainConnection(false);
-    ASSERT_TRUE(Until([&] { return !product.Identified(); }));
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return !product.Identified(); }));
     const uint32_t resets = product.ResetCount();
     window.form->Item("mnuHelpTroubleshootingPowerCycle")->trigger();
     EXPECT_TRUE(

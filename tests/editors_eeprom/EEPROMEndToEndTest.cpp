@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"
+#include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
@@ -43,17 +44,6 @@ class NoLauncher : public IProcessLauncher {
 public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
-
-bool Until(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 void Type(QWidget* box, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(box))
@@ -112,7 +102,7 @@ protected:
         form->show();
         editor = dynamic_cast<EEPROMEditorControl*>(form->UI());
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(Until([&] { return link->IsConnected(); }));
+        ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return link->IsConnected(); }));
     }
     void AddRows(const std::vector<Row>& rows) {
         for (const Row& r : rows) {

@@ -53,6 +53,16 @@ double SafeCDbl(const QString& text) {
     return ok && std::isfinite(value) ? value : LeadingNumber(text);
 }
 
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 bool ContainsOnlyChars(const QString& text, const QString& allowed) {
     for (QChar c : text)
         if (!allowed.contains(c))

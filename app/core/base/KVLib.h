@@ -26,6 +26,9 @@ double LeadingNumber(const QString& text);
 // number the text begins with (a point as the decimal separator), else 0.
 double SafeCDbl(const QString& text);
 
+// The text without the blanks (spaces only) at its start and end.
+QString TrimBlanks(const QString& text);
+
 // True when every character of text occurs in allowed (true for empty text).
 bool ContainsOnlyChars(const QString& text, const QString& allowed);
 

@@ -1,4 +1,5 @@
 #include "app/core/base/StartupSwitches.h"
+#include "app/core/base/KVLib.h"
 
 namespace kvapp {
 
@@ -16,16 +17,6 @@ constexpr SwitchText kSwitches[] = {
     {"-program2", StartupSwitch::Program2}, {"-eeprom", StartupSwitch::EEPROM},
     {"-register", StartupSwitch::Register},
 };
-
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 } // namespace
 
@@ -59,7 +50,7 @@ CommandLine StartupSwitches::ParseCommandLine(const QString& argumentText) {
     QString path = argumentText;
     if (path.size() >= 2 && path.front() == QLatin1Char('"') && path.back() == QLatin1Char('"'))
         path = path.mid(1, path.size() - 2);
-    result.documentPath = TrimBlanks(path);
+    result.documentPath = KVLib::TrimBlanks(path);
     return result;
 }
 

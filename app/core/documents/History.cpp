@@ -3,6 +3,7 @@
 #include "app/core/base/DialogFilter.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
+#include "app/core/base/KVLib.h"
 #include "app/core/base/NumberReader.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/documents/KVDoNothingChange.h"
@@ -47,18 +48,7 @@ private:
     bool busy_ = false;
 };
 
-namespace {
-
-QString TrimBlanks(const QString& s) {
-    qsizetype first = 0, last = s.size();
-    while (first < last && s[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && s[last - 1] == QLatin1Char(' '))
-        --last;
-    return s.mid(first, last - first);
-}
-
-} // namespace
+namespace {} // namespace
 
 History::History(IUi& ui, ILinkApi& api, QObject* managingControl)
     : QObject(managingControl), ui_(ui), api_(api), managingControl_(managingControl) {}
@@ -67,7 +57,7 @@ History::~History() = default;
 
 QString History::GetCaption(const QString& prefix, bool fileNameOnly) const {
     QString caption = prefix;
-    QString path = TrimBlanks(savePath_);
+    QString path = KVLib::TrimBlanks(savePath_);
     if (!path.isEmpty())
         caption += QStringLiteral(" - ") + (fileNameOnly ? KVIO::GetFileName(path) : path);
     if (saveDirty_)

@@ -1,5 +1,6 @@
 #include "app/light/changes/RecordField.h"
 
+#include "app/core/base/KVLib.h"
 #include "app/core/base/NumberReader.h"
 #include "app/core/base/NumberWriter.h"
 #include "app/core/base/Rounding.h"
@@ -27,13 +28,7 @@ double ReadTime(const QString& text) {
 }
 
 QString ReadCode(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
+    return KVLib::TrimBlanks(text);
 }
 
 QString WriteInt(int32_t value) {
