@@ -5,6 +5,7 @@
 
 #include "driver/kfw/Status.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
