@@ -57,7 +57,9 @@ TEST_F(FrameworkTest, ARequestIsCompletedExactlyOnce) {
 
 TEST_F(FrameworkTest, CancellingOrCleaningUpTakesOnlyTheRequestsStillQueued) {
     int ready = 0;
-    Queue queue(dispatcher, {.readyNotification = [&] { ++ready; }});
+    QueueConfig config;
+    config.readyNotification = [&] { ++ready; };
+    Queue queue(dispatcher, config);
     FileObject closing(1), other(2);
     auto mine = Make(RequestType::Read, &closing, 1);
     auto theirs = Make(RequestType::Read, &other, 1);
@@ -79,7 +81,10 @@ TEST_F(FrameworkTest, CancellingOrCleaningUpTakesOnlyTheRequestsStillQueued) {
 
 TEST_F(FrameworkTest, APowerManagedQueueHandsOutNothingWhileHeldAndAPurgedOneTakesNothing) {
     int ready = 0;
-    Queue queue(dispatcher, {.powerManaged = true, .readyNotification = [&] { ++ready; }});
+    QueueConfig config;
+    config.powerManaged = true;
+    config.readyNotification = [&] { ++ready; };
+    Queue queue(dispatcher, config);
     queue.SetPowerHeld(true);
     queue.Enqueue(Make(RequestType::Write, nullptr, 3));
     RequestPtr taken;
