@@ -20,6 +20,19 @@ void SyncOutQueueSize(SerialPort& port) {
     port.portWakeEvent->Set();
 }
 
+NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const Request& request,
+                         bool closing) {
+    if (allDone)
+        return STATUS_SUCCESS;
+    if (deadline != kNoDeadline && now >= deadline)
+        return STATUS_TIMEOUT;
+    if (request.IsCanceled())
+        return STATUS_CANCELLED;
+    if (closing)
+        return STATUS_DELETE_PENDING;
+    return STATUS_PENDING;
+}
+
 NTSTATUS SumPendingLengths(Queue& queue, uint64_t* total) {
     for (;;) {
         uint64_t sum = 0;

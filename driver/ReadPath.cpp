@@ -76,16 +76,9 @@ uint64_t ServiceReads(SerialPort& port, bool closing) {
                                                               : now + interval;
         }
         const uint64_t deadline = std::min(read.intervalDeadline, read.totalDeadline);
-        NTSTATUS status;
-        if (read.delivered == read.length)
-            status = STATUS_SUCCESS;
-        else if (deadline != kNoDeadline && now >= deadline)
-            status = STATUS_TIMEOUT;
-        else if (read.request->IsCanceled())
-            status = STATUS_CANCELLED;
-        else if (closing)
-            status = STATUS_DELETE_PENDING;
-        else {
+        const NTSTATUS status =
+            TransferOutcome(read.delivered == read.length, deadline, now, *read.request, closing);
+        if (status == STATUS_PENDING) {
             untilDeadline = deadline == kNoDeadline ? kNoDeadline : deadline - now;
             break;
         }

@@ -157,6 +157,10 @@ bool CompleteWaitMask(SerialPort& port, uint32_t mask, bool closing);
 void SyncInQueueSize(SerialPort& port);
 void SyncOutQueueSize(SerialPort& port);
 kfw::NTSTATUS SumPendingLengths(kfw::Queue& queue, uint64_t* total);
+// How a current read or write ends on this pass: all done, past its deadline,
+// cancelled or closing, in that order; STATUS_PENDING while it keeps waiting.
+kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const kfw::Request& request,
+                              bool closing);
 void EvtIrpPreprocessRead(kfw::Device& device, kfw::RequestPtr request);
 
 // The USB pump.

@@ -32,6 +32,27 @@ bool Failed(const Request& request) {
     return !NT_SUCCESS(request.Status()) || request.usbdStatus != 0;
 }
 
+// A transfer in flight that has not completed keeps its direction busy; a stop cancels it.
+bool AwaitingCompletion(RequestBlock& block, BulkTransferState& state, bool stopping) {
+    if (!state.inFlight || state.completed.load(std::memory_order_acquire))
+        return false;
+    if (stopping)
+        block.request->CancelSentRequest();
+    return true;
+}
+
+// Sends a formatted transfer; one that cannot be sent is tried again on a later pass.
+bool SendTransfer(SerialPort& port, UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
+    SetCompletion(port, block, state);
+    state.completed = false;
+    if (pipe.Send(*block.request)) {
+        state.inFlight = true;
+        return true;
+    }
+    block.request->Reuse();
+    return false;
+}
+
 } // namespace
 
 uint32_t SendMailboxCommand(PumpMailbox& mailbox, uint32_t command, void* data) {
@@ -110,12 +131,9 @@ void RunUsbPump(SerialPort& port) {
 bool PumpBulkIn(SerialPort& port, bool stopping) {
     BulkTransferState& state = port.bulkIn;
     RequestBlock& block = port.bulkInBlock;
+    if (AwaitingCompletion(block, state, stopping))
+        return true;
     if (state.inFlight) {
-        if (!state.completed.load(std::memory_order_acquire)) {
-            if (stopping)
-                block.request->CancelSentRequest();
-            return true;
-        }
         if (Failed(*block.request)) {
             // A transfer cancelled by a stop is expected: no pause then.
             if (!stopping)
@@ -136,25 +154,15 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
     UsbPipe* pipe = port.pumpUsb.bulkInPipe;
     if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, port.pumpUsb.bulkInMaxPacketSize)))
         return false;
-    SetCompletion(port, block, state);
-    state.completed = false;
-    if (pipe->Send(*block.request)) {
-        state.inFlight = true;
-        return true;
-    }
-    block.request->Reuse();
-    return false;
+    return SendTransfer(port, *pipe, block, state);
 }
 
 bool PumpBulkOut(SerialPort& port, bool stopping) {
     BulkTransferState& state = port.bulkOut;
     RequestBlock& block = port.bulkOutBlock;
+    if (AwaitingCompletion(block, state, stopping))
+        return true;
     if (state.inFlight) {
-        if (!state.completed.load(std::memory_order_acquire)) {
-            if (stopping)
-                block.request->CancelSentRequest();
-            return true;
-        }
         if (Failed(*block.request)) {
             // The bytes stay in the ring and go again.
             if (!stopping)
@@ -177,14 +185,7 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
     UsbPipe* pipe = port.pumpUsb.bulkOutPipe;
     if (!NT_SUCCESS(pipe->FormatWrite(*block.request, block.buffer512, count)))
         return false;
-    SetCompletion(port, block, state);
-    state.completed = false;
-    if (pipe->Send(*block.request)) {
-        state.inFlight = true;
-        return true;
-    }
-    block.request->Reuse();
-    return false;
+    return SendTransfer(port, *pipe, block, state);
 }
 
 } // namespace corvane

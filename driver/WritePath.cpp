@@ -66,16 +66,10 @@ uint64_t ServiceWrites(SerialPort& port, bool closing) {
             copied = true;
         }
         const uint64_t now = GetTickMs(port);
-        NTSTATUS status;
-        if (write.taken == write.length)
-            status = STATUS_SUCCESS; // once in the ring, before it reaches the device
-        else if (write.deadline != kNoDeadline && now >= write.deadline)
-            status = STATUS_TIMEOUT;
-        else if (write.request->IsCanceled())
-            status = STATUS_CANCELLED;
-        else if (closing)
-            status = STATUS_DELETE_PENDING;
-        else {
+        // A write succeeds once in the ring, before its bytes reach the device.
+        const NTSTATUS status =
+            TransferOutcome(write.taken == write.length, write.deadline, now, *write.request, closing);
+        if (status == STATUS_PENDING) {
             untilDeadline = write.deadline == kNoDeadline ? kNoDeadline : write.deadline - now;
             break;
         }

@@ -196,7 +196,7 @@ TEST_F(DeviceSetupTest, PowerDownStopsThePumpAndHoldsRequestsUntilPowerUp) {
     SetTimeouts(0, 0, 0);
     auto first = handle->Read(4);
     // The pump keeps one bulk IN read waiting at the device.
-    ASSERT_TRUE(WaitFor([&] { return usb.BulkInTransfersPending() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return usb.BulkInTransfersPending() == 1; }));
 
     // The stop cancels the read in flight and returns once it has completed.
     ASSERT_EQ(host.PowerDown(*device), STATUS_SUCCESS);
@@ -223,7 +223,7 @@ TEST_F(DeviceSetupTest, SurpriseRemovalEndsTheHandleService) {
               STATUS_SUCCESS);
     auto wait = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
     auto read = handle->Read(10);
-    ASSERT_TRUE(WaitFor([&] { return Port().readQueue->GetState().driverOwned == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Port().readQueue->GetState().driverOwned == 1; }));
 
     host.SurpriseRemove(*device);
     ASSERT_TRUE(read->WaitForCompletion());

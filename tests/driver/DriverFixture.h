@@ -8,28 +8,19 @@
 #include "testkit/driver/SimulatedCdcDevice.h"
 #include "testkit/driver/SimulatedHost.h"
 #include "testkit/driver/VirtualTickClock.h"
+#include "testkit/process/ChildGate.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <functional>
-#include <thread>
 
 namespace driver_test {
 
 using namespace kfw;
 
-// Waits in real time for something another thread does; the guard only ends a hung test.
-inline bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// Waits in real time for what another thread does; its bound only ends a hung test.
+using testkit::WaitUntil;
 
 inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
     std::vector<uint8_t> bytes(count);

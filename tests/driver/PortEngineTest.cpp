@@ -42,7 +42,7 @@ TEST_P(ReadTimeoutTest, CompletesByTheSerialTimeoutRules) {
     usb.SendToHost(Pattern(c.arrived, 9));
     auto read = handle->Read(c.length);
     if (c.sleepsTo) {
-        ASSERT_TRUE(WaitFor([&] { return TakenByReads() == c.arrived; }));
+        ASSERT_TRUE(WaitUntil([&] { return TakenByReads() == c.arrived; }));
         ASSERT_TRUE(clock.WaitForSleeper(start + *c.sleepsTo));
         EXPECT_FALSE(read->IsCompleted());
         clock.Advance(*c.sleepsTo);
@@ -83,7 +83,7 @@ TEST_F(PortEngineTest, AReadWithoutTimeoutsWaitsForEveryByte) {
     SetTimeouts(0, 0, 0);
     auto read = handle->Read(6);
     usb.SendToHost(Pattern(4, 1));
-    ASSERT_TRUE(WaitFor([&] { return TakenByReads() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return TakenByReads() == 4; }));
     clock.Advance(100000);
     EXPECT_FALSE(read->IsCompleted());
     usb.SendToHost(Pattern(2, 5));
@@ -114,7 +114,7 @@ TEST_F(PortEngineTest, AWriteCompletesOnceInTheRingAndTheNextWaitsForTheDevice) 
     usb.SetAcceptsBulkOut(true);
     ASSERT_TRUE(third->WaitForCompletion());
     EXPECT_EQ(third->Status(), STATUS_SUCCESS);
-    ASSERT_TRUE(WaitFor([&] { return usb.BytesReceivedFromHost() == 128; }));
+    ASSERT_TRUE(WaitUntil([&] { return usb.BytesReceivedFromHost() == 128; }));
     std::vector<uint8_t> expected = Pattern(64, 2);
     const auto more = Pattern(64, 4);
     expected.insert(expected.end(), more.begin(), more.end());
@@ -124,7 +124,7 @@ TEST_F(PortEngineTest, AWriteCompletesOnceInTheRingAndTheNextWaitsForTheDevice) 
 TEST_F(PortEngineTest, AReadTheRingCanSatisfyCompletesInTheCallersThread) {
     PrimeReceive();
     usb.SendToHost(Pattern(10, 7));
-    ASSERT_TRUE(WaitFor([&] { return Port().receiveRing.Used() == 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return Port().receiveRing.Used() == 10; }));
 
     auto fast = handle->Read(4);
     EXPECT_TRUE(fast->IsCompleted()); // no thread was involved
@@ -147,7 +147,7 @@ TEST_F(PortEngineTest, ClosingDuringAReadCompletesItWithDeletePending) {
     SetTimeouts(0, 0, 0);
     auto read = handle->Read(100);
     usb.SendToHost(Pattern(5, 1));
-    ASSERT_TRUE(WaitFor([&] { return TakenByReads() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return TakenByReads() == 5; }));
     auto queued = handle->Read(10);
     handle->Close();
     ASSERT_TRUE(read->IsCompleted());
@@ -161,7 +161,7 @@ TEST_F(PortEngineTest, DataLeftFromTheLastHandleIsDiscardedAtTheOpen) {
     auto read = handle->Read(4);
     usb.SendToHost(Pattern(10, 1));
     ASSERT_TRUE(read->WaitForCompletion());
-    ASSERT_TRUE(WaitFor([&] { return Port().receiveRing.Used() == 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return Port().receiveRing.Used() == 6; }));
     handle->Close();
 
     Open();
@@ -203,7 +203,7 @@ TEST_F(PortEngineTest, WaitOnMaskReportsTransmitEmptyAndReceivedCharacters) {
     EXPECT_EQ(replaced->Status(), STATUS_SUCCESS);
     EXPECT_EQ(FirstWord(*replaced), 0u);
     auto closed = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
-    ASSERT_TRUE(WaitFor([&] { return Port().waitQueue->GetState().queued == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Port().waitQueue->GetState().queued == 1; }));
     handle->Close();
     EXPECT_EQ(closed->Status(), STATUS_CANCELLED);
 }
@@ -257,11 +257,37 @@ TEST_F(PortEngineTest, StreamsManyRingsFullEachWayWithNothingLostOrRepeated) {
         received.insert(received.end(), read->output.begin(), read->output.end());
     }
     writer.join();
-    ASSERT_TRUE(WaitFor([&] { return usb.BytesReceivedFromHost() >= kTotal; }));
+    ASSERT_TRUE(WaitUntil([&] { return usb.BytesReceivedFromHost() >= kTotal; }));
     EXPECT_EQ(received, down);
     EXPECT_EQ(usb.ReceivedFromHost(), up);
     EXPECT_GT(Port().receiveRing.WriteCount(), 3 * 4096u);
     EXPECT_GT(Port().transmitRing.ReadCount(), 3 * 4096u);
+}
+
+} // namespace
+} // namespace driver_test
+
+namespace driver_test {
+namespace {
+
+TEST(PendingLengthsTest, SumsWhatTheWaitingReadsAndWritesAsk) {
+    testkit::VirtualTickClock clock;
+    Dispatcher dispatcher(clock);
+    Queue queue(dispatcher, QueueConfig{});
+    auto read = std::make_shared<Request>(dispatcher, RequestType::Read);
+    read->output.assign(5, 0);
+    auto write = std::make_shared<Request>(dispatcher, RequestType::Write);
+    write->input.assign(7, 0);
+    queue.Enqueue(read);
+    queue.Enqueue(write);
+
+    uint64_t total = 0;
+    EXPECT_EQ(corvane::SumPendingLengths(queue, &total), STATUS_SUCCESS);
+    EXPECT_EQ(total, 12u);
+    read->Cancel();
+    EXPECT_EQ(corvane::SumPendingLengths(queue, &total), STATUS_SUCCESS);
+    EXPECT_EQ(total, 7u);
+    write->Cancel();
 }
 
 } // namespace
