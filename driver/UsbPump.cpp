@@ -1,0 +1,191 @@
+#include "driver/SerialPort.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+using namespace kfw;
+
+namespace {
+
+constexpr uint64_t kPumpWaitMs = 5000;
+constexpr uint64_t kRetryPauseMs = 100;
+// Room for one more full packet is kept in the receive ring.
+constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - 512;
+
+// A failed transfer is tried again after a pause, so a failing device does not
+// keep the pump spinning.
+void PauseBeforeRetry(SerialPort& port) {
+    Event never(port.device->GetDispatcher(), EventType::Notification);
+    never.Wait(kRetryPauseMs);
+}
+
+void SetCompletion(SerialPort& port, RequestBlock& block, BulkTransferState& state) {
+    Event* pumpWake = port.pumpWakeEvent.get();
+    block.request->SetCompletionRoutine([&state, pumpWake](Request&) {
+        state.completed.store(true, std::memory_order_release);
+        pumpWake->Set();
+    });
+}
+
+bool Failed(const Request& request) {
+    return !NT_SUCCESS(request.Status()) || request.usbdStatus != 0;
+}
+
+// A transfer in flight that has not completed keeps its direction busy; a stop cancels it.
+bool AwaitingCompletion(RequestBlock& block, BulkTransferState& state, bool stopping) {
+    if (!state.inFlight || state.completed.load(std::memory_order_acquire))
+        return false;
+    if (stopping)
+        block.request->CancelSentRequest();
+    return true;
+}
+
+// Sends a formatted transfer; one that cannot be sent is tried again on a later pass.
+bool SendTransfer(SerialPort& port, UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
+    SetCompletion(port, block, state);
+    state.completed = false;
+    if (pipe.Send(*block.request)) {
+        state.inFlight = true;
+        return true;
+    }
+    block.request->Reuse();
+    return false;
+}
+
+} // namespace
+
+uint32_t SendMailboxCommand(PumpMailbox& mailbox, uint32_t command, void* data) {
+    std::lock_guard lock(*mailbox.lock);
+    mailbox.command = command;
+    mailbox.data = data;
+    mailbox.busy = true;
+    mailbox.requestEvent->Set();
+    mailbox.doneEvent->Wait(std::nullopt);
+    const uint32_t result = mailbox.result;
+    mailbox.busy = false;
+    mailbox.doneEvent->Clear();
+    return result;
+}
+
+void UsbPumpThread(SerialPort& port) {
+    if (!WaitForThreadStart(port, *port.pumpStartedEvent))
+        return;
+    PumpMailbox& mailbox = port.pumpMailbox;
+    for (;;) {
+        if (Event::WaitAny({port.terminateEvent.get(), mailbox.requestEvent.get()}, std::nullopt) == 0)
+            return;
+        if (mailbox.command == PUMP_COMMAND_START) {
+            port.pumpUsb = *static_cast<UsbHandles*>(mailbox.data);
+            RunUsbPump(port);
+            port.pumpUsb = UsbHandles{};
+        } else {
+            // Only a start is expected here; answer anything else so its sender goes on.
+            mailbox.result = 0;
+            mailbox.requestEvent->Clear();
+            mailbox.doneEvent->Set();
+        }
+    }
+}
+
+void RunUsbPump(SerialPort& port) {
+    PumpMailbox& mailbox = port.pumpMailbox;
+    port.lineControlQueue->Start();
+    mailbox.result = 0;
+    mailbox.requestEvent->Clear();
+    mailbox.doneEvent->Set();
+    port.portWakeEvent->Set();
+
+    bool stopping = false;
+    bool removed = false;
+    for (;;) {
+        const bool winding = stopping || removed;
+        const bool inBusy = PumpBulkIn(port, winding);
+        const bool outBusy = PumpBulkOut(port, winding);
+        if (stopping && !inBusy && !outBusy)
+            break;
+        if (stopping) {
+            port.pumpWakeEvent->Wait(kPumpWaitMs);
+        } else if (removed) {
+            const NTSTATUS woken =
+                Event::WaitAny({mailbox.requestEvent.get(), port.pumpWakeEvent.get()}, kPumpWaitMs);
+            stopping = woken == 0 && mailbox.command == PUMP_COMMAND_STOP;
+        } else {
+            const NTSTATUS woken = Event::WaitAny(
+                {port.deviceRemovedEvent.get(), mailbox.requestEvent.get(), port.pumpWakeEvent.get()},
+                kPumpWaitMs);
+            removed = woken == 0;
+            stopping = woken == 1 && mailbox.command == PUMP_COMMAND_STOP;
+        }
+    }
+
+    port.lineControlQueue->Purge();
+    // Data not yet sent is dropped with the stop.
+    port.transmitRing.Discard();
+    port.portWakeEvent->Set();
+    mailbox.result = 0;
+    mailbox.requestEvent->Clear();
+    mailbox.doneEvent->Set();
+}
+
+bool PumpBulkIn(SerialPort& port, bool stopping) {
+    BulkTransferState& state = port.bulkIn;
+    RequestBlock& block = port.bulkInBlock;
+    if (AwaitingCompletion(block, state, stopping))
+        return true;
+    if (state.inFlight) {
+        if (Failed(*block.request)) {
+            // A transfer cancelled by a stop is expected: no pause then.
+            if (!stopping)
+                PauseBeforeRetry(port);
+        } else {
+            const size_t count = std::min<size_t>(block.request->Information(), 512);
+            port.receiveRing.Put(block.buffer512, count);
+            port.portWakeEvent->Set();
+        }
+        block.request->Reuse();
+        state.inFlight = false;
+    }
+    if (stopping)
+        return false;
+    const uint64_t used = port.receiveRing.Used();
+    if (used > kReceiveRoomThreshold || used >= port.effectiveReceiveSize.load())
+        return false;
+    UsbPipe* pipe = port.pumpUsb.bulkInPipe;
+    if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, port.pumpUsb.bulkInMaxPacketSize)))
+        return false;
+    return SendTransfer(port, *pipe, block, state);
+}
+
+bool PumpBulkOut(SerialPort& port, bool stopping) {
+    BulkTransferState& state = port.bulkOut;
+    RequestBlock& block = port.bulkOutBlock;
+    if (AwaitingCompletion(block, state, stopping))
+        return true;
+    if (state.inFlight) {
+        if (Failed(*block.request)) {
+            // The bytes stay in the ring and go again.
+            if (!stopping)
+                PauseBeforeRetry(port);
+        } else if (block.request->Information() != 0) {
+            port.transmitRing.Advance(state.bytesSent);
+            port.portWakeEvent->Set();
+        }
+        block.request->Reuse();
+        state.inFlight = false;
+    }
+    if (stopping)
+        return false;
+    const uint64_t used = port.transmitRing.Used();
+    if (used == 0)
+        return false;
+    const size_t count = std::min<uint64_t>(used, port.pumpUsb.bulkOutMaxPacketSize);
+    port.transmitRing.Peek(block.buffer512, count);
+    state.bytesSent = count;
+    UsbPipe* pipe = port.pumpUsb.bulkOutPipe;
+    if (!NT_SUCCESS(pipe->FormatWrite(*block.request, block.buffer512, count)))
+        return false;
+    return SendTransfer(port, *pipe, block, state);
+}
+
+} // namespace corvane

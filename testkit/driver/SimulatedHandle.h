@@ -1,0 +1,37 @@
+#pragma once
+// One program's open handle on a device, as the I/O manager presents it to the
+// driver: every call sends a request and returns it, so a test can wait for it,
+// cancel it or look at it while it is pending.
+
+#include "driver/kfw/Device.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace testkit {
+
+class SimulatedHandle {
+public:
+    SimulatedHandle(kfw::Device& device, std::unique_ptr<kfw::FileObject> file)
+        : device_(device), file_(std::move(file)) {}
+    SimulatedHandle(const SimulatedHandle&) = delete;
+    SimulatedHandle& operator=(const SimulatedHandle&) = delete;
+    ~SimulatedHandle() { Close(); }
+
+    kfw::RequestPtr Read(size_t length);
+    kfw::RequestPtr Write(std::vector<uint8_t> bytes);
+    kfw::RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength);
+    kfw::RequestPtr Send(kfw::RequestType type);
+    // The handle's last close: cleanup, then close. Returns once the driver is done.
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+private:
+    kfw::RequestPtr Make(kfw::RequestType type);
+
+    kfw::Device& device_;
+    std::unique_ptr<kfw::FileObject> file_;
+};
+
+} // namespace testkit

@@ -1,0 +1,82 @@
+#pragma once
+// The driver on a simulated machine in virtual time, with one adapter plugged
+// in as "COM7" and, once Open() has run, one program's handle on it.
+
+#include "driver/CorvaneSerial.h"
+#include "driver/DeviceContext.h"
+#include "driver/SerialControl.h"
+#include "testkit/driver/SimulatedCdcDevice.h"
+#include "testkit/driver/SimulatedHost.h"
+#include "testkit/driver/VirtualTickClock.h"
+#include "testkit/process/ChildGate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace driver_test {
+
+using namespace kfw;
+
+// Waits in real time for what another thread does; its bound only ends a hung test.
+using testkit::WaitUntil;
+
+inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> bytes(words.size() * 4);
+    std::memcpy(bytes.data(), std::data(words), bytes.size());
+    return bytes;
+}
+
+inline uint32_t FirstWord(const Request& request) {
+    uint32_t word = 0;
+    std::memcpy(&word, request.output.data(), sizeof word);
+    return word;
+}
+
+class DriverFixture : public ::testing::Test {
+protected:
+    void PlugIn() {
+        NTSTATUS status;
+        device = host.PlugIn(usb, u"COM7", &status);
+        ASSERT_NE(device, nullptr) << std::hex << status;
+    }
+    void Open() {
+        ASSERT_EQ(host.Open(*device, &handle), STATUS_SUCCESS);
+        readBase = Port().receiveRing.ReadCount();
+    }
+    corvane::SerialPort& Port() { return device->Context<corvane::DEVICE_CONTEXT>().port; }
+    // Completes in the port thread's next pass, so it needs no virtual time.
+    RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength) {
+        RequestPtr request = handle->Control(code, std::move(input), outputLength);
+        EXPECT_TRUE(request->WaitForCompletion());
+        return request;
+    }
+    void SetTimeouts(uint32_t interval, uint32_t readMultiplier, uint32_t readConstant,
+                     uint32_t writeMultiplier = 0, uint32_t writeConstant = 0) {
+        auto request =
+            Control(corvane::IOCTL_SERIAL_SET_TIMEOUTS,
+                    Words({interval, readMultiplier, readConstant, writeMultiplier, writeConstant}), 0);
+        ASSERT_EQ(request->Status(), STATUS_SUCCESS);
+    }
+    // Bytes that reads have taken from the receive ring since the open.
+    uint64_t TakenByReads() { return Port().receiveRing.ReadCount() - readBase; }
+
+    testkit::VirtualTickClock clock;
+    System system{clock};
+    testkit::SimulatedCdcDevice usb;
+    std::unique_ptr<Driver> driver = corvane::DriverEntry(system);
+    testkit::SimulatedHost host{*driver};
+    Device* device = nullptr;
+    std::unique_ptr<testkit::SimulatedHandle> handle;
+    uint64_t readBase = 0;
+};
+
+} // namespace driver_test
