@@ -4,6 +4,7 @@
 #include "app/core/base/KVBuffer.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVMath.h"
+#include "app/core/base/Rounding.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
@@ -496,22 +497,29 @@ void KVLightProgrammer::EncodeTrack(const LightTrack& track, int32_t maxCurrent,
 
 // --- progress and ends ----------------------------------------------------------
 
-int32_t KVLightProgrammer::Progress() const {
-    if (!EepWriter) {
-        if (totalRequests_ < 1) {
-            return 100;
-        }
-        const float share = static_cast<float>(queue_.size()) / static_cast<float>(totalRequests_);
-        const float percent = share * 100.0f;
-        return KVMath::Clamp(100 - static_cast<int32_t>(std::nearbyint(percent)), 0, 100);
+int32_t KVLightProgrammer::RequestProgress(int32_t remaining, int32_t total) {
+    if (total < 1) {
+        return 100;
     }
-    const int32_t total = readTotal_ + writeTotal_;
+    const float share = static_cast<float>(remaining) / static_cast<float>(total);
+    const float percent = share * 100.0f;
+    return KVMath::Clamp(100 - static_cast<int32_t>(Rounding::Round(percent)), 0, 100);
+}
+
+int32_t KVLightProgrammer::TransferProgress(int32_t done, int32_t total) {
     if (total < 1) {
         return 0;
     }
-    const float done = static_cast<float>(readDone_ + writeDone_) * 100.0f;
-    const float percent = done / static_cast<float>(total);
-    return KVMath::Clamp(static_cast<int32_t>(std::nearbyint(percent)), 0, 100);
+    const float scaled = static_cast<float>(done) * 100.0f;
+    const float percent = scaled / static_cast<float>(total);
+    return KVMath::Clamp(static_cast<int32_t>(Rounding::Round(percent)), 0, 100);
+}
+
+int32_t KVLightProgrammer::Progress() const {
+    if (!EepWriter) {
+        return RequestProgress(static_cast<int32_t>(queue_.size()), totalRequests_);
+    }
+    return TransferProgress(readDone_ + writeDone_, readTotal_ + writeTotal_);
 }
 
 void KVLightProgrammer::EndRun(bool resetDevice) {

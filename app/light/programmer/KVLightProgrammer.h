@@ -63,6 +63,10 @@ public:
     void ProcessPacket(const KVPacket& packet);
     // 0..100.
     int32_t Progress() const;
+    // The figure of a type 1.1 run with `remaining` of `total` requests still
+    // queued, and of a type 1.2 run with `done` of `total` bytes exchanged.
+    static int32_t RequestProgress(int32_t remaining, int32_t total);
+    static int32_t TransferProgress(int32_t done, int32_t total);
     // A terminal event has been raised.
     bool Ended() const { return ended_; }
     // Ends an unfinished run as failed, for a host that leaves its loop on an

@@ -1,0 +1,1 @@
+// The progress window offscreen, following a programmer's events.
