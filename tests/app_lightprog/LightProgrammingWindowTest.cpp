@@ -95,7 +95,9 @@ TEST_F(LightProgrammingWindowTest, SegmentUseIsShownAndTooManyInRed) {
         int used;
         const char* share;
         QColor color;
-    } cases[] = {{12, "11.3%", Qt::black}, {53, "50.0%", Qt::black}, {106, "100.0%", Qt::black},
+    } cases[] = {{12, "11.3%", Qt::black},
+                 {53, "50.0%", Qt::black},
+                 {106, "100.0%", Qt::black},
                  {107, "100.9%", QColor(255, 0, 0)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.used);
@@ -139,9 +141,8 @@ TEST(LightProgrammingWindow, Type12SuccessEndsWithTheBarFull) {
     LightProgrammingHost host(*h.link, h.ui, [&](QObject* form, const std::shared_ptr<KVLightProgrammer>& p) {
         KVLightProgramming::Open(form, p);
         shown = editor.findChild<KVLightProgramming*>();
-        QObject::connect(p.get(), &KVLightProgrammer::ProgressChanged, [&] {
-            bars.push_back(shown->findChild<QProgressBar*>("ProgressBar")->value());
-        });
+        QObject::connect(p.get(), &KVLightProgrammer::ProgressChanged,
+                         [&] { bars.push_back(shown->findChild<QProgressBar*>("ProgressBar")->value()); });
     });
     QObject::connect(h.link.get(), &KVCommLink::PacketReceived, &host, &LightProgrammingHost::ProcessPacket);
     lightprog::ProgramBuilder b;
