@@ -9,7 +9,9 @@
 // --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
 // --state-report keeps the product's state (identity, EEPROM) in FILE,
 // replaced whole after every change; the format is in ProductCore.h.
+// As device 1.1 it is a KVLight controller (LightControllerHandler.h).
 
+#include "testkit/sim/LightControllerHandler.h"
 #include "testkit/sim/SimulatedProduct.h"
 
 #include <csignal>
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
+    if (options.deviceMajor == 1 && options.deviceMinor == 1)
+        options.handlers.push_back(std::make_shared<testkit::LightControllerHandler>());
     testkit::SimulatedProduct product(options);
     if (!product.Start()) {
         std::perror("kvsim: cannot open a pseudo-terminal or write the state report");
