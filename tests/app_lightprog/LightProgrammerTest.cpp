@@ -178,6 +178,18 @@ TEST_F(LightProgrammerTest, EmptyProgramOnType12) {
         EXPECT_EQ(track, kEmptyTrack);
 }
 
+TEST_F(LightProgrammerTest, Type12WriteFailureIsReportedAndStillResets) {
+    Attach(1, 2);
+    controller.handlers = {light}; // nothing answers the EEPROM requests
+    Run();
+    EXPECT_EQ(log.Milestones(),
+              (QStringList{"Connected", "ProgrammingStarted(12,106)", "ProgrammingFailed"}));
+    ASSERT_EQ(h.ui.boxes.size(), 1u);
+    EXPECT_TRUE(h.ui.boxes[0].text.startsWith("Write timed out.")) << "the engine's own message";
+    EXPECT_EQ(h.api.resets, 1);
+    ExpectReleased();
+}
+
 TEST_F(LightProgrammerTest, TransmitterRangeIsOrderedIntoTheImage) {
     const struct {
         int low, high;

@@ -44,10 +44,11 @@ constexpr uint8_t kProportionalTopMarker = 252;
 constexpr int32_t kSegmentAreaLength = 214;
 constexpr int32_t kEEPROMRequestSize = 64;
 
-constexpr int32_t kXMitLow = 800;
-constexpr int32_t kXMitHigh = 2200;
-constexpr int32_t kStandardXMitMin = 1200;
-constexpr int32_t kStandardXMitMax = 1800;
+constexpr int32_t kXMitLow = LightProgram::kXMitRange.low;
+constexpr int32_t kXMitHigh = LightProgram::kXMitRange.high;
+// The range of the older controller, which takes no other.
+constexpr int32_t kStandardXMitMin = LightProgram::kDefaultXMitMin;
+constexpr int32_t kStandardXMitMax = LightProgram::kDefaultXMitMax;
 
 uint8_t Byte(int32_t value) {
     return static_cast<uint8_t>(value & 0xFF);

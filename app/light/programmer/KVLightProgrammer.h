@@ -15,6 +15,7 @@
 // a host that drops the programmer from a terminal event's handler does not
 // destroy it under its own feet; the progress window keeps one for Progress.
 
+#include "app/light/LightProgram.h"
 #include "app/light/programmer/LightRequest.h"
 
 #include <QObject>
@@ -33,14 +34,13 @@ class IUi;
 class KVBuffer;
 class KVCommLink;
 class KVPacket;
-class LightProgram;
 class LightTrack;
 
 class KVLightProgrammer : public QObject, public std::enable_shared_from_this<KVLightProgrammer> {
     Q_OBJECT
 public:
     // Blocks either controller holds.
-    static constexpr int32_t kBlockLimit = 106;
+    static constexpr int32_t kBlockLimit = LightProgram::kBlockLimit;
     static constexpr int32_t kImageLength = 255;
     static constexpr int32_t kRequestChannel = 0x94;
     static constexpr int32_t kReplyChannel = 20;
