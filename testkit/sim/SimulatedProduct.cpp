@@ -27,6 +27,8 @@ SimulatedProduct::SimulatedProduct(SimOptions options, std::unique_ptr<SimTransp
       outPacer_(options.paced) {
     core_.AddHandler(testHandler_);
     core_.AddHandler(eeprom_);
+    for (auto& handler : options.handlers)
+        core_.AddHandler(std::move(handler));
     if (options.inSession)
         core_.LeaveInSession();
     if (!options.stateReport.empty())

@@ -55,6 +55,8 @@ struct SimOptions {
     bool inSession = false;
     // File kept holding the product's state report (empty: none).
     std::string stateReport;
+    // Further product handlers (e.g. a light controller), asked after the built-in ones.
+    std::vector<std::shared_ptr<ProductHandler>> handlers;
 };
 
 class SimulatedProduct {

@@ -14,7 +14,9 @@
 // --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
 // --state-report keeps the product's state (identity, EEPROM) in FILE,
 // replaced whole after every change; the format is in ProductCore.h.
+// As device 1.1 it is a KVLight controller (LightControllerHandler.h).
 
+#include "testkit/sim/LightControllerHandler.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/SimulatedProduct.h"
 
@@ -172,6 +174,8 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
+    if (options.deviceMajor == 1 && options.deviceMinor == 1)
+        options.handlers.push_back(std::make_shared<testkit::LightControllerHandler>());
     std::unique_ptr<testkit::SimulatedAdapter> adapter;
     std::unique_ptr<testkit::SimulatedProduct> alone;
     if (withAdapter) {

@@ -1,0 +1,18 @@
+#pragma once
+// One request of a type 1.1 programming run, waiting to be acknowledged.
+
+#include "app/core/base/KVBuffer.h"
+
+#include <cstdint>
+
+namespace kvapp {
+
+struct LightRequest {
+    // The payload after the kind byte (a copy: the builder reuses its buffer).
+    KVBuffer Data;
+    uint8_t Kind = 0;
+    // What the controller's reply must carry: (kind + every payload byte) mod 256.
+    uint8_t Check = 0;
+};
+
+} // namespace kvapp

@@ -1,0 +1,99 @@
+#pragma once
+// What the light programmer's tests share: a light program to fill, a
+// recorder of the programmer's events, and the simulated controller's
+// handlers behind the in-memory link.
+
+#include "app/light/LightProgram.h"
+#include "app/light/programmer/KVLightProgrammer.h"
+#include "testkit/link/FakeLinkApi.h"
+#include "testkit/random/ScriptedRandom.h"
+#include "testkit/sim/ProductHandler.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace lightprog {
+
+// Events as "Name" or "Name(a,b)", in the order raised; debug text apart.
+struct EventLog {
+    QStringList events;
+    QString debugText;
+
+    void Follow(kvapp::KVLightProgrammer& p) {
+        using P = kvapp::KVLightProgrammer;
+        const auto plain = [this, &p](void (P::*signal)(), const char* name) {
+            QObject::connect(&p, signal, [this, name] { events << name; });
+        };
+        plain(&P::Connected, "Connected");
+        plain(&P::ConnectionFailed, "ConnectionFailed");
+        plain(&P::ProgrammingComplete, "ProgrammingComplete");
+        plain(&P::ProgrammingCanceled, "ProgrammingCanceled");
+        plain(&P::ProgrammingFailed, "ProgrammingFailed");
+        plain(&P::ProgressChanged, "ProgressChanged");
+        QObject::connect(&p, &P::ProgrammingStarted, [this](int32_t u, int32_t l) {
+            events << QStringLiteral("ProgrammingStarted(%1,%2)").arg(u).arg(l);
+        });
+        QObject::connect(&p, &P::ProgrammingFailedDueToCodeSpace, [this](int32_t u, int32_t l) {
+            events << QStringLiteral("ProgrammingFailedDueToCodeSpace(%1,%2)").arg(u).arg(l);
+        });
+        QObject::connect(&p, &P::DebugPrint, [this](const QString& t) { debugText += t; });
+    }
+    // The events without the progress reports.
+    QStringList Milestones() const {
+        QStringList out;
+        for (const QString& e : events)
+            if (e != QLatin1String("ProgressChanged"))
+                out << e;
+        return out;
+    }
+    QString Last() const { return events.isEmpty() ? QString() : events.last(); }
+};
+
+// Routes what reaches the in-memory wire to product handlers, and their
+// replies back, as the simulated product does on a real line.
+struct FakeController {
+    std::vector<std::shared_ptr<testkit::ProductHandler>> handlers;
+
+    // Keeps acknowledging exit requests, as ProductCore does.
+    void Attach(testkit::FakeLinkApi& api) {
+        api.OnSent = [this, &api](const testkit::WirePacket& p) {
+            if (p.channel == 127) {
+                api.Receive(126);
+                return;
+            }
+            testkit::SimPacket request{static_cast<uint8_t>(p.channel), p.payload};
+            std::vector<testkit::SimPacket> replies;
+            for (const auto& h : handlers)
+                if (h->OnPacket(request, replies))
+                    break;
+            for (const auto& r : replies)
+                api.Receive(r.channel, r.payload);
+        };
+    }
+};
+
+// A light program and its tracks, filled by the tests.
+struct ProgramBuilder {
+    testkit::ScriptedRandom random;
+    kvapp::LightProgram program{random};
+
+    kvapp::LightTrack& Track(int t) { return program.Track(t); }
+    void Set(int channel, const char* name, int value) {
+        program.SetData(channel, QString::fromLatin1(name), QString::number(value));
+    }
+    void SetXMit(int low, int high) {
+        program.SetData(1, QStringLiteral("XMit Min"), QString::number(low));
+        program.SetData(1, QStringLiteral("XMit Max"), QString::number(high));
+    }
+    // n plain segments on track t (0.5 s at 40 %).
+    void Fill(int t, int n) {
+        for (int i = 0; i < n; ++i)
+            Track(t).AddTrack(0.5, 40);
+    }
+};
+
+} // namespace lightprog
