@@ -183,6 +183,25 @@ TEST_F(StackTest, ZoomToFitShowsTheWidestTrackWhole) {
     EXPECT_EQ(stack->HScroll()->maximum(), 0);
 }
 
+TEST_F(StackTest, EditingPanelsAreBuiltOnlyForElementsThatAreOnTheScreen) {
+    Fill(1, 100, 1.0);
+    stack->SetTrackVisible(1, true);
+    stack->grab();
+    QCoreApplication::processEvents();
+    KVLightTrack* t = stack->track(1);
+    // The view is 9000 twips wide: elements 1 to 4 start inside it.
+    for (int32_t e = 1; e <= 4; ++e)
+        EXPECT_TRUE(t->GetTrack(e)->PanelCreated()) << e;
+    EXPECT_FALSE(t->GetTrack(5)->PanelCreated());
+    EXPECT_FALSE(t->GetTrack(100)->PanelCreated());
+    // Scrolled into view, an element builds its panel too.
+    stack->FocusOn(1, 100);
+    stack->grab();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->GetTrack(100)->PanelCreated());
+    EXPECT_FALSE(t->GetTrack(50)->PanelCreated());
+}
+
 TEST_F(StackTest, BlockCountCoversHiddenTracksToo) {
     Fill(4, 2, 1.0);
     program.Track(4).SetFunctionCode(1, QStringLiteral("P"));

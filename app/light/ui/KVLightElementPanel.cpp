@@ -2,6 +2,7 @@
 
 #include "app/core/base/Twips.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,16 @@ const int32_t kFunctionHeight = 225;
 } // namespace
 
 KVLightElementPanel::KVLightElementPanel(QWidget* parent) : QWidget(parent) {
+    // A form of its own on the black track area, not in the area's colours.
+    QPalette own = palette();
+    const QPalette standard = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText})
+        own.setColor(role, standard.color(role));
+    setPalette(own);
+    // Small enough that "Brightness1" fits its caption's width.
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
     setAutoFillBackground(true);
     gradient_ = new QLabel(this);
     gradient_->setObjectName(QStringLiteral("GradientPicture"));
