@@ -12,10 +12,6 @@ namespace kvapp {
 
 namespace {
 
-int Px(int32_t twips) {
-    return Twips::ToPixels(twips);
-}
-
 const int32_t kFrameLeft = 180;
 const int32_t kFrameWidth = 1600;
 const int32_t kFrameHeight = 310;
@@ -57,14 +53,18 @@ KVLightElementPanel::KVLightElementPanel(QWidget* parent) : QWidget(parent) {
     for (int32_t i = 0; i < kBoxCount; ++i) {
         QWidget* frame = new QWidget(this);
         frame->setObjectName(QLatin1String(names[i]));
-        frame->setGeometry(Px(kFrameLeft), 0, Px(kFrameWidth), Px(kFrameHeight));
+        frame->setGeometry(Twips::ToPixels(kFrameLeft), 0, Twips::ToPixels(kFrameWidth),
+                           Twips::ToPixels(kFrameHeight));
         QLabel* caption = new QLabel(QLatin1String(captions[i]), frame);
-        caption->setGeometry(0, 0, Px(i == TimeBox ? kTimeCaptionWidth : kCaptionWidth), Px(kUnitSize));
+        caption->setGeometry(0, 0, Twips::ToPixels(i == TimeBox ? kTimeCaptionWidth : kCaptionWidth),
+                             Twips::ToPixels(kUnitSize));
         QLabel* unit = new QLabel(QLatin1String(units[i]), frame);
-        unit->setGeometry(Px(kUnitLeft), 0, Px(kUnitSize), Px(kUnitSize));
+        unit->setGeometry(Twips::ToPixels(kUnitLeft), 0, Twips::ToPixels(kUnitSize),
+                          Twips::ToPixels(kUnitSize));
         QLineEdit* box = new QLineEdit(frame);
         box->setObjectName(QLatin1String(boxNames[i]));
-        box->setGeometry(Px(kBoxLeft), 0, Px(kBoxWidth), Px(kBoxHeight));
+        box->setGeometry(Twips::ToPixels(kBoxLeft), 0, Twips::ToPixels(kBoxWidth),
+                         Twips::ToPixels(kBoxHeight));
         frames_[static_cast<size_t>(i)] = frame;
         boxes_[static_cast<size_t>(i)] = box;
         labels_[static_cast<size_t>(2 * i)] = caption;
@@ -73,7 +73,8 @@ KVLightElementPanel::KVLightElementPanel(QWidget* parent) : QWidget(parent) {
 
     functionPicture_ = new QWidget(this);
     functionPicture_->setObjectName(QStringLiteral("FunctionPicture"));
-    functionPicture_->setGeometry(0, Px(kFunctionTop), Px(kFunctionWidth), Px(kFunctionHeight));
+    functionPicture_->setGeometry(0, Twips::ToPixels(kFunctionTop), Twips::ToPixels(kFunctionWidth),
+                                  Twips::ToPixels(kFunctionHeight));
     functionPicture_->setAutoFillBackground(true);
     QPalette black = functionPicture_->palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -108,8 +109,8 @@ int32_t KVLightElementPanel::SliderInnerHeight() const {
 
 void KVLightElementPanel::SetFrameTop(Box box, int32_t top) {
     QWidget* frame = frames_[box];
-    if (frame->y() != Px(top))
-        frame->move(frame->x(), Px(top));
+    if (frame->y() != Twips::ToPixels(top))
+        frame->move(frame->x(), Twips::ToPixels(top));
 }
 
 } // namespace kvapp
