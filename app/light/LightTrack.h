@@ -31,6 +31,9 @@ public:
     LightTrack(IRandom& random, bool topTrack, QObject* parent = nullptr);
 
     bool TopTrack() const { return topTrack_; }
+    // The source of chance for unrecognised function codes, which the track
+    // view also draws from when it colours such a segment.
+    IRandom& Random() const { return random_; }
     bool Binary() const { return binary_; }
     // Re-limits every segment's brightnesses; changes are announced.
     void SetBinary(bool binary);

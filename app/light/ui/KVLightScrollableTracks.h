@@ -1,0 +1,107 @@
+#pragma once
+// The light editor's track area: tracks stacked one above the other in a
+// black container, only the visible ones shown and sharing its height, all
+// scrolled together by one scroll bar and zoomed together by one time scale
+// (twips per second). One track is the selected one. Every notification of a
+// track is passed on with the track's 1-based number.
+//
+// Zooming and bringing a segment into view run inside a freeze of the
+// document's history, so the editor draws the re-layout once.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QScrollBar;
+
+namespace kvapp {
+
+class History;
+class IUi;
+class KVLightTrack;
+
+class KVLightScrollableTracks : public QWidget {
+    Q_OBJECT
+public:
+    explicit KVLightScrollableTracks(IUi& ui, QWidget* parent = nullptr);
+    ~KVLightScrollableTracks() override;
+
+    // The document's history; required before any zoom or FocusOn.
+    void Initialize(History* history);
+
+    int32_t TrackCount() const { return static_cast<int32_t>(tracks_.size()); }
+    void SetTrackCount(int32_t count);
+    // index in 1..TrackCount.
+    KVLightTrack* track(int32_t index) const;
+    bool TrackVisible(int32_t index) const;
+    void SetTrackVisible(int32_t index, bool visible);
+    int32_t SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int32_t index);
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float timeScale);
+    // All tracks' blocks, visible or not.
+    int32_t BlockCount() const;
+
+    // Scrolls segment elementIndex of track trackIndex into view and gives it
+    // the focus; nothing when either is 0.
+    void FocusOn(int32_t trackIndex, int32_t elementIndex);
+    void FocusOnSelection();
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomToDefault();
+    void ZoomToFit();
+    static float ClampZoom(float value);
+
+    QScrollBar* HScroll() const { return scroll_; }
+    QWidget* Container() const { return container_; }
+    // Twips per scroll step, and how far the tracks are shifted to the left.
+    float ScrollUnit() const { return scrollUnit_; }
+    int32_t ScrollOffset() const { return scrollOffset_; }
+    // The container's width and height in twips.
+    int32_t VisibleWidth() const { return containerWidth_; }
+    int32_t VisibleHeight() const { return containerHeight_; }
+
+signals:
+    void PasteStateRequested(bool& state);
+    void SegmentAddRequested(int32_t trackIndex);
+    void SegmentCutRequested(int32_t trackIndex, int32_t elementIndex);
+    void SegmentCopyRequested(int32_t trackIndex, int32_t elementIndex);
+    void SegmentDeleteRequested(int32_t trackIndex, int32_t elementIndex);
+    void SegmentInsertRequested(int32_t trackIndex, int32_t elementIndex);
+    void SegmentPasteRequested(int32_t trackIndex, int32_t elementIndex);
+    void SelectionChanged();
+    void TrackBrightnessChanged(int32_t trackIndex, int32_t elementIndex, int32_t brightness);
+    void TrackBrightness2Changed(int32_t trackIndex, int32_t elementIndex, int32_t brightness2);
+    void TrackFunctionChanged(int32_t trackIndex, int32_t elementIndex, const QString& functionCode);
+    void TrackTimeChanged(int32_t trackIndex, int32_t elementIndex, double time);
+    void TrackInfoRequested(int32_t trackIndex, bool& topTrack);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    KVLightTrack* CreateTrack(int32_t index);
+    void ArrangeTracks();
+    int32_t MaxContentWidth() const;
+    void UpdateScrollSteps();
+    void UpdateScroll();
+    void FocusMoved(QWidget* now);
+
+    IUi& ui_;
+    History* history_ = nullptr;
+    QWidget* container_;
+    QScrollBar* scroll_;
+    std::vector<KVLightTrack*> tracks_;
+    std::vector<bool> trackVisible_;
+    float timeScale_ = 0;
+    int32_t selectedIndex_ = 0;
+    int32_t contentWidth_ = 0;
+    float scrollUnit_ = 1;
+    int32_t scrollOffset_ = 0;
+    int32_t containerWidth_ = 0;
+    int32_t containerHeight_ = 0;
+    bool zooming_ = false;
+};
+
+} // namespace kvapp

@@ -1,0 +1,425 @@
+#include "app/light/ui/KVLightTrack.h"
+
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/Messenger.h"
+#include "app/core/base/Rounding.h"
+#include "app/light/LightTrack.h"
+#include "app/light/ui/KVLightTrackElement.h"
+#include "app/ui/SystemColors.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kvapp {
+
+namespace {
+
+const uint32_t kSelectedBackground = 0x000080;
+const uint32_t kBackground = 0x000040;
+
+} // namespace
+
+KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
+    : QWidget(parent), ui_(ui), messenger_(new Messenger(this)) {
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(messenger_, &Messenger::MessageReceived, this,
+            [this](const QString& message, QObject*& sender, QVariant& value) {
+                MessageReceived(message, sender, value);
+            });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { KVDebug::RunHandler([&] { FocusMoved(old, now); }); });
+
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("mnuPopup"));
+    QAction* add = popup_->addAction(QStringLiteral("&Add"));
+    add->setObjectName(QStringLiteral("mnuPopupAdd"));
+    popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSep1"));
+    QAction* paste = popup_->addAction(QStringLiteral("&Paste"));
+    paste->setObjectName(QStringLiteral("mnuPopupPaste"));
+    connect(add, &QAction::triggered, this,
+            [this] { KVDebug::RunHandler([this] { emit SegmentAddRequested(); }); });
+    connect(paste, &QAction::triggered, this,
+            [this] { KVDebug::RunHandler([this] { emit SegmentPasteRequested(GetTrackCount() + 1); }); });
+    SetSelected(false);
+}
+
+KVLightTrack::~KVLightTrack() = default;
+
+void KVLightTrack::SetModel(LightTrack* model) {
+    if (model == model_)
+        return;
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    Clear();
+    model_ = model;
+    if (model == nullptr)
+        return;
+    connect(model, &LightTrack::SegmentInserted, this, &KVLightTrack::SegmentInserted);
+    connect(model, &LightTrack::SegmentRemoved, this, &KVLightTrack::SegmentRemoved);
+    connect(model, &LightTrack::SegmentChanged, this,
+            [this](int32_t index, LightTrack::Field field) { GetTrack(index)->ModelChanged(field); });
+    connect(model, &LightTrack::BinaryChanged, this, [this] {
+        for (KVLightTrackElement* element : elements_)
+            element->ModelBinaryChanged();
+    });
+    connect(model, &LightTrack::LightColorChanged, this, [this] {
+        for (KVLightTrackElement* element : elements_)
+            element->ModelLightColorChanged();
+    });
+    connect(model, &QObject::destroyed, this, [this] { Clear(); });
+    // One layout for the whole track rather than one per segment.
+    std::vector<KVLightTrackElement*> created;
+    for (int32_t index = 1; index <= model->GetTrackCount(); ++index)
+        created.push_back(CreateElement(index));
+    Arrange();
+    for (KVLightTrackElement* element : created) {
+        element->show();
+        element->InitializeComplete();
+    }
+}
+
+void KVLightTrack::Clear() {
+    std::vector<KVLightTrackElement*> elements;
+    elements.swap(elements_);
+    for (KVLightTrackElement* element : elements)
+        Drop(element);
+    Arrange();
+}
+
+void KVLightTrack::SetSelected(bool selected) {
+    selected_ = selected;
+    update();
+    SetSelectedIndex(SelectedIndex());
+    emit SelectionChanged();
+}
+
+bool KVLightTrack::Binary() const {
+    return model_ && model_->Binary();
+}
+
+void KVLightTrack::SetBinary(bool binary) {
+    KVDebug::Assert(model_ != nullptr);
+    model_->SetBinary(binary);
+}
+
+uint32_t KVLightTrack::LightColor() const {
+    return model_ ? model_->LightColor() : 0xFFFFFF;
+}
+
+void KVLightTrack::SetLightColor(uint32_t color) {
+    KVDebug::Assert(model_ != nullptr);
+    model_->SetLightColor(color);
+}
+
+void KVLightTrack::SetTimeScale(float timeScale) {
+    timeScale_ = timeScale;
+    for (KVLightTrackElement* element : elements_)
+        element->SetTimeScale(timeScale);
+    Arrange();
+}
+
+int32_t KVLightTrack::BlockCount() const {
+    return model_ ? model_->BlockCount() : 1;
+}
+
+int32_t KVLightTrack::SelectedIndex() const {
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if (elements_[i]->Selected())
+            return static_cast<int32_t>(i) + 1;
+    return 0;
+}
+
+void KVLightTrack::SetSelectedIndex(int32_t index) {
+    for (size_t i = 0; i < elements_.size(); ++i)
+        elements_[i]->SetSelected(static_cast<int32_t>(i) + 1 == index);
+}
+
+int32_t KVLightTrack::SelectedIndexCount() const {
+    return static_cast<int32_t>(
+        std::count_if(elements_.begin(), elements_.end(), [](auto* e) { return e->Selected(); }));
+}
+
+int32_t KVLightTrack::SelectedIndices(int32_t n) const {
+    KVDebug::Assert(n >= 1 && n <= SelectedIndexCount());
+    int32_t seen = 0;
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if (elements_[i]->Selected() && ++seen == n)
+            return static_cast<int32_t>(i) + 1;
+    return 0;
+}
+
+void KVLightTrack::SelectRangeTo(int32_t k) {
+    const int32_t count = GetTrackCount();
+    int32_t first = SelectedIndex();
+    if (first == 0) {
+        SetSelectedIndex(k);
+        return;
+    }
+    int32_t last = first;
+    while (last < count && elements_[static_cast<size_t>(last)]->Selected())
+        ++last;
+    if (k < first)
+        first = k;
+    if (k > first)
+        last = k;
+    for (int32_t i = 1; i <= count; ++i)
+        elements_[static_cast<size_t>(i) - 1]->SetSelected(first <= i && i <= last);
+}
+
+void KVLightTrack::Arrange() {
+    int32_t total = 0;
+    float time = 0;
+    for (KVLightTrackElement* element : elements_) {
+        total = static_cast<int32_t>(Rounding::Round(static_cast<double>(total) + element->Geometry().width));
+        time += static_cast<float>(element->time());
+    }
+    const bool enabled = isEnabled();
+    int32_t left = total;
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+        KVLightTrackElement* element = *it;
+        left -= element->Geometry().width;
+        if (element->isEnabled() != enabled)
+            element->setEnabled(enabled);
+        element->Place(left, geometry_.height);
+    }
+    timeLimit_ = time;
+    if (total != contentWidth_) {
+        contentWidth_ = total;
+        emit ContentWidthChanged();
+    }
+}
+
+int32_t KVLightTrack::AddTrack(double time, int32_t brightness) {
+    return InsertTrack(GetTrackCount() + 1, time, brightness, QString(), -1);
+}
+
+int32_t KVLightTrack::InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
+                                  int32_t brightness2) {
+    KVDebug::Assert(model_ != nullptr);
+    return model_->InsertTrack(index, time, brightness, functionCode, brightness2);
+}
+
+void KVLightTrack::RemoveTrack(int32_t index) {
+    KVDebug::Assert(model_ != nullptr);
+    model_->RemoveTrack(index);
+}
+
+KVLightTrackElement* KVLightTrack::GetTrack(int32_t index) const {
+    KVDebug::Assert(index >= 1 && index <= GetTrackCount());
+    return elements_[static_cast<size_t>(index) - 1];
+}
+
+int32_t KVLightTrack::GetTrackLeft(int32_t index) const {
+    return GetTrack(index)->Geometry().left;
+}
+
+int32_t KVLightTrack::GetTrackWidth(int32_t index) const {
+    return GetTrack(index)->Geometry().width;
+}
+
+void KVLightTrack::Commit() {
+    // A handler may remove elements while they commit; work on a copy.
+    const std::vector<QPointer<KVLightTrackElement>> elements(elements_.begin(), elements_.end());
+    for (const auto& element : elements)
+        if (element)
+            element->Commit();
+}
+
+void KVLightTrack::FocusOn(int32_t index) {
+    GetTrack(index)->setFocus(Qt::OtherFocusReason);
+}
+
+void KVLightTrack::Place(const TwipsRect& geometry) {
+    if (geometry == geometry_)
+        return;
+    const bool resized = geometry.height != geometry_.height;
+    geometry_ = geometry;
+    const QRect pixels = geometry.ToPixels();
+    if (this->geometry() != pixels)
+        setGeometry(pixels);
+    if (resized)
+        for (KVLightTrackElement* element : elements_)
+            element->Place(element->Geometry().left, geometry.height);
+}
+
+void KVLightTrack::OpenPopup(const QPoint& globalPos) {
+    emit FocusRequested();
+    Commit();
+    bool state = false;
+    emit PasteStateRequested(state);
+    popup_->findChild<QAction*>(QStringLiteral("mnuPopupPaste"))->setEnabled(state);
+    popup_->popup(globalPos);
+}
+
+// --- elements ---------------------------------------------------------------
+
+KVLightTrackElement* KVLightTrack::CreateElement(int32_t index) {
+    auto* element = new KVLightTrackElement(*model_, index, ui_, this);
+    element->setObjectName(QStringLiteral("TrackElement") + QString::number(++elementCounter_));
+    elements_.insert(elements_.begin() + (index - 1), element);
+    Renumber(static_cast<size_t>(index));
+    element->SetMessenger(messenger_);
+    element->Initialize(timeScale_);
+    return element;
+}
+
+void KVLightTrack::Renumber(size_t from) {
+    for (size_t i = from; i < elements_.size(); ++i)
+        elements_[i]->SetIndex(static_cast<int32_t>(i) + 1);
+}
+
+void KVLightTrack::Drop(KVLightTrackElement* element) {
+    // The element may be the one whose menu asked for its removal, so it is
+    // only hidden and detached here and deleted once its handlers returned.
+    // The focus goes to the track rather than to a neighbour, whose focus
+    // entry would change the selection.
+    QWidget* focus = QApplication::focusWidget();
+    if (element->HasFocusWithin() || focus == element || element->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
+    element->Detach();
+    element->hide();
+    element->deleteLater();
+}
+
+void KVLightTrack::SegmentInserted(int32_t index) {
+    KVDebug::RunHandler([&] {
+        KVLightTrackElement* element = CreateElement(index);
+        Arrange();
+        element->show();
+        element->InitializeComplete();
+    });
+}
+
+void KVLightTrack::SegmentRemoved(int32_t index) {
+    KVDebug::RunHandler([&] {
+        if (index == SelectedIndex() && index == GetTrackCount())
+            SetSelectedIndex(index - 1);
+        KVLightTrackElement* element = GetTrack(index);
+        elements_.erase(elements_.begin() + (index - 1));
+        Renumber(static_cast<size_t>(index) - 1);
+        Drop(element);
+        Arrange();
+    });
+}
+
+int32_t KVLightTrack::IndexOf(QObject* sender) const {
+    const auto it = std::find(elements_.begin(), elements_.end(), sender);
+    return it == elements_.end() ? 0 : static_cast<int32_t>(it - elements_.begin()) + 1;
+}
+
+KVLightTrackElement* KVLightTrack::ElementOf(QWidget* widget) const {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == this) {
+            auto* element = qobject_cast<KVLightTrackElement*>(widget);
+            return IndexOf(element) != 0 ? element : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void KVLightTrack::FocusMoved(QWidget* old, QWidget* now) {
+    // Without a new focus widget the window lost the focus: no control was left.
+    if (now == nullptr)
+        return;
+    KVLightTrackElement* from = ElementOf(old);
+    KVLightTrackElement* to = ElementOf(now);
+    if (from != nullptr && from != to)
+        from->FocusLeft();
+    else if (from != nullptr && qobject_cast<QLineEdit*>(old) != nullptr)
+        from->FocusLeftBox(old);
+    if (to != nullptr && to != from && IndexOf(to) != 0)
+        to->FocusEntered();
+}
+
+void KVLightTrack::MessageReceived(const QString& message, QObject* sender, QVariant& value) {
+    KVDebug::RunHandler([&] {
+        const int32_t index = IndexOf(sender);
+        auto require = [index] { KVDebug::Assert(index != 0); };
+        if (message == QLatin1String("CutSegment")) {
+            require();
+            emit SegmentCutRequested(index);
+        } else if (message == QLatin1String("CopySegment")) {
+            require();
+            emit SegmentCopyRequested(index);
+        } else if (message == QLatin1String("PasteSegment")) {
+            require();
+            emit SegmentPasteRequested(index);
+        } else if (message == QLatin1String("AddSegment")) {
+            require();
+            emit SegmentAddRequested();
+        } else if (message == QLatin1String("DeleteSegment")) {
+            require();
+            emit SegmentDeleteRequested(index);
+        } else if (message == QLatin1String("InsertSegment")) {
+            require();
+            emit SegmentInsertRequested(index);
+        } else if (message == QLatin1String("FocusRequested")) {
+            require();
+            emit FocusRequested();
+            if (SelectedIndexCount() < 2)
+                SetSelectedIndex(index);
+            FocusOn(index);
+        } else if (message == QLatin1String("SelectionChanged")) {
+            if (selected_)
+                emit SelectionChanged();
+        } else if (message == QLatin1String("SelectOnly")) {
+            if (index != 0)
+                SetSelectedIndex(index);
+        } else if (message == QLatin1String("SelectRange")) {
+            if (index != 0)
+                SelectRangeTo(index);
+        } else if (message == QLatin1String("PasteStateRequested")) {
+            bool state = value.toBool();
+            emit PasteStateRequested(state);
+            value = state;
+        } else if (message == QLatin1String("SelectionStateDesired")) {
+            value = selected_;
+        } else if (message == QLatin1String("BrightnessChanged")) {
+            require();
+            emit BrightnessChanged(index, value.toInt());
+        } else if (message == QLatin1String("Brightness2Changed")) {
+            require();
+            emit Brightness2Changed(index, value.toInt());
+        } else if (message == QLatin1String("FunctionChanged")) {
+            require();
+            emit FunctionChanged(index, value.toString());
+        } else if (message == QLatin1String("TimeChanged")) {
+            require();
+            emit TimeChanged(index, value.toDouble());
+        } else if (message == QLatin1String("TrackResized")) {
+            Arrange();
+        } else if (message == QLatin1String("TrackInfoRequested")) {
+            require();
+            bool top = value.toBool();
+            emit TrackInfoRequested(top);
+            value = top;
+        }
+    });
+}
+
+// --- events -----------------------------------------------------------------
+
+void KVLightTrack::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorFromRgbValue(selected_ ? kSelectedBackground : kBackground));
+}
+
+void KVLightTrack::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        KVDebug::RunHandler([&] { OpenPopup(event->globalPosition().toPoint()); });
+}
+
+void KVLightTrack::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        KVDebug::RunHandler([this] { Arrange(); });
+}
+
+} // namespace kvapp

@@ -1,0 +1,130 @@
+#pragma once
+// One row of the light editor's track area: the segment elements of one
+// track of the light program, laid out from left to right without gaps, with
+// the row's totals, the selection among its elements and a menu for its empty
+// part. The segments are the model's (LightTrack): this view keeps one element
+// per segment by following the model's announcements, and turns what its
+// elements report through the shared Messenger into notifications with
+// 1-based element indexes. In member names, Track stands for a segment element.
+
+#include "app/light/LightTrack.h"
+#include "app/light/ui/TwipsRect.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QMenu;
+class QVariant;
+
+namespace kvapp {
+
+class IUi;
+class KVLightTrackElement;
+class Messenger;
+
+class KVLightTrack : public QWidget {
+    Q_OBJECT
+public:
+    explicit KVLightTrack(IUi& ui, QWidget* parent = nullptr);
+    ~KVLightTrack() override;
+
+    // The model track shown; nullptr shows an empty track.
+    LightTrack* Model() const { return model_; }
+    void SetModel(LightTrack* model);
+
+    bool Selected() const { return selected_; }
+    // Keeps only the first selected element selected.
+    void SetSelected(bool selected);
+    // The model's; writes go to the model.
+    bool Binary() const;
+    void SetBinary(bool binary);
+    uint32_t LightColor() const;
+    void SetLightColor(uint32_t color);
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float timeScale);
+    int32_t ContentWidth() const { return contentWidth_; }
+    float TimeLimit() const { return timeLimit_; }
+    int32_t BlockCount() const;
+
+    // The first selected element, 0 for none; a write selects exactly that one.
+    int32_t SelectedIndex() const;
+    void SetSelectedIndex(int32_t index);
+    int32_t SelectedIndexCount() const;
+    // The n-th selected element from the left, n in 1..SelectedIndexCount.
+    int32_t SelectedIndices(int32_t n) const;
+    // The Shift-click rule: from the first selected element to k, or from k
+    // to the end of the first selected run.
+    void SelectRangeTo(int32_t k);
+
+    void Arrange();
+    int32_t AddTrack(double time, int32_t brightness);
+    // A segment in the model at index (1..count + 1); -1 stands for the defaults.
+    int32_t InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
+                        int32_t brightness2);
+    void RemoveTrack(int32_t index);
+    KVLightTrackElement* GetTrack(int32_t index) const;
+    int32_t GetTrackCount() const { return static_cast<int32_t>(elements_.size()); }
+    int32_t GetTrackLeft(int32_t index) const;
+    int32_t GetTrackWidth(int32_t index) const;
+    void Commit();
+    void FocusOn(int32_t index);
+
+    // Position and size in twips as the stack places it.
+    const TwipsRect& Geometry() const { return geometry_; }
+    void Place(const TwipsRect& geometry);
+
+    QMenu* PopupMenu() const { return popup_; }
+    // Opens the menu of the empty part as a right click there does.
+    void OpenPopup(const QPoint& globalPos);
+
+signals:
+    void ContentWidthChanged();
+    void BrightnessChanged(int32_t element, int32_t brightness);
+    void Brightness2Changed(int32_t element, int32_t brightness2);
+    void FocusRequested();
+    void FunctionChanged(int32_t element, const QString& functionCode);
+    void PasteStateRequested(bool& state);
+    void SegmentAddRequested();
+    void SegmentCutRequested(int32_t element);
+    void SegmentCopyRequested(int32_t element);
+    void SegmentDeleteRequested(int32_t element);
+    void SegmentInsertRequested(int32_t element);
+    void SegmentPasteRequested(int32_t element);
+    void SelectionChanged();
+    void TimeChanged(int32_t element, double time);
+    void TrackInfoRequested(bool& topTrack);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Clear();
+    KVLightTrackElement* CreateElement(int32_t index);
+    void Renumber(size_t from);
+    void Drop(KVLightTrackElement* element);
+    void SegmentInserted(int32_t index);
+    void SegmentRemoved(int32_t index);
+    void MessageReceived(const QString& message, QObject* sender, QVariant& value);
+    void FocusMoved(QWidget* old, QWidget* now);
+    KVLightTrackElement* ElementOf(QWidget* widget) const;
+    int32_t IndexOf(QObject* sender) const;
+
+    IUi& ui_;
+    QPointer<LightTrack> model_;
+    std::vector<KVLightTrackElement*> elements_;
+    int32_t elementCounter_ = 0;
+    Messenger* messenger_;
+    float timeScale_ = 0;
+    bool selected_ = false;
+    int32_t contentWidth_ = 0;
+    float timeLimit_ = 0;
+    TwipsRect geometry_;
+    QMenu* popup_;
+};
+
+} // namespace kvapp
