@@ -101,8 +101,9 @@ TEST_F(ElementTest, WidthFollowsTheTimeAndDecidesWhatTheElementShows) {
         EXPECT_EQ(e->Geometry().width, c.width);
         EXPECT_EQ(e->DragArea()->isVisibleTo(e), c.grip);
         EXPECT_EQ(panel->isVisibleTo(e), c.panel);
-        if (c.panel)
+        if (c.panel) {
             EXPECT_EQ(panel->width(), c.panelWidth);
+        }
         EXPECT_EQ(panel->TextBox(KVLightElementPanel::TimeBox)->isEnabled(), c.panelWidth == 125);
     }
 }
