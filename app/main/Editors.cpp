@@ -1,6 +1,8 @@
 #include "app/main/Editors.h"
 
 #include "app/editors/relay/ui/KVRelayControl.h"
+#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/ui/TresselControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 
@@ -9,6 +11,7 @@ namespace kvapp {
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
     editors.Register<KVRelayControl>(QStringLiteral("KVLink.KVRelayControl"));
+    editors.Register<TresselControl>(TresselModel::kClassName);
 }
 
 } // namespace kvapp

@@ -5,12 +5,15 @@
 //   kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]
 //         [--eeprom FILE] [--paced] [--no-identify]
 //         [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
-//         [--state-report FILE]
+//         [--state-report FILE] [--tressel]
+// --tressel adds the Tressel controller's programs and setting (TresselHandler)
+// and, unless --device says otherwise, identifies as device 100.1.
 // --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
 // --state-report keeps the product's state (identity, EEPROM) in FILE,
 // replaced whole after every change; the format is in ProductCore.h.
 
 #include "testkit/sim/SimulatedProduct.h"
+#include "testkit/sim/TresselHandler.h"
 
 #include <csignal>
 #include <cstdio>
@@ -71,7 +74,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: kvsim [--link PATH] [--hid-fifo PATH] [--device MAJ.MIN] [--firmware MAJ.MIN]\n"
                  "             [--eeprom FILE] [--paced] [--no-identify] [--fault NAME[:MS]]\n"
-                 "             [--state-report FILE]\n");
+                 "             [--state-report FILE] [--tressel]\n");
     return 2;
 }
 
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
     std::string link;
     testkit::SimFault fault = testkit::SimFault::None;
     uint32_t delayMs = 0;
+    bool tressel = false;
+    bool deviceGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
         else if (arg == "--hid-fifo" && hasValue)
             options.hidFifo = argv[++i];
         else if (arg == "--device" && hasValue) {
+            deviceGiven = true;
             if (!ParsePair(argv[++i], options.deviceMajor, options.deviceMinor))
                 return Usage();
         } else if (arg == "--firmware" && hasValue) {
@@ -100,6 +106,8 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--paced")
             options.paced = true;
+        else if (arg == "--tressel")
+            tressel = true;
         else if (arg == "--no-identify")
             options.identifies = false;
         else if (arg == "--state-report" && hasValue)
@@ -111,7 +119,13 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
+    if (tressel && !deviceGiven) {
+        options.deviceMajor = 100;
+        options.deviceMinor = 1;
+    }
     testkit::SimulatedProduct product(options);
+    if (tressel)
+        product.AddHandler(std::make_shared<testkit::TresselHandler>());
     if (!product.Start()) {
         std::perror("kvsim: cannot open a pseudo-terminal or write the state report");
         return 1;
