@@ -41,7 +41,7 @@ void TresselHandler::Reply(uint8_t requestChannel, SimPacket reply, std::vector<
             ++reply.payload[2];
         break;
     case TresselFault::Short:
-        reply.payload.resize(std::min<size_t>(reply.payload.size(), 1));
+        reply.payload.resize(reply.payload.size() > 1 ? 1 : 0);
         break;
     case TresselFault::None:
         break;

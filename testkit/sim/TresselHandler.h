@@ -31,7 +31,7 @@ enum class TresselFault {
     Silent,       // takes the request and sends no reply
     WrongProgram, // the reply names the other program
     WrongOffset,  // a 0x33 reply names an offset one past the requested one
-    Short,        // the reply holds only its first byte
+    Short,        // the reply keeps only its first byte (none when it has one)
 };
 
 class TresselHandler : public ProductHandler {

@@ -1,8 +1,8 @@
 // The Tressel editor's logic over the link fake in virtual time: its two
 // documents, the guards around a transfer and the controller's refusals.
 
-#include "app/core/base/KVDebug.h"
 #include "app/editors/tressel/TresselModel.h"
+#include "app/core/base/KVDebug.h"
 #include "app/editors/tressel/TresselUndoablePWMChange.h"
 #include "tests/app_tressel/TresselFixture.h"
 
