@@ -26,14 +26,18 @@
 #include "tests/app_tressel/TresselFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace kvapp;
 using Bytes = std::vector<uint8_t>;
@@ -170,6 +174,39 @@ TEST_F(TresselEndToEndTest, BothProgramsAreDownloadedSavedReopenedAndUploaded) {
     EXPECT_EQ(model.Program(1).Length(), 4);
     EXPECT_EQ(tressel->ProgramFrame(0)->title(), "Program 1 - second.Tressel*");
     EXPECT_TRUE(main.ui.boxes.empty());
+}
+
+TEST_F(TresselEndToEndTest, KVLinkBinHandsTheControllerToTheTresselEditorWhereTheVendorIsAdmitted) {
+    if (!KVProductList::BuildVendors().contains(QStringLiteral("NQ")))
+        GTEST_SKIP() << "this build admits only " << KVProductList::BuildVendors().join(',').toStdString();
+    // The start page says hello until the controller identifies itself; the
+    // Tressel editor then takes over and lets it go with the exit request.
+    const QString home = Path("home");
+    for (const char* sub : {"run", "config", "data"})
+        ASSERT_TRUE(QDir().mkpath(home + "/" + sub));
+    ASSERT_EQ(chmod(QFile::encodeName(home + "/run").constData(), 0700), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(); // with the device tree
+    environment.insert("XDG_RUNTIME_DIR", home + "/run");
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QString::fromLocal8Bit(qgetenv("KVLINK_OUT_DIR")) + "/KVLink.bin", {"-program"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const bool letGo = adapter.Product().WaitUntil(
+        [](const testkit::SimulatedProduct& product) {
+            for (const testkit::SimPacket& packet : product.Received())
+                if (packet.channel == 127)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(15));
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(5000);
 }
 
 } // namespace
