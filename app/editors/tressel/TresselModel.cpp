@@ -128,8 +128,10 @@ void TresselModel::Download(int32_t program) {
 bool TresselModel::DownloadProgram(int32_t program) {
     History& history = ProgramHistory(program);
     downloadAllZero_ = true;
-    // The save question may come: the program stays as it is when it is cancelled.
-    ui_.SetBusyCursor(false);
+    // The save question may come (without the hourglass): the program stays
+    // as it is when it is cancelled.
+    if (history.SaveDirty())
+        ui_.SetBusyCursor(false);
     if (!history.NewHistory())
         return false;
     ui_.SetBusyCursor(true);

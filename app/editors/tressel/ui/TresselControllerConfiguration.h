@@ -4,7 +4,10 @@
 // writes the setting through the editor and closes only when that worked;
 // Cancel closes. Shown modeless; it deletes itself when closed.
 
+#include "app/editors/tressel/TresselModel.h"
+
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -13,8 +16,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace kvapp {
-
-class TresselModel;
 
 class TresselControllerConfiguration : public QDialog {
     Q_OBJECT
@@ -35,7 +36,8 @@ private:
     std::array<QRadioButton*, 3> optReceiver_{};
     QPushButton* ok_;
     QPushButton* cancel_;
-    TresselModel* control_ = nullptr;
+    // The editor may go first while the dialog stays open.
+    QPointer<TresselModel> control_;
     int32_t setting_ = 0;
 };
 
