@@ -4,6 +4,8 @@
 #include "app/core/startup/Program.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
+#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/ui/TresselControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 
@@ -16,6 +18,7 @@ void RegisterEditors(ProductEditorFactory& editors) {
                      [](const EditorServices& services, QWidget* parent) {
                          return new EEPROMEditorControl(services.link, services.program.ui(), parent);
                      });
+    editors.Register<TresselControl>(TresselModel::kClassName);
 }
 
 } // namespace kvapp

@@ -6,11 +6,13 @@
 //         [--device MAJ.MIN] [--firmware MAJ.MIN] [--eeprom FILE] [--paced]
 //         [--no-identify] [--in-session]
 //         [--fault silent|delayed:MS|duplicated|corrupted|short|hangup]
-//         [--state-report FILE]
+//         [--state-report FILE] [--tressel]
 // --product sets the device type from the product table (--help lists them).
 // --adapter puts a native adapter in front of the product in a fake sysfs
 // tree of its own, removed when kvsim ends, and prints the two lines
 // KVLINK_SYSFS_ROOT=... and KVLINK_DEV_ROOT=... after the slave path.
+// --tressel adds the Tressel controller's programs and setting (TresselHandler)
+// and, unless --device says otherwise, identifies as device 100.1.
 // --eeprom takes the EEPROM's contents from a file (at most 64 KiB).
 // --state-report keeps the product's state (identity, EEPROM) in FILE,
 // replaced whole after every change; the format is in ProductCore.h.
@@ -19,6 +21,7 @@
 #include "testkit/sim/LightControllerHandler.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/SimulatedProduct.h"
+#include "testkit/sim/TresselHandler.h"
 
 #include <csignal>
 #include <cstdio>
@@ -100,12 +103,14 @@ int Usage(FILE* out = stderr) {
                  "usage: kvsim [--product NAME] [--adapter] [--link PATH] [--hid-fifo PATH]\n"
                  "             [--device MAJ.MIN] [--firmware MAJ.MIN] [--eeprom FILE] [--paced]\n"
                  "             [--no-identify] [--in-session] [--fault NAME[:MS]] [--state-report FILE]\n"
+                 "             [--tressel]\n"
                  "\n"
                  "A simulated product on a pseudo-terminal; prints the terminal's path and runs\n"
                  "until interrupted. --adapter also builds a fake sysfs tree with a native adapter\n"
                  "in front of the product and prints KVLINK_SYSFS_ROOT=... and KVLINK_DEV_ROOT=...,\n"
                  "the environment that points KVLink at it. --in-session starts the product in the\n"
                  "session of an earlier run: it echoes hellos but identifies only after a reset.\n"
+                 "--tressel adds a Tressel controller (device 100.1 unless --device says otherwise).\n"
                  "\n"
                  "Products (--product):\n");
     for (const auto& product : kProducts)
@@ -131,6 +136,8 @@ int main(int argc, char** argv) {
     bool withAdapter = false;
     testkit::SimFault fault = testkit::SimFault::None;
     uint32_t delayMs = 0;
+    bool tressel = false;
+    bool deviceGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -151,6 +158,7 @@ int main(int argc, char** argv) {
         else if (arg == "--hid-fifo" && hasValue)
             options.hidFifo = argv[++i];
         else if (arg == "--device" && hasValue) {
+            deviceGiven = true;
             if (!ParsePair(argv[++i], options.deviceMajor, options.deviceMinor))
                 return Usage();
         } else if (arg == "--firmware" && hasValue) {
@@ -161,6 +169,8 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--paced")
             options.paced = true;
+        else if (arg == "--tressel")
+            tressel = true;
         else if (arg == "--no-identify")
             options.identifies = false;
         else if (arg == "--in-session")
@@ -174,6 +184,12 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
+    if (tressel && !deviceGiven) {
+        options.deviceMajor = 100;
+        options.deviceMinor = 1;
+    }
+    if (tressel)
+        options.handlers.push_back(std::make_shared<testkit::TresselHandler>());
     if (options.deviceMajor == 1 && options.deviceMinor == 1)
         options.handlers.push_back(std::make_shared<testkit::LightControllerHandler>());
     std::unique_ptr<testkit::SimulatedAdapter> adapter;

@@ -241,7 +241,7 @@ TEST(CommLink, RejectedIdentificationKeepsTheClassAndShowsOneBox) {
         h.api.Receive(0, {1, 1});
         h.Tick();
     }
-    h.api.Receive(0, Identification(100, 1));
+    h.api.Receive(0, Identification(99, 1));
     h.Tick();
     EXPECT_TRUE(h.link->ready());
     EXPECT_EQ(h.link->Class(), kRelay);

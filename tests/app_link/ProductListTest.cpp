@@ -28,8 +28,10 @@ KVBuffer BufferOf(const Bytes& bytes) {
     return b;
 }
 
+// The shipped configuration, whatever this build admits.
 const KVProductList& Table() {
-    return KVProducts::ProductList();
+    static const KVProductList table(QStringList{QStringLiteral("KV")});
+    return table;
 }
 
 TEST(ProductList, HoldsTheAdmittedRowsInOrder) {
@@ -65,12 +67,28 @@ TEST(ProductList, HoldsTheAdmittedRowsInOrder) {
 }
 
 TEST(ProductList, OnlyTheKVVendorIsAdmitted) {
-    KVProductList list;
+    KVProductList list(QStringList{QStringLiteral("KV")});
     list.AddProduct("kv", "X", "C", 9, 9, "x", "X File", false); // case-sensitive prefix
     list.AddProduct("NQ", "Y", "C", 9, 8, "y", "Y File", false);
     list.AddProduct("KV", "Z", "C", 9, 7, "z", "Z File", false);
     ASSERT_EQ(list.Size(), 6);
     EXPECT_EQ(list.ByIndex(6).Name(), "Z");
+}
+
+TEST(ProductList, AdmittingTheTresselVendorAddsItsRow) {
+    const KVProductList list(QStringList{QStringLiteral("KV"), QStringLiteral("NQ")});
+    ASSERT_EQ(list.Size(), 6);
+    const KVProductProfile& tressel = list.ByIndex(6);
+    EXPECT_EQ(tressel.Name(), "Tressel");
+    EXPECT_EQ(tressel.Class(), "KVLink.TresselControl");
+    EXPECT_EQ(tressel.fileDescription(), "Tressel File");
+    EXPECT_TRUE(tressel.registerAssociations());
+    EXPECT_EQ(list.ByExtension("tressel"), &tressel);
+    std::optional<Version> type;
+    std::optional<Version> firmware;
+    EXPECT_EQ(list.ByIdentificationBuffer(BufferOf({100, 1, 0, 0, 101}), type, firmware), &tressel);
+    // The build's own table follows its setting.
+    EXPECT_EQ(KVProducts::ProductList().Size(), KVProductList::BuildVendors().contains("NQ") ? 6 : 5);
 }
 
 TEST(ProductList, ByExtensionIgnoresCaseAndKnowsOnlyAdmittedRows) {

@@ -3,6 +3,7 @@
 #include "app/core/host/InstanceChannel.h"
 #include "app/core/host/InstanceLock.h"
 #include "app/core/host/InstanceServer.h"
+#include "app/core/link/KVProductList.h"
 #include "testkit/qt/EventWait.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,8 @@ TEST_F(KVLinkProcesses, RegisterWritesTheAssociationsAndEndsWithoutADisplay) {
     const QByteArray text = store.readAll();
     EXPECT_TRUE(text.contains(".kvlight")) << text.toStdString();
     EXPECT_TRUE(text.contains(".relay"));
-    EXPECT_FALSE(text.contains(".Tressel"));
+    // Only a build that admits the Tressel's vendor prefix registers its documents.
+    EXPECT_EQ(text.contains(".Tressel"), KVProductList::BuildVendors().contains(QStringLiteral("NQ")));
 }
 
 } // namespace

@@ -19,22 +19,19 @@
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
+#include "testkit/qt/MainProgramProcess.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <sys/stat.h>
 
 using namespace kvapp;
 
@@ -164,34 +161,11 @@ TEST_F(RelayEndToEndTest, ARelayDocumentOpensTheRelayEditor) {
 TEST_F(RelayEndToEndTest, KVLinkBinInProgramModeHandsTheSwitchToTheRelayEditor) {
     // The start page keeps saying hello; the relay editor lets the switch go
     // with the exit request.
-    const QString home = Path("home");
-    for (const char* sub : {"run", "config", "data"})
-        ASSERT_TRUE(QDir().mkpath(home + "/" + sub));
-    ASSERT_EQ(chmod(QFile::encodeName(home + "/run").constData(), 0700), 0);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(); // with the device tree
-    environment.insert("XDG_RUNTIME_DIR", home + "/run");
-    environment.insert("XDG_CONFIG_HOME", home + "/config");
-    environment.insert("XDG_DATA_HOME", home + "/data");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QString::fromLocal8Bit(qgetenv("KVLINK_OUT_DIR")) + "/KVLink.bin", {"-program"});
-    ASSERT_TRUE(program.waitForStarted(5000));
-
-    const bool letGo = adapter.Product().WaitUntil(
-        [](const testkit::SimulatedProduct& product) {
-            for (const testkit::SimPacket& packet : product.Received())
-                if (packet.channel == 127)
-                    return true;
-            return false;
-        },
-        std::chrono::seconds(15));
+    testkit::MainProgramProcess program;
+    ASSERT_TRUE(program.Start(Path("home"), {"-program"}));
+    EXPECT_TRUE(testkit::MainProgramProcess::LetsGo(adapter.Product()));
     EXPECT_GT(adapter.Product().HelloBytes(), 0u);
-    EXPECT_TRUE(letGo);
-    EXPECT_EQ(program.state(), QProcess::Running);
-    program.kill();
-    program.waitForFinished(5000);
+    EXPECT_TRUE(program.Running());
 }
 
 } // namespace

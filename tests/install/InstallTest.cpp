@@ -233,7 +233,8 @@ TEST_F(InstalledTree, TheValidatorsAcceptTheEntryAndTheTypesCoverEveryDocumentKi
         types.insert(type);
     const kvapp::KVProductList& table = kvapp::KVProducts::ProductList();
     for (int32_t row = 1; row <= table.Size(); ++row) {
-        const std::string glob = "*." + table.ByIndex(row).fileExtension().toStdString();
+        // The MIME database folds the case of plain globs (".Tressel").
+        const std::string glob = "*." + table.ByIndex(row).fileExtension().toLower().toStdString();
         EXPECT_TRUE(globs.count(glob)) << glob << " has no installed type";
     }
     // The menu entry opens exactly the installed types.

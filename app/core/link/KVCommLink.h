@@ -43,6 +43,8 @@ public:
 
     // The library that the link and the protocols above it talk through.
     ILinkApi& Api() { return api_; }
+    // The product table that identifications are looked up in.
+    const KVProductList& Products() const { return products_; }
     bool IsConnected() const { return connected_; }
     const QString& Class() const { return class_; }
     const Version& deviceType() const { return deviceType_; }

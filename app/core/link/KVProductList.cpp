@@ -5,14 +5,28 @@
 
 namespace kvapp {
 
-KVProductList::KVProductList() {
+#ifndef KVLINK_PRODUCT_VENDORS
+#define KVLINK_PRODUCT_VENDORS "KV"
+#endif
+
+QStringList KVProductList::BuildVendors() {
+    QStringList vendors;
+    for (const QString& vendor : QStringLiteral(KVLINK_PRODUCT_VENDORS).split(QLatin1Char(',')))
+        if (!vendor.trimmed().isEmpty())
+            vendors.append(vendor.trimmed());
+    return vendors;
+}
+
+KVProductList::KVProductList() : KVProductList(BuildVendors()) {}
+
+KVProductList::KVProductList(QStringList admittedVendors) : admittedVendors_(std::move(admittedVendors)) {
     AddProduct("KV", "KVLight", "KVLink.KVLightControl", 1, 1, "kvlight", "KVLight File", true);
     AddProduct("KV", "KVLight", "KVLink.KVLightControl", 1, 2, "kvlight", "KVLight File", false);
     AddProduct("KV", "KVRelay", "KVLink.KVRelayControl", 2, 1, "relay", "Relay Settings File", true);
     AddProduct("KV", "KVRelay", "KVLink.KVRelayControl", 3, 1, "relay", "Relay Settings File", true);
     AddProduct("KV", "CorEEPROM", "KVLink.EEPROMEditorControl", 255, 1, "cor_eeprom", "EEPROM Editor File",
                false);
-    // Defined for completeness; its vendor prefix keeps it out of the table.
+    // Admitted only where the build (or the caller) admits its vendor prefix.
     AddProduct("NQ", "Tressel", "KVLink.TresselControl", 100, 1, "Tressel", "Tressel File", true);
     KVDebug::Assert(hasRows_);
 }
@@ -20,7 +34,7 @@ KVProductList::KVProductList() {
 void KVProductList::AddProduct(const QString& vendorPrefix, const QString& name, const QString& className,
                                int32_t deviceMajorID, int32_t deviceMinorID, const QString& fileExtension,
                                const QString& fileDescription, bool registerAssociations) {
-    if (vendorPrefix != QLatin1String("KV")) {
+    if (!admittedVendors_.contains(vendorPrefix)) {
         return;
     }
     KVProductProfile& row = rows_.emplace_back();

@@ -7,6 +7,7 @@
 #include "app/core/link/KVProductProfile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -18,11 +19,17 @@ class KVBuffer;
 
 class KVProductList {
 public:
-    // Builds the table of known products.
+    // Builds the table of known products, admitting the vendor prefixes
+    // this build was configured with (BuildVendors).
     KVProductList();
+    // The same with the given vendor prefixes admitted.
+    explicit KVProductList(QStringList admittedVendors);
 
-    // Admits the row only for the vendor prefix "KV"; other vendors' rows
-    // are ignored.
+    // The build setting KVLINK_PRODUCT_VENDORS: "KV" unless configured otherwise.
+    static QStringList BuildVendors();
+
+    // Admits the row only when its vendor prefix (exact case) is admitted;
+    // other vendors' rows are ignored.
     void AddProduct(const QString& vendorPrefix, const QString& name, const QString& className,
                     int32_t deviceMajorID, int32_t deviceMinorID, const QString& fileExtension,
                     const QString& fileDescription, bool registerAssociations);
@@ -46,6 +53,7 @@ public:
                                                    bool* faultShown = nullptr) const;
 
 private:
+    QStringList admittedVendors_;
     std::vector<KVProductProfile> rows_;
     bool hasRows_ = false;
 };

@@ -73,8 +73,8 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
     : QMainWindow(parent), program_(program), link_(link), editors_(editors),
       debugger_(std::make_unique<KVDebugger>()), debugForm_(std::make_unique<DebugForm>(this)),
       interface_(std::make_unique<KVInterface>(link)),
-      mru_(std::make_unique<MRUList>(program.registry(), KVProducts::ProductList())),
-      client_(new QWidget(this)), tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
+      mru_(std::make_unique<MRUList>(program.registry(), link.Products())), client_(new QWidget(this)),
+      tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
     KVDebug::RegisterDebugger(debugger_.get());
     debugForm_->SetDebugger(debugger_.get());
 
@@ -251,8 +251,8 @@ void MainForm::Initialize(const QString& commandLineFile) {
     Item(QStringLiteral("mnuHelpTroubleshootingRestartKVLink"))
         ->setText(QStringLiteral("&Restart ") + kProgramName);
 
-    const KVProductProfile* profile =
-        KVProducts::ProductList().ByExtension(KVIO::GetExtension(commandLineFile));
+    // The table the link identifies products with, so documents and devices agree.
+    const KVProductProfile* profile = link_.Products().ByExtension(KVIO::GetExtension(commandLineFile));
     interface_->Initialize(profile ? profile->Class() : QString());
     OptionsMenuChanged();
     UpdateMenus();

@@ -1,0 +1,13 @@
+#include "app/editors/tressel/TresselHistoryLoader.h"
+
+#include "app/editors/tressel/TresselUndoablePWMChange.h"
+
+namespace kvapp {
+
+ChangePtr TresselHistoryLoader::Load(const QString& recordName) {
+    if (recordName == TresselUndoablePWMChange::kRecordName)
+        return std::make_shared<TresselUndoablePWMChange>();
+    return nullptr;
+}
+
+} // namespace kvapp

@@ -1,0 +1,109 @@
+#pragma once
+// The Tressel editor without its widgets: the controller's two programs of
+// PWM bytes (one byte per 1/50 s), each with its own document (a History of
+// TresselPWM records), the four commands per program (download from and
+// upload to the controller, load from and save to disk), the captions and
+// progress texts the widgets show, and the Options menu's controller
+// configuration. The widgets forward user actions here and redraw on the
+// signals.
+//
+// While it exists the link sends no hellos: the controller is talked to only
+// inside the commands, each one blocking click (connect, request and wait in
+// turn, disconnect).
+
+#include "app/core/base/KVBuffer.h"
+#include "app/core/documents/History.h"
+#include "app/editors/tressel/TresselRequester.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace kvapp {
+
+class IUi;
+class KVCommLink;
+class KVPacket;
+class MenuList;
+class Messenger;
+
+class TresselModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kClassName = QStringLiteral("KVLink.TresselControl");
+    static inline const QString kTypeCode = QStringLiteral("Tressel");
+    static constexpr int32_t kVersionCode = 1;
+    static inline const QString kFilter = QStringLiteral("Tressel Programs (*.Tressel)|*.Tressel");
+    static inline const QString kConfigureItem = QStringLiteral("Configure &Controller...");
+    static constexpr int32_t kProgramCount = 2;
+    static constexpr int32_t kSamplesPerSecond = 50;
+
+    TresselModel(KVCommLink& link, IUi& ui, QObject* parent = nullptr);
+    ~TresselModel() override;
+
+    History& ProgramHistory(int32_t program);
+    const KVBuffer& Program(int32_t program) const;
+    int32_t currentProgram() const { return currentProgram_; }
+    // "Program n" with the document's name and modified mark.
+    QString FrameCaption(int32_t program) const;
+    // The length in seconds, e.g. "2.50 seconds".
+    QString InfoCaption(int32_t program) const;
+    // The transfer percentage, empty outside a transfer.
+    const QString& ProgressCaption(int32_t program) const;
+    MenuList& OptionsMenu() { return *optionsMenu_; }
+
+    // The change records' work on the current program.
+    void AddBlock(int32_t value);
+    void RemoveBlock();
+
+    // --- the commands, for program 0 or 1 ------------------------------------
+    void Download(int32_t program);
+    void Upload(int32_t program);
+    void LoadFromDisk(int32_t program);
+    void SaveToDisk(int32_t program);
+    // Reads the receiver setting; its reply raises ConfigurationRead.
+    void ConfigureController();
+    // Writes the receiver setting (the receiver number minus 1); true when the
+    // controller acknowledged it.
+    bool WriteOptions(int32_t setting);
+    void ProcessPacket(const KVPacket& packet);
+
+signals:
+    // The frame and info captions of the program changed.
+    void CaptionsChanged(int32_t program);
+    // Its progress caption changed; shown at once.
+    void ProgressChanged(int32_t program);
+    // The controller's setting arrived: the configuration dialog opens.
+    void ConfigurationRead(int32_t setting);
+
+private:
+    class Session;
+
+    void OnMessage(const QString& message, const QVariant& value);
+    void ShowProgress(int32_t done, int32_t total);
+    // Whether the download may go on after the save question.
+    bool DownloadProgram(int32_t program);
+    void UploadProgram(int32_t program, const KVBuffer& data);
+    void TakeLength(const KVBuffer& reply);
+    void TakeChunk(const KVBuffer& reply);
+    void TakeSetting(const KVBuffer& reply);
+    static void RequireLength(const KVBuffer& reply, int32_t length);
+
+    KVCommLink& link_;
+    IUi& ui_;
+    TresselRequester requester_;
+    std::array<KVBuffer, kProgramCount> programs_;
+    std::array<History*, kProgramCount> histories_{};
+    std::array<QString, kProgramCount> progress_;
+    int32_t currentProgram_ = 0;
+    int32_t transferOffset_ = 0;
+    int32_t transferLength_ = 0;
+    bool downloadAllZero_ = false;
+    std::shared_ptr<Messenger> myMessenger_;
+    std::unique_ptr<MenuList> optionsMenu_;
+};
+
+} // namespace kvapp

@@ -1,0 +1,44 @@
+#include "app/editors/tressel/TresselUndoablePWMChange.h"
+
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/NumberReader.h"
+#include "app/core/documents/History.h"
+#include "app/editors/tressel/TresselModel.h"
+
+namespace kvapp {
+
+void TresselUndoablePWMChange::Initialize(TresselModel& control, int32_t value) {
+    control_ = &control;
+    value_ = value;
+}
+
+void TresselUndoablePWMChange::Redo() {
+    KVDebug::Assert(control_ != nullptr);
+    control_->AddBlock(value_);
+}
+
+void TresselUndoablePWMChange::Undo() {
+    KVDebug::Assert(control_ != nullptr);
+    control_->RemoveBlock();
+}
+
+bool TresselUndoablePWMChange::Deserialize(History& history, const QString&, const QStringList& fields) {
+    if (fields.isEmpty())
+        return false;
+    auto* control = qobject_cast<TresselModel*>(history.ManagingControl());
+    const int32_t value = NumberReader::ReadInt32(fields[0]);
+    // Only a hand-made document holds anything else, and a byte is all the
+    // controller can store.
+    if (control == nullptr || value < 0 || value > 255)
+        return false;
+    control_ = control;
+    value_ = value;
+    return true;
+}
+
+void TresselUndoablePWMChange::Serialize(QString& name, QStringList& fields) {
+    name = kRecordName;
+    fields = {QString::number(value_)};
+}
+
+} // namespace kvapp

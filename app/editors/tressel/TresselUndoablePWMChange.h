@@ -1,0 +1,37 @@
+#pragma once
+// The one change record of Tressel documents ("TresselPWM"): one PWM byte
+// appended to the editor's current program. A document is its program's
+// bytes in order, one record each; record line: "TresselPWM", the value.
+//
+// Redo and Undo work on the editor's current program, so whoever makes a
+// program's history undo, redo or replay sets that program current first.
+
+#include "app/core/documents/IUndoableChange.h"
+
+#include <cstdint>
+
+namespace kvapp {
+
+class TresselModel;
+
+class TresselUndoablePWMChange final : public IUndoableChange {
+public:
+    static inline const QString kRecordName = QStringLiteral("TresselPWM");
+
+    void Initialize(TresselModel& control, int32_t value);
+    void Redo() override;
+    void Undo() override;
+    // Needs one field, a number that rounds to 0..255, and a history that a
+    // Tressel editor sites.
+    bool Deserialize(History& history, const QString& name, const QStringList& fields) override;
+    void Serialize(QString& name, QStringList& fields) override;
+
+    int32_t Value() const { return value_; }
+
+private:
+    int32_t value_ = 0;
+    // The editor owns the history that owns this record, so it outlives it.
+    TresselModel* control_ = nullptr;
+};
+
+} // namespace kvapp
