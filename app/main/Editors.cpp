@@ -4,6 +4,7 @@
 #include "app/core/startup/Program.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
+#include "app/light/editor/ui/KVLightControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 
@@ -11,6 +12,7 @@ namespace kvapp {
 
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
+    editors.Register<KVLightControl>(KVLightControl::kClassName);
     editors.Register<KVRelayControl>(QStringLiteral("KVLink.KVRelayControl"));
     editors.Register(QStringLiteral("KVLink.EEPROMEditorControl"),
                      [](const EditorServices& services, QWidget* parent) {
