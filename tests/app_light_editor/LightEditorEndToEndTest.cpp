@@ -119,7 +119,8 @@ protected:
     static void SetUpTestSuite() { testkit::EnsureQApplication(); }
     LightEditorEndToEndTest() : adapter(Options(GetParam(), light)) { adapter.Export(); }
 
-    static testkit::SimOptions Options(uint8_t minor, const std::shared_ptr<testkit::LightControllerHandler>& light) {
+    static testkit::SimOptions Options(uint8_t minor,
+                                       const std::shared_ptr<testkit::LightControllerHandler>& light) {
         testkit::SimOptions options;
         options.deviceMajor = 1;
         options.deviceMinor = minor;
@@ -132,7 +133,8 @@ protected:
     }
 
     testkit::TempFolder folder{"light-e2e"};
-    std::shared_ptr<testkit::LightControllerHandler> light = std::make_shared<testkit::LightControllerHandler>();
+    std::shared_ptr<testkit::LightControllerHandler> light =
+        std::make_shared<testkit::LightControllerHandler>();
     testkit::SimulatedAdapter adapter;
 };
 
@@ -149,10 +151,13 @@ TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
     LightProgram& program = editor->Model();
     ASSERT_EQ(program.Track(1).GetTrackCount(), 2);
     EXPECT_EQ(program.LightColor(2), 0xFF8000u);
+    // Zoomed to fit once the window had its size: the longer shown track fills the view.
+    KVLightScrollableTracks* tracks = editor->Tracks();
+    EXPECT_GT(tracks->track(1)->ContentWidth(), tracks->VisibleWidth() / 2);
+    EXPECT_LE(tracks->track(1)->ContentWidth(), tracks->VisibleWidth());
 
     // Through the widgets: a copy of segment 2 inserted before it, a segment
     // on a binary track, settings on two channels and the transmitter range.
-    KVLightScrollableTracks* tracks = editor->Tracks();
     tracks->SetSelectedIndex(1);
     tracks->track(1)->SetSelectedIndex(2);
     editor->InsertButton()->click();

@@ -60,7 +60,7 @@ constexpr int32_t kMainFrameLeft = 240;
 constexpr int32_t kMainFrameTop = 600;
 constexpr int32_t kOptionsFrameHeight = 495;
 constexpr int32_t kAdvancedFrameHeight = 855;
-constexpr int32_t kAdvancedButtonWidth = 1215;
+constexpr int32_t kAdvancedButtonWidth = 1455;
 constexpr int32_t kAdvancedButtonHeight = 375;
 constexpr int32_t kRowHeight = 315;
 
@@ -195,23 +195,23 @@ void KVLightControl::BuildOptionsFrames() {
     lightColorSample_->setGeometry(TwipsBox(1140, 90, 615, kRowHeight));
     changeLightColorButton_ = new QPushButton(QStringLiteral("Change"), optionsFrame_);
     changeLightColorButton_->setGeometry(TwipsBox(1860, 45, 975, 405));
-    maxCurrentLabel1_ = Caption(QStringLiteral("Max Current:"), optionsFrame_, 3120, 90, 1095);
-    maxCurrent_ = Box(optionsFrame_, 4260, 90, 735);
-    maxCurrentLabel2_ = Caption(QStringLiteral("mA"), optionsFrame_, 5070, 90, 375);
+    maxCurrentLabel1_ = Caption(QStringLiteral("Max Current:"), optionsFrame_, 3120, 90, 1335);
+    maxCurrent_ = Box(optionsFrame_, 4500, 90, 735);
+    maxCurrentLabel2_ = Caption(QStringLiteral("mA"), optionsFrame_, 5310, 90, 375);
 
     advancedOptionsFrame_ = new QWidget(mainFrame_);
     advancedOptionsFrame_->setObjectName(QStringLiteral("AdvancedOptionsFrame"));
-    Caption(QStringLiteral("Turn Off Below:"), advancedOptionsFrame_, 0, 60, 1335);
-    turnOffPoint_ = Box(advancedOptionsFrame_, 1380, 60, 615);
-    Caption(QStringLiteral("%"), advancedOptionsFrame_, 2040, 60, 255);
-    Caption(QStringLiteral("Hysteresis: +/-"), advancedOptionsFrame_, 2520, 60, 1335);
-    hysteresis_ = Box(advancedOptionsFrame_, 3900, 60, 615);
-    Caption(QStringLiteral("%"), advancedOptionsFrame_, 4560, 60, 255);
-    Caption(QStringLiteral("No Signal Default:"), advancedOptionsFrame_, 0, 480, 1335);
+    Caption(QStringLiteral("Turn Off Below:"), advancedOptionsFrame_, 0, 60, 1695);
+    turnOffPoint_ = Box(advancedOptionsFrame_, 1740, 60, 615);
+    Caption(QStringLiteral("%"), advancedOptionsFrame_, 2400, 60, 255);
+    Caption(QStringLiteral("Hysteresis: +/-"), advancedOptionsFrame_, 2880, 60, 1575);
+    hysteresis_ = Box(advancedOptionsFrame_, 4500, 60, 615);
+    Caption(QStringLiteral("%"), advancedOptionsFrame_, 5160, 60, 255);
+    Caption(QStringLiteral("No Signal Default:"), advancedOptionsFrame_, 0, 480, 1695);
     noSignalTop_ = new QRadioButton(QStringLiteral("top track"), advancedOptionsFrame_);
-    noSignalTop_->setGeometry(TwipsBox(1380, 480, 1215, kRowHeight));
+    noSignalTop_->setGeometry(TwipsBox(1740, 480, 1335, kRowHeight));
     noSignalBottom_ = new QRadioButton(QStringLiteral("bottom track"), advancedOptionsFrame_);
-    noSignalBottom_->setGeometry(TwipsBox(2640, 480, 1455, kRowHeight));
+    noSignalBottom_->setGeometry(TwipsBox(3120, 480, 1695, kRowHeight));
 
     advancedButton_ = new QPushButton(QStringLiteral("Advanced >>"), mainFrame_);
     advancedButton_->resize(Px(kAdvancedButtonWidth), Px(kAdvancedButtonHeight));
@@ -272,7 +272,10 @@ void KVLightControl::ConnectTracks() {
 void KVLightControl::ConnectHistory() {
     History* h = history_.get();
     connect(h, &History::Changed, this, &KVLightControl::UpdateBlockCountLabel);
-    connect(h, &History::FileOpened, this, [this] { tracks_->ZoomToFit(); });
+    connect(h, &History::FileOpened, this, [this] {
+        fitPending_ = true;
+        FitOpenedFile();
+    });
     connect(h, &History::NewFileCreated, this, [this] { tracks_->ZoomToDefault(); });
     connect(h, &History::ResettingToDefaults, this, &KVLightControl::ResetToDefaults);
     connect(h, &History::Freezing, this, [this] { KVRedraw::SuspendRedraw(this); });
@@ -844,7 +847,24 @@ void KVLightControl::ResetTransmitterRange() {
 
 void KVLightControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    KVDebug::RunHandler([&] { ArrangeControls(); });
+    KVDebug::RunHandler([&] {
+        ArrangeControls();
+        FitOpenedFile();
+    });
+}
+
+void KVLightControl::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KVDebug::RunHandler([&] { FitOpenedFile(); });
+}
+
+void KVLightControl::FitOpenedFile() {
+    // A document given on the command line opens before the window has its
+    // size; the fit waits until the tracks can be measured.
+    if (!fitPending_ || !tracks_->isVisible() || tracks_->width() == 0)
+        return;
+    fitPending_ = false;
+    tracks_->ZoomToFit();
 }
 
 void KVLightControl::ArrangeControls() {

@@ -135,8 +135,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void FitOpenedFile();
     void BuildControlFrame(bool debugMode);
     void BuildOptionsFrames();
     void BuildTransmitterFrame();
@@ -181,6 +183,8 @@ private:
     bool canCopy_ = false;
     bool simulatorShown_ = false;
     bool advancedShown_ = false;
+    // The zoom to fit of an opened document waits for a window with a size.
+    bool fitPending_ = false;
     KVDebugger* debugger_ = nullptr;
     KVInterfaceChanger* interfaceChanger_ = nullptr;
     Messenger* clipboardMessenger_ = nullptr;
