@@ -291,15 +291,17 @@ void KVLightControl::ConnectHistory() {
 void KVLightControl::ConnectSettings() {
     connect(program_, &LightProgram::SettingChanged, this,
             [this](int32_t, const QString& name) { SettingChanged(name); });
-    auto commit = [this](QLineEdit* box, void (KVLightControl::*member)()) {
-        connect(box, &QLineEdit::editingFinished, this,
-                [this, member] { KVDebug::RunHandler([&] { (this->*member)(); }); });
+    auto commit = [this](QLineEdit* box, const char* name, LightProgram::Range range, bool channelSetting) {
+        connect(box, &QLineEdit::editingFinished, this, [this, box, name, range, channelSetting] {
+            KVDebug::RunHandler(
+                [&] { CommitEntry(QString::fromLatin1(name), box->text(), range, channelSetting); });
+        });
     };
-    commit(maxCurrent_, &KVLightControl::CommitMaxCurrent);
-    commit(hysteresis_, &KVLightControl::CommitHysteresis);
-    commit(turnOffPoint_, &KVLightControl::CommitTurnOffPoint);
-    commit(xmitMin_, &KVLightControl::CommitXMitMin);
-    commit(xmitMax_, &KVLightControl::CommitXMitMax);
+    commit(maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true);
+    commit(hysteresis_, "Hysteresis", LightProgram::kPercentRange, true);
+    commit(turnOffPoint_, "Turn Off Point", LightProgram::kPercentRange, true);
+    commit(xmitMin_, "XMit Min", LightProgram::kXMitRange, false);
+    commit(xmitMax_, "XMit Max", LightProgram::kXMitRange, false);
     connect(noSignalTop_, &QRadioButton::clicked, this,
             [this] { KVDebug::RunHandler([&] { ChooseNoSignal(false); }); });
     connect(noSignalBottom_, &QRadioButton::clicked, this,
@@ -762,43 +764,14 @@ void KVLightControl::RecordTextChange(const QString& name, int32_t channel, int3
         RecordSetting(channel, name, QString::number(v));
 }
 
-void KVLightControl::CommitMaxCurrent() {
-    const int32_t c = ActiveChannel();
-    if (c == 0)
+void KVLightControl::CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
+                                 bool channelSetting) {
+    // The transmitter range belongs to no channel.
+    const int32_t channel = channelSetting ? ActiveChannel() : 0;
+    if (channelSetting && channel == 0)
         return;
-    const auto range = LightProgram::kMaxCurrentRange;
-    RecordTextChange(QStringLiteral("Max Current"), c, program_->MaxCurrent(c), maxCurrent_->text(),
-                     range.low, range.high);
-}
-
-void KVLightControl::CommitHysteresis() {
-    const int32_t c = ActiveChannel();
-    if (c == 0)
-        return;
-    const auto range = LightProgram::kPercentRange;
-    RecordTextChange(QStringLiteral("Hysteresis"), c, program_->Hysteresis(c), hysteresis_->text(), range.low,
-                     range.high);
-}
-
-void KVLightControl::CommitTurnOffPoint() {
-    const int32_t c = ActiveChannel();
-    if (c == 0)
-        return;
-    const auto range = LightProgram::kPercentRange;
-    RecordTextChange(QStringLiteral("Turn Off Point"), c, program_->TurnOffPoint(c), turnOffPoint_->text(),
-                     range.low, range.high);
-}
-
-void KVLightControl::CommitXMitMin() {
-    const auto range = LightProgram::kXMitRange;
-    RecordTextChange(QStringLiteral("XMit Min"), 0, program_->XMitMin(), xmitMin_->text(), range.low,
-                     range.high);
-}
-
-void KVLightControl::CommitXMitMax() {
-    const auto range = LightProgram::kXMitRange;
-    RecordTextChange(QStringLiteral("XMit Max"), 0, program_->XMitMax(), xmitMax_->text(), range.low,
-                     range.high);
+    const int32_t current = NumberReader::ReadInt32(program_->Data(channel, name));
+    RecordTextChange(name, channel, current, entered, range.low, range.high);
 }
 
 void KVLightControl::ChooseNoSignal(bool bottom) {
@@ -838,9 +811,9 @@ void KVLightControl::TripPointCommitted() {
 
 void KVLightControl::ResetTransmitterRange() {
     xmitMin_->setText(QStringLiteral("1200"));
-    CommitXMitMin();
+    CommitEntry(QStringLiteral("XMit Min"), xmitMin_->text(), LightProgram::kXMitRange, false);
     xmitMax_->setText(QStringLiteral("1800"));
-    CommitXMitMax();
+    CommitEntry(QStringLiteral("XMit Max"), xmitMax_->text(), LightProgram::kXMitRange, false);
 }
 
 // --- layout -----------------------------------------------------------------

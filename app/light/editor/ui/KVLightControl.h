@@ -11,6 +11,7 @@
 
 #include "app/core/documents/IUndoableChange.h"
 #include "app/core/host/IProductEditor.h"
+#include "app/light/LightProgram.h"
 #include "app/light/editor/LightClipboard.h"
 #include "app/light/editor/LightSwitchQuestion.h"
 
@@ -34,7 +35,6 @@ class IUi;
 class KVCommLink;
 class KVLightScrollableTracks;
 class LightDebugDump;
-class LightProgram;
 class LightProgrammingHost;
 class TripPointControl;
 struct EditorServices;
@@ -159,11 +159,9 @@ private:
     void RecordTextChange(const QString& name, int32_t channel, int32_t current, const QString& entered,
                           int32_t low, int32_t high);
     void RecordSetting(int32_t channel, const QString& name, const QString& value);
-    void CommitMaxCurrent();
-    void CommitHysteresis();
-    void CommitTurnOffPoint();
-    void CommitXMitMin();
-    void CommitXMitMax();
+    // A settings box was left: records its setting when the value differs.
+    void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
+                     bool channelSetting);
     void ChooseNoSignal(bool bottom);
     void ChangeLightColor();
     void TripPointChanging();
