@@ -6,6 +6,7 @@
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/editors/tressel/TresselModel.h"
 #include "app/editors/tressel/ui/TresselControl.h"
+#include "app/light/editor/ui/KVLightControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 
@@ -13,6 +14,7 @@ namespace kvapp {
 
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
+    editors.Register<KVLightControl>(KVLightControl::kClassName);
     editors.Register<KVRelayControl>(QStringLiteral("KVLink.KVRelayControl"));
     editors.Register(QStringLiteral("KVLink.EEPROMEditorControl"),
                      [](const EditorServices& services, QWidget* parent) {

@@ -5,14 +5,17 @@
 
 #include "app/light/LightProgram.h"
 #include "app/light/programmer/KVLightProgrammer.h"
+#include "app/light/programmer/LightProgramBytes.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/random/ScriptedRandom.h"
+#include "testkit/sim/LightMemoryDecoder.h"
 #include "testkit/sim/ProductHandler.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -95,5 +98,46 @@ struct ProgramBuilder {
             Track(t).AddTrack(0.5, 40);
     }
 };
+
+// What the controller should hold for the program: type 1.1 plays a
+// proportional segment at its average brightness, type 1.2 keeps it.
+inline testkit::DecodedLightProgram Expected(const kvapp::LightProgram& p, bool image) {
+    using namespace kvapp;
+    using testkit::DecodedLightProgram;
+    using namespace LightProgramBytes;
+    DecodedLightProgram d;
+    for (int c = 1; c <= 6; ++c) {
+        d.trip[c - 1] = PercentageByte(p.TripPoint(c));
+        d.hysteresis[c - 1] = HysteresisByte(p.Hysteresis(c), p.TripPoint(c));
+        d.noSignal[c - 1] = p.NoSignal(c) == 0 ? 1 : 0;
+        d.turnOff[c - 1] = PercentageByte(p.TurnOffPoint(c));
+    }
+    for (int t = 1; t <= 12; ++t) {
+        const LightTrack& track = p.Track(t);
+        const int m = p.MaxCurrent(LightProgram::ChannelOf(t));
+        auto& out = d.tracks[t - 1];
+        if (track.GetTrackCount() == 0)
+            out.push_back({100, 0, 0, ""});
+        for (int i = 1; i <= track.GetTrackCount(); ++i) {
+            const LightSegment& s = track.GetTrack(i);
+            const uint8_t time = TimeByte(s.time());
+            const auto level = [m](float b) { return std::min<uint8_t>(SegmentLevel(m, b), 250); };
+            if (s.functionCode().isEmpty())
+                out.push_back({time, level(s.brightness()), 0, ""});
+            else if (image)
+                out.push_back(
+                    {time, level(s.brightness()), level(s.brightness2()), s.functionCode().toStdString()});
+            else
+                out.push_back({time, level((float(s.brightness()) + float(s.brightness2())) / 2.0f), 0, ""});
+            d.blocks += image && !s.functionCode().isEmpty() ? 2 : 1;
+        }
+        d.blocks += track.GetTrackCount() == 0 ? 1 : 0;
+    }
+    if (image) {
+        d.xmitMin = p.XMitMin();
+        d.xmitMax = p.XMitMax();
+    }
+    return d;
+}
 
 } // namespace lightprog

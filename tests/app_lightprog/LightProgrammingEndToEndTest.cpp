@@ -128,45 +128,6 @@ void FillEverything(lightprog::ProgramBuilder& b) {
     }
 }
 
-// What the controller should hold for the program: type 1.1 plays a
-// proportional segment at its average brightness, type 1.2 keeps it.
-DecodedLightProgram Expected(const LightProgram& p, bool image) {
-    using namespace LightProgramBytes;
-    DecodedLightProgram d;
-    for (int c = 1; c <= 6; ++c) {
-        d.trip[c - 1] = PercentageByte(p.TripPoint(c));
-        d.hysteresis[c - 1] = HysteresisByte(p.Hysteresis(c), p.TripPoint(c));
-        d.noSignal[c - 1] = p.NoSignal(c) == 0 ? 1 : 0;
-        d.turnOff[c - 1] = PercentageByte(p.TurnOffPoint(c));
-    }
-    for (int t = 1; t <= 12; ++t) {
-        const LightTrack& track = p.Track(t);
-        const int m = p.MaxCurrent(LightProgram::ChannelOf(t));
-        auto& out = d.tracks[t - 1];
-        if (track.GetTrackCount() == 0)
-            out.push_back({100, 0, 0, ""});
-        for (int i = 1; i <= track.GetTrackCount(); ++i) {
-            const LightSegment& s = track.GetTrack(i);
-            const uint8_t time = TimeByte(s.time());
-            const auto level = [m](float b) { return std::min<uint8_t>(SegmentLevel(m, b), 250); };
-            if (s.functionCode().isEmpty())
-                out.push_back({time, level(s.brightness()), 0, ""});
-            else if (image)
-                out.push_back(
-                    {time, level(s.brightness()), level(s.brightness2()), s.functionCode().toStdString()});
-            else
-                out.push_back({time, level((float(s.brightness()) + float(s.brightness2())) / 2.0f), 0, ""});
-            d.blocks += image && !s.functionCode().isEmpty() ? 2 : 1;
-        }
-        d.blocks += track.GetTrackCount() == 0 ? 1 : 0;
-    }
-    if (image) {
-        d.xmitMin = p.XMitMin();
-        d.xmitMax = p.XMitMax();
-    }
-    return d;
-}
-
 TEST(LightProgrammingEndToEnd, Type11HoldsTheProgramAndDumpsIt) {
     Rig rig(1);
     lightprog::ProgramBuilder b;
@@ -181,7 +142,7 @@ TEST(LightProgrammingEndToEnd, Type11HoldsTheProgramAndDumpsIt) {
     EXPECT_EQ(rig.adapter.Product().ResetCount(), 1u) << "reset to start the new program";
     const auto decoded = LightMemoryDecoder::Decode(rig.Memory());
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, Expected(b.program, false));
+    EXPECT_EQ(*decoded, lightprog::Expected(b.program, false));
     EXPECT_EQ(rig.Memory().markers, (std::vector<uint8_t>{0xFF, 0x40}));
 
     // The controller's dump, as the editor's debug command asks for it.
@@ -221,7 +182,7 @@ TEST(LightProgrammingEndToEnd, Type12HoldsTheProgramInItsEEPROM) {
     EXPECT_EQ(rig.adapter.Product().ResetCount(), 1u);
     const auto decoded = LightMemoryDecoder::DecodeImage(rig.adapter.Product().Eeprom());
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, Expected(b.program, true));
+    EXPECT_EQ(*decoded, lightprog::Expected(b.program, true));
 }
 
 // Each way the controller can misbehave ends in the run's proper event, shown

@@ -32,7 +32,9 @@ public:
     explicit KVLinkRun(const QProcessEnvironment& environment) {
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QString::fromLocal8Bit(qgetenv("KVLINK_OUT_DIR")) + "/KVLink.bin", {});
+        // The start page of the programming mode keeps the link open; an
+        // editor would let the product go with the exit handshake.
+        process_.start(QString::fromLocal8Bit(qgetenv("KVLINK_OUT_DIR")) + "/KVLink.bin", {"-program"});
         started_ = process_.waitForStarted(5000);
     }
     ~KVLinkRun() { End(); }
@@ -62,7 +64,8 @@ TEST(ProductSession, TheNextRunIdentifiesAProductThatTheLastRunLeftInItsSession)
     QFile::setPermissions(QString::fromStdString(home.File("run")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testkit::SimOptions options;
-    options.deviceMajor = 2;
+    // A product of no known type leaves the start page in place.
+    options.deviceMajor = 9;
     options.deviceMinor = 1;
     testkit::SimulatedAdapter adapter(options);
     testkit::SimulatedProduct& product = adapter.Product();

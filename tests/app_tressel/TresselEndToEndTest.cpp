@@ -14,7 +14,6 @@
 #include "app/main/Editors.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/MainForm.h"
-#include "app/ui/pages/DefaultControl.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"
@@ -50,9 +49,11 @@ public:
 
 // The main program as KVLink.bin puts it together, over the given product table.
 struct MainProgram {
-    MainProgram(const QString& registryPath, const KVProductList& products)
+    MainProgram(const QString& registryPath, const KVProductList& products,
+                const QString& switches = QString())
         : library(&ui, std::getenv("KVLINK_OUT_DIR")), registry(registryPath.toStdString()),
           program(ui, library, clock, launcher, registry) {
+        program.startup().ParseCommandLine(switches);
         link = std::make_unique<KVCommLink>(library, products, program.startup(), clock, sleeper);
         RegisterEditors(editors);
         form = std::make_unique<MainForm>(program, *link, editors);
@@ -112,7 +113,9 @@ TEST_F(TresselEndToEndTest, ATresselDocumentOpensTheEditorOnlyWhereTheVendorIsAd
         MainProgram main(Path("registry"), products);
         main.form->Initialize(Path("program.Tressel"));
         if (!c.tressel) {
-            EXPECT_NE(dynamic_cast<DefaultControl*>(main.form->UI()), nullptr);
+            // Not a known document: a normal start, with the light editor.
+            EXPECT_EQ(main.Tressel(), nullptr);
+            EXPECT_EQ(main.form->Interface().InterfaceClass(), "KVLink.KVLightControl");
             continue;
         }
         ASSERT_NE(main.Tressel(), nullptr);
@@ -135,7 +138,9 @@ TEST_F(TresselEndToEndTest, BothProgramsAreDownloadedSavedReopenedAndUploaded) {
     Store(0, first);
     Store(1, second);
 
-    MainProgram main(Path("registry"), tresseltest::TresselProducts());
+    // In program mode the start page follows the product that identifies itself
+    // (a normal start shows the light editor, which stays).
+    MainProgram main(Path("registry"), tresseltest::TresselProducts(), QStringLiteral("-program"));
     main.form->Initialize(QString());
     // The controller identified itself: its editor takes over and lets it go.
     ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return main.Tressel() != nullptr; }));

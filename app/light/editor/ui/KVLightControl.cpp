@@ -1,0 +1,900 @@
+#include "app/light/editor/ui/KVLightControl.h"
+
+#include "app/core/base/IUi.h"
+#include "app/core/base/KVDebug.h"
+#include "app/core/base/Messenger.h"
+#include "app/core/base/NumberReader.h"
+#include "app/core/base/Twips.h"
+#include "app/core/documents/History.h"
+#include "app/core/host/KVInterfaceChanger.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/startup/Program.h"
+#include "app/light/LightProgram.h"
+#include "app/light/changes/ILightChange.h"
+#include "app/light/changes/KVLightUndoableBrightness2Change.h"
+#include "app/light/changes/KVLightUndoableBrightnessChange.h"
+#include "app/light/changes/KVLightUndoableFunctionChange.h"
+#include "app/light/changes/KVLightUndoableTextChange.h"
+#include "app/light/changes/KVLightUndoableTimeChange.h"
+#include "app/light/changes/KVLightUndoableTrackChange.h"
+#include "app/light/changes/LightDocument.h"
+#include "app/light/editor/LightDebugDump.h"
+#include "app/light/editor/SettingEntry.h"
+#include "app/light/programmer/LightProgrammingHost.h"
+#include "app/light/programmer/ui/KVLightProgramming.h"
+#include "app/light/ui/KVLightScrollableTracks.h"
+#include "app/light/ui/KVLightTrack.h"
+#include "app/ui/KVRedraw.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/controls/TripPointControl.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace kvapp {
+
+namespace {
+
+const QString kTransmitterTag = QStringLiteral("XMit");
+const QString kSimulatorTag = QStringLiteral("Sim");
+const QLatin1String kChannelCaption("Channel ");
+
+// The design's geometry, in twips.
+constexpr int32_t kButtonWidth = 1095;
+constexpr int32_t kButtonHeight = 615;
+constexpr std::array<int32_t, 9> kButtonLefts = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8640, 9840};
+constexpr int32_t kTripPointWidth = 855;
+constexpr int32_t kPagesTop = 720;
+constexpr int32_t kGap = 105;
+constexpr int32_t kTabStripMargin = 120;
+constexpr int32_t kMainFrameLeft = 240;
+constexpr int32_t kMainFrameTop = 600;
+constexpr int32_t kOptionsFrameHeight = 495;
+constexpr int32_t kAdvancedFrameHeight = 855;
+constexpr int32_t kAdvancedButtonWidth = 1455;
+constexpr int32_t kAdvancedButtonHeight = 375;
+constexpr int32_t kRowHeight = 315;
+
+int Px(int32_t twips) {
+    return Twips::ToPixels(twips);
+}
+
+int32_t Tw(int pixels) {
+    return Twips::FromPixels(pixels);
+}
+
+// A rectangle given in twips, negative sizes taken as 0.
+QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return QRect(Px(left), Px(top), Px(std::max(width, 0)), Px(std::max(height, 0)));
+}
+
+QLabel* Caption(const QString& text, QWidget* parent, int32_t left, int32_t top, int32_t width) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(TwipsBox(left, top, width, kRowHeight));
+    return label;
+}
+
+QLineEdit* Box(QWidget* parent, int32_t left, int32_t top, int32_t width) {
+    auto* box = new QLineEdit(parent);
+    box->setGeometry(TwipsBox(left, top, width, kRowHeight));
+    return box;
+}
+
+} // namespace
+
+KVLightControl::KVLightControl(const EditorServices& services, QWidget* parent)
+    : KVLightControl(services.link, services.program.ui(), services.program.random(),
+                     services.program.startup().IsDebugMode(), parent) {}
+
+KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, bool debugMode, QWidget* parent)
+    : QWidget(parent), link_(link), ui_(ui), program_(new LightProgram(random, this)),
+      history_(std::make_unique<History>(ui, link.Api(), this)),
+      programming_(new LightProgrammingHost(link, ui, &KVLightProgramming::Open, this)),
+      dump_(new LightDebugDump(link, ui, this)), tabStrip_(new QTabBar(this)), tabBody_(new QFrame(this)),
+      mainFrame_(new QWidget(this)), tripPoint_(new TripPointControl(mainFrame_)),
+      tracks_(new KVLightScrollableTracks(ui, mainFrame_)), simulator_(new QWidget(mainFrame_)) {
+    for (int32_t c = 1; c <= LightProgram::kChannelCount; ++c)
+        tabStrip_->addTab(kChannelCaption + QString::number(c));
+    tabStrip_->addTab(QStringLiteral("All Channels"));
+    tabStrip_->addTab(QStringLiteral("Transmitter"));
+    tabStrip_->setTabData(LightSwitchQuestion::kTransmitterTab - 1, kTransmitterTag);
+    tabStrip_->addTab(QStringLiteral("Simulator"));
+    tabStrip_->setTabData(LightSwitchQuestion::kSimulatorTab - 1, kSimulatorTag);
+    tabStrip_->setDrawBase(false);
+    tabStrip_->setExpanding(false);
+    tabBody_->setFrameShape(QFrame::StyledPanel);
+    tabBody_->lower();
+    tripPoint_->resize(Px(kTripPointWidth), tripPoint_->height());
+    simulator_->setObjectName(QStringLiteral("SimulatorView"));
+    BuildControlFrame(debugMode);
+    BuildOptionsFrames();
+    BuildTransmitterFrame();
+
+    // The light editor connects only to program or to dump.
+    link_.SetMaintainConnection(false);
+    tracks_->Initialize(history_.get());
+    tracks_->SetTrackCount(2 * program_->ChannelCount());
+    for (int32_t t = 1; t <= tracks_->TrackCount(); ++t)
+        tracks_->track(t)->SetModel(&program_->Track(t));
+    ResetToDefaults();
+    LightDocument::SetUp(*history_);
+    ConnectTracks();
+    ConnectHistory();
+    ConnectSettings();
+    connect(tabStrip_, &QTabBar::currentChanged, this, [this] { KVDebug::RunHandler([&] { TabClick(); }); });
+    Update();
+    ArrangeControls();
+}
+
+KVLightControl::~KVLightControl() {
+    // The tracks show the program's segments; they go first.
+    delete tracks_;
+    tracks_ = nullptr;
+}
+
+// --- building ---------------------------------------------------------------
+
+void KVLightControl::BuildControlFrame(bool debugMode) {
+    controlFrame_ = new QWidget(mainFrame_);
+    const std::array<const char*, 9> captions = {"Add",     "Insert",     "Delete",
+                                                 "Zoom In", "Zoom Out",   "Zoom to Fit",
+                                                 "Program", "Dump EEROM", "Disconnect"};
+    std::array<QPushButton*, 9> buttons{};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i] = new QPushButton(QString::fromLatin1(captions[i]), controlFrame_);
+        buttons[i]->setGeometry(TwipsBox(kButtonLefts[i], 0, kButtonWidth, kButtonHeight));
+        buttons[i]->setFocusPolicy(Qt::TabFocus);
+    }
+    addButton_ = buttons[0];
+    insertButton_ = buttons[1];
+    deleteButton_ = buttons[2];
+    zoomInButton_ = buttons[3];
+    zoomOutButton_ = buttons[4];
+    zoomToFitButton_ = buttons[5];
+    programButton_ = buttons[6];
+    debugButton_ = buttons[7];
+    debugDisconnectButton_ = buttons[8];
+    insertButton_->setEnabled(false);
+    deleteButton_->setEnabled(false);
+    debugButton_->setVisible(debugMode);
+    debugDisconnectButton_->setVisible(debugMode);
+    blockCountLabel_ = new QLabel(controlFrame_);
+    blockCountLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    blockCountLabel_->setTextFormat(Qt::PlainText);
+
+    auto handle = [this](QPushButton* button, auto body) {
+        connect(button, &QPushButton::clicked, this, [body] { KVDebug::RunHandler(body); });
+    };
+    handle(addButton_, [this] { AddSegment(true); });
+    handle(insertButton_, [this] { AddSegment(false); });
+    handle(deleteButton_, [this] { DeleteSelectedSegments(); });
+    handle(zoomInButton_, [this] { tracks_->ZoomIn(); });
+    handle(zoomOutButton_, [this] { tracks_->ZoomOut(); });
+    handle(zoomToFitButton_, [this] { tracks_->ZoomToFit(); });
+    handle(programButton_, [this] { ProgramController(); });
+    handle(debugButton_, [this] { dump_->Dump(); });
+    handle(debugDisconnectButton_, [this] { dump_->Disconnect(); });
+}
+
+void KVLightControl::BuildOptionsFrames() {
+    optionsFrame_ = new QWidget(mainFrame_);
+    optionsFrame_->setObjectName(QStringLiteral("OptionsFrame"));
+    Caption(QStringLiteral("Light Color:"), optionsFrame_, 0, 90, 1095);
+    lightColorSample_ = new QFrame(optionsFrame_);
+    lightColorSample_->setFrameShape(QFrame::Box);
+    lightColorSample_->setAutoFillBackground(true);
+    lightColorSample_->setGeometry(TwipsBox(1140, 90, 615, kRowHeight));
+    changeLightColorButton_ = new QPushButton(QStringLiteral("Change"), optionsFrame_);
+    changeLightColorButton_->setGeometry(TwipsBox(1860, 45, 975, 405));
+    maxCurrentLabel1_ = Caption(QStringLiteral("Max Current:"), optionsFrame_, 3120, 90, 1335);
+    maxCurrent_ = Box(optionsFrame_, 4500, 90, 735);
+    maxCurrentLabel2_ = Caption(QStringLiteral("mA"), optionsFrame_, 5310, 90, 375);
+
+    advancedOptionsFrame_ = new QWidget(mainFrame_);
+    advancedOptionsFrame_->setObjectName(QStringLiteral("AdvancedOptionsFrame"));
+    Caption(QStringLiteral("Turn Off Below:"), advancedOptionsFrame_, 0, 60, 1695);
+    turnOffPoint_ = Box(advancedOptionsFrame_, 1740, 60, 615);
+    Caption(QStringLiteral("%"), advancedOptionsFrame_, 2400, 60, 255);
+    Caption(QStringLiteral("Hysteresis: +/-"), advancedOptionsFrame_, 2880, 60, 1575);
+    hysteresis_ = Box(advancedOptionsFrame_, 4500, 60, 615);
+    Caption(QStringLiteral("%"), advancedOptionsFrame_, 5160, 60, 255);
+    Caption(QStringLiteral("No Signal Default:"), advancedOptionsFrame_, 0, 480, 1695);
+    noSignalTop_ = new QRadioButton(QStringLiteral("top track"), advancedOptionsFrame_);
+    noSignalTop_->setGeometry(TwipsBox(1740, 480, 1335, kRowHeight));
+    noSignalBottom_ = new QRadioButton(QStringLiteral("bottom track"), advancedOptionsFrame_);
+    noSignalBottom_->setGeometry(TwipsBox(3120, 480, 1695, kRowHeight));
+
+    advancedButton_ = new QPushButton(QStringLiteral("Advanced >>"), mainFrame_);
+    advancedButton_->resize(Px(kAdvancedButtonWidth), Px(kAdvancedButtonHeight));
+    connect(advancedButton_, &QPushButton::clicked, this,
+            [this] { KVDebug::RunHandler([&] { ToggleAdvanced(); }); });
+}
+
+void KVLightControl::BuildTransmitterFrame() {
+    transmitterFrame_ = new QWidget(mainFrame_);
+    transmitterFrame_->setObjectName(QStringLiteral("TransmitterFrame"));
+    Caption(QStringLiteral("Range:"), transmitterFrame_, 0, 120, 735);
+    xmitMin_ = Box(transmitterFrame_, 780, 120, 735);
+    Caption(QStringLiteral("-"), transmitterFrame_, 1560, 120, 135);
+    xmitMax_ = Box(transmitterFrame_, 1740, 120, 735);
+    Caption(QStringLiteral("µs"), transmitterFrame_, 2520, 120, 375);
+    xmitReset_ = new QPushButton(QStringLiteral("Reset to Default"), transmitterFrame_);
+    xmitReset_->setGeometry(TwipsBox(3000, 75, 1575, 405));
+}
+
+void KVLightControl::ConnectTracks() {
+    KVLightScrollableTracks* t = tracks_;
+    auto run = [](auto body) { KVDebug::RunHandler(body); };
+    connect(t, &KVLightScrollableTracks::PasteStateRequested, this,
+            [this](bool& state) { state = Clipboard_CanPaste().value_or(false); });
+    connect(t, &KVLightScrollableTracks::SegmentAddRequested, this,
+            [this, run](int32_t) { run([&] { AddSegment(true); }); });
+    connect(t, &KVLightScrollableTracks::SegmentInsertRequested, this,
+            [this, run](int32_t, int32_t) { run([&] { AddSegment(false); }); });
+    connect(t, &KVLightScrollableTracks::SegmentCutRequested, this,
+            [this, run](int32_t, int32_t) { run([&] { Clipboard_Cut(); }); });
+    connect(t, &KVLightScrollableTracks::SegmentCopyRequested, this,
+            [this, run](int32_t, int32_t) { run([&] { Clipboard_Copy(); }); });
+    connect(t, &KVLightScrollableTracks::SegmentDeleteRequested, this,
+            [this, run](int32_t, int32_t) { run([&] { DeleteSelectedSegments(); }); });
+    connect(t, &KVLightScrollableTracks::SegmentPasteRequested, this,
+            [this, run](int32_t track, int32_t element) { run([&] { Paste(track, element); }); });
+    connect(t, &KVLightScrollableTracks::SelectionChanged, this, [this] { RefreshSelectionState(); });
+    connect(t, &KVLightScrollableTracks::TrackInfoRequested, this,
+            [](int32_t track, bool& topTrack) { topTrack = track % 2 == 1; });
+    connect(t, &KVLightScrollableTracks::TrackBrightnessChanged, this,
+            [this, run](int32_t track, int32_t element, int32_t value) {
+                run([&] { RecordBrightness(track, element, value, false); });
+            });
+    connect(t, &KVLightScrollableTracks::TrackBrightness2Changed, this,
+            [this, run](int32_t track, int32_t element, int32_t value) {
+                run([&] { RecordBrightness(track, element, value, true); });
+            });
+    connect(t, &KVLightScrollableTracks::TrackFunctionChanged, this,
+            [this, run](int32_t track, int32_t element, const QString& code) {
+                run([&] { RecordFunction(track, element, code); });
+            });
+    connect(t, &KVLightScrollableTracks::TrackTimeChanged, this,
+            [this, run](int32_t track, int32_t element, double time) {
+                run([&] { RecordTime(track, element, time); });
+            });
+}
+
+void KVLightControl::ConnectHistory() {
+    History* h = history_.get();
+    connect(h, &History::Changed, this, &KVLightControl::UpdateBlockCountLabel);
+    connect(h, &History::FileOpened, this, [this] {
+        fitPending_ = true;
+        FitOpenedFile();
+    });
+    connect(h, &History::NewFileCreated, this, [this] { tracks_->ZoomToDefault(); });
+    connect(h, &History::ResettingToDefaults, this, &KVLightControl::ResetToDefaults);
+    connect(h, &History::Freezing, this, [this] { KVRedraw::SuspendRedraw(this); });
+    connect(h, &History::Unfreezing, this, [this](bool quick) {
+        if (quick)
+            KVRedraw::ResumeRedraw(this);
+        else
+            KVRedraw::ResumeAndRedraw(this);
+    });
+    connect(h, &History::FilteringRequested, this, &KVLightControl::AskToSwitch);
+}
+
+void KVLightControl::ConnectSettings() {
+    connect(program_, &LightProgram::SettingChanged, this,
+            [this](int32_t, const QString& name) { SettingChanged(name); });
+    auto commit = [this](QLineEdit* box, const char* name, LightProgram::Range range, bool channelSetting) {
+        connect(box, &QLineEdit::editingFinished, this, [this, box, name, range, channelSetting] {
+            KVDebug::RunHandler(
+                [&] { CommitEntry(QString::fromLatin1(name), box->text(), range, channelSetting); });
+        });
+    };
+    commit(maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true);
+    commit(hysteresis_, "Hysteresis", LightProgram::kPercentRange, true);
+    commit(turnOffPoint_, "Turn Off Point", LightProgram::kPercentRange, true);
+    commit(xmitMin_, "XMit Min", LightProgram::kXMitRange, false);
+    commit(xmitMax_, "XMit Max", LightProgram::kXMitRange, false);
+    connect(noSignalTop_, &QRadioButton::clicked, this,
+            [this] { KVDebug::RunHandler([&] { ChooseNoSignal(false); }); });
+    connect(noSignalBottom_, &QRadioButton::clicked, this,
+            [this] { KVDebug::RunHandler([&] { ChooseNoSignal(true); }); });
+    connect(changeLightColorButton_, &QPushButton::clicked, this,
+            [this] { KVDebug::RunHandler([&] { ChangeLightColor(); }); });
+    connect(tripPoint_, &TripPointControl::Change, this,
+            [this] { KVDebug::RunHandler([&] { TripPointChanging(); }); });
+    connect(tripPoint_, &TripPointControl::Commit, this,
+            [this] { KVDebug::RunHandler([&] { TripPointCommitted(); }); });
+    connect(xmitReset_, &QPushButton::clicked, this,
+            [this] { KVDebug::RunHandler([&] { ResetTransmitterRange(); }); });
+}
+
+// --- the host's members -----------------------------------------------------
+
+void KVLightControl::ProcessPacket(const KVPacket& packet) {
+    KVDebug::RunHandler([&] {
+        programming_->ProcessPacket(packet);
+        dump_->ProcessPacket(packet);
+    });
+}
+
+bool KVLightControl::SetInterfaceChanger(KVInterfaceChanger* changer) {
+    interfaceChanger_ = changer;
+    return true;
+}
+
+History* KVLightControl::HistoryObject() {
+    return history_.get();
+}
+
+bool KVLightControl::SetDebugger(KVDebugger* debugger) {
+    debugger_ = debugger;
+    dump_->SetDebugger(debugger);
+    return true;
+}
+
+Messenger* KVLightControl::Clipboard_Messenger() {
+    if (clipboardMessenger_ == nullptr)
+        clipboardMessenger_ = new Messenger(this);
+    return clipboardMessenger_;
+}
+
+std::optional<bool> KVLightControl::Clipboard_CanPaste() const {
+    const int32_t t = tracks_->SelectedIndex();
+    if (t == 0 || simulatorShown_)
+        return false;
+    return clipboard_.CanPasteOn(program_->Track(t).Binary());
+}
+
+void KVLightControl::Clipboard_Copy() {
+    if (!canCopy_)
+        return;
+    const KVLightTrack* track = tracks_->track(tracks_->SelectedIndex());
+    const LightTrack& model = program_->Track(tracks_->SelectedIndex());
+    std::vector<const LightSegment*> segments;
+    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i)
+        segments.push_back(&model.GetTrack(track->SelectedIndices(i)));
+    if (segments.empty())
+        return;
+    clipboard_.Copy(segments);
+    NotifyClipboard();
+}
+
+void KVLightControl::Clipboard_Cut() {
+    if (!canCopy_)
+        return;
+    Clipboard_Copy();
+    DeleteSelectedSegments();
+}
+
+void KVLightControl::Clipboard_Delete() {
+    if (canCopy_)
+        DeleteSelectedSegments();
+}
+
+void KVLightControl::Paste(int32_t trackIndex, int32_t segmentIndex) {
+    if (!Clipboard_CanPaste().value_or(false))
+        return;
+    if (trackIndex == -1)
+        trackIndex = tracks_->SelectedIndex();
+    if (trackIndex < 1 || trackIndex > tracks_->TrackCount())
+        return;
+    if (segmentIndex == -1)
+        segmentIndex = std::max(tracks_->track(trackIndex)->SelectedIndex(), 1);
+    std::vector<int32_t> indices;
+    for (int32_t i = 0; i < clipboard_.Count(); ++i)
+        indices.push_back(segmentIndex + i);
+    auto change = std::make_shared<KVLightUndoableTrackChange>();
+    change->InitializeGroup(*program_, true, LightProgram::ChannelOf(trackIndex),
+                            LightProgram::OnStateOf(trackIndex), indices, clipboard_.Brightness(),
+                            clipboard_.Time(), clipboard_.FunctionCode(), clipboard_.Brightness2());
+    history_->Record(change);
+}
+
+// --- selection --------------------------------------------------------------
+
+int32_t KVLightControl::SelectedChannel() const {
+    return LightProgram::ChannelOf(tracks_->SelectedIndex());
+}
+
+bool KVLightControl::SelectedOnState() const {
+    return LightProgram::OnStateOf(tracks_->SelectedIndex());
+}
+
+void KVLightControl::FocusOn(int32_t channel, bool onState, int32_t segmentIndex) {
+    tracks_->FocusOn(LightProgram::TrackOf(channel, onState), segmentIndex);
+}
+
+bool KVLightControl::SegmentSelected() const {
+    const int32_t t = tracks_->SelectedIndex();
+    return t != 0 && tracks_->track(t)->SelectedIndex() != 0;
+}
+
+void KVLightControl::RefreshSelectionState() {
+    const bool s = SegmentSelected() && !simulatorShown_;
+    if (s == canCopy_)
+        return;
+    canCopy_ = s;
+    NotifyClipboard();
+    deleteButton_->setEnabled(canCopy_);
+    insertButton_->setEnabled(canCopy_);
+}
+
+void KVLightControl::NotifyClipboard() {
+    Clipboard_Messenger()->Notify(QStringLiteral("Update"), this);
+}
+
+// --- segment commands -------------------------------------------------------
+
+void KVLightControl::AddSegment(bool append) {
+    const int32_t t = tracks_->SelectedIndex();
+    if (t == 0)
+        return;
+    History::FreezeGuard freeze(*history_);
+    KVLightTrack* track = tracks_->track(t);
+    const LightTrack& model = program_->Track(t);
+    if (model.GetTrackCount() == 0)
+        append = true;
+    int32_t brightness = model.Binary() ? 0 : 50;
+    int32_t brightness2 = 0;
+    QString functionCode;
+    double time = 1.0;
+    const int32_t selected = track->SelectedIndex();
+    if (selected != 0) {
+        const LightSegment& s = model.GetTrack(selected);
+        brightness = s.brightness();
+        brightness2 = s.brightness2();
+        functionCode = s.functionCode();
+        time = s.time();
+    }
+    const int32_t position = append ? model.GetTrackCount() + 1 : std::max(selected, 1);
+    auto change = std::make_shared<KVLightUndoableTrackChange>();
+    change->Initialize(*program_, true, SelectedChannel(), SelectedOnState(), position, brightness, time,
+                       functionCode, brightness2);
+    history_->Record(change);
+    track->SetSelectedIndex(position);
+    FocusOn(SelectedChannel(), SelectedOnState(), track->SelectedIndex());
+}
+
+void KVLightControl::DeleteSelectedSegments() {
+    const int32_t t = tracks_->SelectedIndex();
+    if (t == 0)
+        return;
+    History::FreezeGuard freeze(*history_);
+    KVLightTrack* track = tracks_->track(t);
+    const LightTrack& model = program_->Track(t);
+    const int32_t n = track->SelectedIndexCount();
+    if (n < 1)
+        return;
+    int32_t next = track->SelectedIndices(n) - n + 1;
+    std::vector<int32_t> indices;
+    std::vector<int32_t> brightness;
+    std::vector<int32_t> brightness2;
+    std::vector<QString> functionCode;
+    std::vector<double> time;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t index = track->SelectedIndices(i);
+        const LightSegment& s = model.GetTrack(index);
+        indices.push_back(index);
+        brightness.push_back(s.brightness());
+        brightness2.push_back(s.brightness2());
+        functionCode.push_back(s.functionCode());
+        time.push_back(s.time());
+    }
+    auto change = std::make_shared<KVLightUndoableTrackChange>();
+    change->InitializeGroup(*program_, false, SelectedChannel(), SelectedOnState(), indices, brightness, time,
+                            functionCode, brightness2);
+    history_->Record(change);
+    next = std::min(next, model.GetTrackCount());
+    if (next != 0) {
+        track->SetSelectedIndex(next);
+        FocusOn(SelectedChannel(), SelectedOnState(), next);
+    }
+}
+
+void KVLightControl::RecordBrightness(int32_t trackIndex, int32_t elementIndex, int32_t value, bool second) {
+    const LightSegment& s = program_->Track(trackIndex).GetTrack(elementIndex);
+    const int32_t channel = LightProgram::ChannelOf(trackIndex);
+    const bool onState = LightProgram::OnStateOf(trackIndex);
+    if (second) {
+        auto change = std::make_shared<KVLightUndoableBrightness2Change>();
+        change->Initialize(*program_, channel, onState, elementIndex, s.brightness2(), value);
+        history_->Record(change);
+    } else {
+        auto change = std::make_shared<KVLightUndoableBrightnessChange>();
+        change->Initialize(*program_, channel, onState, elementIndex, s.brightness(), value);
+        history_->Record(change);
+    }
+}
+
+void KVLightControl::RecordFunction(int32_t trackIndex, int32_t elementIndex, const QString& code) {
+    const QString old = program_->Track(trackIndex).GetTrack(elementIndex).functionCode();
+    auto change = std::make_shared<KVLightUndoableFunctionChange>();
+    change->Initialize(*program_, LightProgram::ChannelOf(trackIndex), LightProgram::OnStateOf(trackIndex),
+                       elementIndex, old, code);
+    history_->Record(change);
+    // The segment's cost moved between 1 and 2 blocks.
+    if (old.isEmpty() != code.isEmpty())
+        UpdateBlockCountLabel();
+}
+
+void KVLightControl::RecordTime(int32_t trackIndex, int32_t elementIndex, double time) {
+    const double old = program_->Track(trackIndex).GetTrack(elementIndex).time();
+    auto change = std::make_shared<KVLightUndoableTimeChange>();
+    change->Initialize(*program_, LightProgram::ChannelOf(trackIndex), LightProgram::OnStateOf(trackIndex),
+                       elementIndex, old, time);
+    history_->Record(change);
+}
+
+// --- document ---------------------------------------------------------------
+
+void KVLightControl::ResetToDefaults() {
+    // Every channel's settings, their tracks' colours and the stick; the
+    // simulator view has nothing of its own yet.
+    program_->ResetToDefaults();
+    Update();
+}
+
+void KVLightControl::ProgramController() {
+    QObject* hostForm = interfaceChanger_ != nullptr ? interfaceChanger_->Form() : window();
+    programming_->ProgramController(hostForm, *program_);
+}
+
+// --- tabs and views ---------------------------------------------------------
+
+int32_t KVLightControl::SelectedTab() const {
+    return tabStrip_->currentIndex() + 1;
+}
+
+int32_t KVLightControl::ActiveChannel() const {
+    const QString caption = tabStrip_->tabText(tabStrip_->currentIndex());
+    if (caption.size() < kChannelCaption.size())
+        return 0;
+    return NumberReader::ReadInt32(QStringView(caption).right(caption.size() - kChannelCaption.size()));
+}
+
+bool KVLightControl::IsEditingTransmitter() const {
+    return tabStrip_->tabData(tabStrip_->currentIndex()).toString() == kTransmitterTag;
+}
+
+LightView KVLightControl::CurrentView() const {
+    if (simulatorShown_)
+        return LightView::Simulator;
+    if (IsEditingTransmitter())
+        return LightView::Transmitter;
+    if (ActiveChannel() == 0)
+        return LightView::AllChannels;
+    return LightView::Channel;
+}
+
+void KVLightControl::SelectTab(int32_t tab) {
+    if (tab == SelectedTab())
+        KVDebug::RunHandler([&] { TabClick(); });
+    else
+        tabStrip_->setCurrentIndex(tab - 1);
+}
+
+void KVLightControl::TabClick() {
+    History::FreezeGuard freeze(*history_);
+    const bool s = tabStrip_->tabData(tabStrip_->currentIndex()).toString() == kSimulatorTag;
+    // The simulator's model takes the settings with the simulator view.
+    simulatorShown_ = s;
+    Update();
+    ArrangeControls();
+}
+
+void KVLightControl::ToggleAdvanced() {
+    advancedShown_ = !advancedShown_;
+    advancedButton_->setText(advancedShown_ ? QStringLiteral("<< Advanced") : QStringLiteral("Advanced >>"));
+    Update();
+    ArrangeControls();
+}
+
+void KVLightControl::AskToSwitch(ChangePtr& change, bool undoing, bool& cancel) {
+    KVDebug::RunHandler([&] {
+        int32_t channel = 0;
+        QString name;
+        if (const auto* light = dynamic_cast<const ILightChange*>(change.get())) {
+            channel = light->Channel();
+            name = light->PropertyName();
+        }
+        const LightSwitchQuestion question =
+            LightSwitchQuestion::For(CurrentView(), ActiveChannel(), channel, name, undoing);
+        if (!question.text.isEmpty() &&
+            ui_.MessageBox(question.text, QStringLiteral("Switch Channels"), MessageIcon::Question,
+                           MessageButtons::YesNo) == MessageResult::No) {
+            cancel = true;
+            return;
+        }
+        if (question.tab != 0)
+            SelectTab(question.tab);
+    });
+}
+
+// --- refresh ----------------------------------------------------------------
+
+void KVLightControl::SettingChanged(const QString& name) {
+    if (name == QLatin1String("Light Color"))
+        UpdateLightColor();
+    else if (name == QLatin1String("Max Current"))
+        UpdateMaxCurrent();
+    else if (name == QLatin1String("Turn Off Point"))
+        UpdateTurnOffPoint();
+    else if (name == QLatin1String("Trip Point"))
+        UpdateTripPoint();
+    else if (name == QLatin1String("Hysteresis"))
+        UpdateHysteresis();
+    else if (name == QLatin1String("No Signal"))
+        UpdateNoSignal();
+    else if (name.startsWith(QLatin1String("XMit ")))
+        UpdateXMit();
+}
+
+void KVLightControl::UpdateBlockCountLabel() {
+    const int32_t n = tracks_->BlockCount();
+    blockCountLabel_->setText(QStringLiteral("%1/%2 blocks used").arg(n).arg(LightProgram::kBlockLimit));
+    QPalette palette = blockCountLabel_->palette();
+    palette.setColor(QPalette::WindowText,
+                     n > LightProgram::kBlockLimit ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    blockCountLabel_->setPalette(palette);
+}
+
+void KVLightControl::UpdateFrames() {
+    const bool channelTab = ActiveChannel() != 0;
+    const bool advanced = advancedShown_ && channelTab;
+    optionsFrame_->setEnabled(channelTab);
+    optionsFrame_->setVisible(channelTab);
+    advancedOptionsFrame_->setEnabled(advanced);
+    advancedOptionsFrame_->setVisible(advanced);
+    advancedButton_->setEnabled(channelTab);
+    advancedButton_->setVisible(channelTab);
+}
+
+void KVLightControl::UpdateLightColor() {
+    const int32_t c = ActiveChannel();
+    if (c == 0)
+        return;
+    QPalette palette = lightColorSample_->palette();
+    palette.setColor(QPalette::Window, ColorFromRgbValue(program_->LightColor(c)));
+    lightColorSample_->setPalette(palette);
+}
+
+void KVLightControl::UpdateMaxCurrent() {
+    const int32_t c = ActiveChannel();
+    if (c == 0)
+        return;
+    // Channels 5 and 6 switch without a current limit.
+    const bool limited = c < 5;
+    maxCurrentLabel1_->setVisible(limited);
+    maxCurrentLabel2_->setVisible(limited);
+    maxCurrent_->setVisible(limited);
+    maxCurrent_->setEnabled(limited);
+    maxCurrent_->setText(QString::number(program_->MaxCurrent(c)));
+}
+
+void KVLightControl::UpdateTurnOffPoint() {
+    if (const int32_t c = ActiveChannel(); c != 0)
+        turnOffPoint_->setText(QString::number(program_->TurnOffPoint(c)));
+}
+
+void KVLightControl::UpdateHysteresis() {
+    if (const int32_t c = ActiveChannel(); c != 0)
+        hysteresis_->setText(QString::number(program_->Hysteresis(c)));
+}
+
+void KVLightControl::UpdateNoSignal() {
+    const int32_t c = ActiveChannel();
+    if (c == 0)
+        return;
+    if (program_->NoSignal(c) != 0)
+        noSignalBottom_->setChecked(true);
+    else
+        noSignalTop_->setChecked(true);
+}
+
+void KVLightControl::UpdateTripPoint() {
+    const int32_t c = ActiveChannel();
+    if (c != 0) {
+        tripPoint_->SetValue(program_->TripPoint(c));
+        return;
+    }
+    tripPoint_->SetValue(program_->StickPosition());
+    UpdateTrackVisibility();
+}
+
+void KVLightControl::UpdateXMit() {
+    xmitMin_->setText(QString::number(program_->XMitMin()));
+    xmitMax_->setText(QString::number(program_->XMitMax()));
+    xmitReset_->setEnabled(program_->XMitMin() != LightProgram::kDefaultXMitMin ||
+                           program_->XMitMax() != LightProgram::kDefaultXMitMax);
+}
+
+void KVLightControl::UpdateTrackVisibility() {
+    if (simulatorShown_)
+        return; // the simulator view takes the settings from the model
+    const int32_t active = ActiveChannel();
+    std::optional<History::FreezeGuard> freeze;
+    for (int32_t t = 1; t <= tracks_->TrackCount(); ++t) {
+        const int32_t c = LightProgram::ChannelOf(t);
+        bool wanted = c == active;
+        if (active == 0) {
+            const bool above = program_->StickPosition() > program_->TripPoint(c);
+            wanted = t % 2 == 1 ? above : !above;
+        }
+        if (tracks_->TrackVisible(t) == wanted)
+            continue;
+        if (active == 0 && !freeze)
+            freeze.emplace(*history_);
+        tracks_->SetTrackVisible(t, wanted);
+    }
+}
+
+void KVLightControl::Update() {
+    UpdateBlockCountLabel();
+    UpdateLightColor();
+    UpdateMaxCurrent();
+    UpdateTurnOffPoint();
+    UpdateTripPoint();
+    UpdateNoSignal();
+    UpdateHysteresis();
+    UpdateFrames();
+    UpdateXMit();
+    UpdateTrackVisibility();
+}
+
+// --- settings entries -------------------------------------------------------
+
+void KVLightControl::RecordSetting(int32_t channel, const QString& name, const QString& value) {
+    auto change = std::make_shared<KVLightUndoableTextChange>();
+    change->Initialize(*program_, channel, name, value);
+    history_->Record(change);
+}
+
+void KVLightControl::RecordTextChange(const QString& name, int32_t channel, int32_t current,
+                                      const QString& entered, int32_t low, int32_t high) {
+    const int32_t v = SettingEntry::Value(entered, low, high);
+    if (v != current)
+        RecordSetting(channel, name, QString::number(v));
+}
+
+void KVLightControl::CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
+                                 bool channelSetting) {
+    // The transmitter range belongs to no channel.
+    const int32_t channel = channelSetting ? ActiveChannel() : 0;
+    if (channelSetting && channel == 0)
+        return;
+    const int32_t current = NumberReader::ReadInt32(program_->Data(channel, name));
+    RecordTextChange(name, channel, current, entered, range.low, range.high);
+}
+
+void KVLightControl::ChooseNoSignal(bool bottom) {
+    const int32_t c = ActiveChannel();
+    if (c == 0)
+        return;
+    if (bottom && program_->NoSignal(c) == 0)
+        RecordSetting(c, QStringLiteral("No Signal"), QStringLiteral("Bottom"));
+    else if (!bottom && program_->NoSignal(c) == 1)
+        RecordSetting(c, QStringLiteral("No Signal"), QStringLiteral("Top"));
+}
+
+void KVLightControl::ChangeLightColor() {
+    const int32_t c = ActiveChannel();
+    if (c == 0)
+        return;
+    const uint32_t shown = RgbValueFromColor(lightColorSample_->palette().color(QPalette::Window));
+    const std::optional<uint32_t> chosen = ui_.ChooseColor(shown);
+    if (!chosen || *chosen == shown)
+        return;
+    RecordSetting(c, QStringLiteral("Light Color"), QString::number(*chosen, 16).toUpper());
+}
+
+void KVLightControl::TripPointChanging() {
+    if (ActiveChannel() != 0)
+        return;
+    program_->SetStickPosition(tripPoint_->Value());
+    UpdateTripPoint();
+}
+
+void KVLightControl::TripPointCommitted() {
+    const int32_t c = ActiveChannel();
+    if (c == 0 || tripPoint_->Value() == program_->TripPoint(c))
+        return;
+    RecordSetting(c, QStringLiteral("Trip Point"), QString::number(tripPoint_->Value()));
+}
+
+void KVLightControl::ResetTransmitterRange() {
+    xmitMin_->setText(QStringLiteral("1200"));
+    CommitEntry(QStringLiteral("XMit Min"), xmitMin_->text(), LightProgram::kXMitRange, false);
+    xmitMax_->setText(QStringLiteral("1800"));
+    CommitEntry(QStringLiteral("XMit Max"), xmitMax_->text(), LightProgram::kXMitRange, false);
+}
+
+// --- layout -----------------------------------------------------------------
+
+void KVLightControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    KVDebug::RunHandler([&] {
+        ArrangeControls();
+        FitOpenedFile();
+    });
+}
+
+void KVLightControl::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KVDebug::RunHandler([&] { FitOpenedFile(); });
+}
+
+void KVLightControl::FitOpenedFile() {
+    // A document given on the command line opens before the window has its
+    // size; the fit waits until the tracks can be measured.
+    if (!fitPending_ || !tracks_->isVisible() || tracks_->width() == 0)
+        return;
+    fitPending_ = false;
+    tracks_->ZoomToFit();
+}
+
+void KVLightControl::ArrangeControls() {
+    RefreshSelectionState();
+    NotifyClipboard();
+    const bool tracksView = !IsEditingTransmitter() && !simulatorShown_;
+    for (QPushButton* button : {addButton_, zoomInButton_, zoomOutButton_, zoomToFitButton_})
+        button->setEnabled(tracksView);
+
+    const int32_t w = Tw(width());
+    const int32_t h = Tw(height());
+    const QRect strip =
+        TwipsBox(kTabStripMargin, kTabStripMargin, w - 2 * kTabStripMargin, h - 2 * kTabStripMargin);
+    tabStrip_->move(strip.topLeft());
+    tabStrip_->resize(std::min(strip.width(), tabStrip_->sizeHint().width()), tabStrip_->sizeHint().height());
+    tabBody_->setGeometry(strip.left(), strip.top() + tabStrip_->height(), strip.width(),
+                          std::max(strip.height() - tabStrip_->height(), 0));
+    mainFrame_->setGeometry(TwipsBox(kMainFrameLeft, kMainFrameTop, Tw(strip.width()) - kMainFrameLeft,
+                                     Tw(strip.height()) - kMainFrameTop));
+    const int32_t frameWidth = Tw(mainFrame_->width());
+    const int32_t frameHeight = Tw(mainFrame_->height());
+
+    controlFrame_->setGeometry(TwipsBox(0, 0, frameWidth, kButtonHeight));
+    const int32_t labelWidth = Tw(blockCountLabel_->sizeHint().width());
+    const int32_t labelLeft = frameWidth - labelWidth;
+    blockCountLabel_->setGeometry(TwipsBox(labelLeft, 0, labelWidth, kButtonHeight));
+    const QPushButton* lastButton =
+        debugDisconnectButton_->isVisibleTo(this) ? debugDisconnectButton_ : programButton_;
+    blockCountLabel_->setVisible(Tw(lastButton->geometry().right() + 1) < labelLeft);
+
+    int32_t y = frameHeight;
+    advancedButton_->move(Px(frameWidth - kAdvancedButtonWidth), Px(frameHeight - kAdvancedButtonHeight));
+    const int32_t panelLeft = kTripPointWidth + kGap;
+    if (advancedShown_ && ActiveChannel() != 0) {
+        y -= kAdvancedFrameHeight;
+        advancedOptionsFrame_->setGeometry(
+            TwipsBox(panelLeft, y, frameWidth - panelLeft, kAdvancedFrameHeight));
+    }
+    if (ActiveChannel() != 0) {
+        y -= kOptionsFrameHeight;
+        optionsFrame_->setGeometry(TwipsBox(panelLeft, y, frameWidth - panelLeft, kOptionsFrameHeight));
+    }
+    if (frameHeight > y)
+        y -= kGap;
+    const int32_t left = Tw(tripPoint_->width()) + kGap;
+
+    const QRect pages = TwipsBox(left, kPagesTop, frameWidth - left, y - kPagesTop);
+    tracks_->setVisible(tracksView);
+    tracks_->setGeometry(pages);
+    transmitterFrame_->setVisible(IsEditingTransmitter());
+    transmitterFrame_->setGeometry(TwipsBox(0, kPagesTop, frameWidth, frameHeight - kPagesTop));
+    simulator_->setVisible(simulatorShown_);
+    simulator_->setGeometry(pages);
+    // The simulator view has no canvas yet: the control keeps the height of the tracks.
+    tripPoint_->setGeometry(TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), y - kPagesTop));
+    tripPoint_->SetSimulating(ActiveChannel() == 0);
+    tripPoint_->setVisible(tracksView || simulatorShown_);
+}
+
+} // namespace kvapp

@@ -1,0 +1,227 @@
+#pragma once
+// The light program editor ("KVLink.KVLightControl"): the document history,
+// the track stack of the six channels' twelve tracks, the channel settings and
+// the transmitter range with the controls that show them, the segment commands
+// and the editor's own clipboard, the Program command and the controller's
+// debug dumps.
+//
+// Every edit is one change record passed to the history, which applies it;
+// the controls are brought up to date by the refresh members when the
+// program's settings change.
+
+#include "app/core/documents/IUndoableChange.h"
+#include "app/core/host/IProductEditor.h"
+#include "app/light/LightProgram.h"
+#include "app/light/editor/LightClipboard.h"
+#include "app/light/editor/LightSwitchQuestion.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+
+namespace kvapp {
+
+class History;
+class IRandom;
+class IUi;
+class KVCommLink;
+class KVLightScrollableTracks;
+class LightDebugDump;
+class LightProgrammingHost;
+class TripPointControl;
+struct EditorServices;
+
+class KVLightControl : public QWidget, public IProductEditor {
+    Q_OBJECT
+public:
+    static inline const QString kClassName = QStringLiteral("KVLink.KVLightControl");
+    static constexpr int32_t kTabCount = 9;
+    static constexpr int32_t kAllChannelsTab = 7;
+
+    KVLightControl(const EditorServices& services, QWidget* parent);
+    KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, bool debugMode, QWidget* parent = nullptr);
+    ~KVLightControl() override;
+
+    // --- the host's members -------------------------------------------------
+    void ProcessPacket(const KVPacket& packet) override;
+    void UpdateReadyState(bool) override {}
+    bool SetInterfaceChanger(KVInterfaceChanger* changer) override;
+    History* HistoryObject() override;
+    std::optional<QString> ProductName() const override { return QStringLiteral("KVLight"); }
+    bool SetDebugger(KVDebugger* debugger) override;
+    Messenger* Clipboard_Messenger() override;
+    std::optional<bool> Clipboard_CanCut() const override { return canCopy_; }
+    std::optional<bool> Clipboard_CanCopy() const override { return canCopy_; }
+    std::optional<bool> Clipboard_CanPaste() const override;
+    std::optional<bool> Clipboard_CanDelete() const override { return canCopy_; }
+    void Clipboard_Cut() override;
+    void Clipboard_Copy() override;
+    // The selected track, before its selected segment (or at its start).
+    void Clipboard_Paste() override { Paste(-1, -1); }
+    void Clipboard_Delete() override;
+
+    // --- the editor's own members -------------------------------------------
+    bool Clipboard_IsDataAdvanced() const { return clipboard_.IsDataAdvanced(); }
+    // trackIndex -1: the selected track; segmentIndex -1: its selected segment, or 1.
+    void Paste(int32_t trackIndex, int32_t segmentIndex);
+    // (SelectedIndex + 1) / 2 of the track stack; 0 when no track is selected.
+    int32_t SelectedChannel() const;
+    // True on a bottom track and when no track is selected.
+    bool SelectedOnState() const;
+    void FocusOn(int32_t channel, bool onState, int32_t segmentIndex);
+    LightProgram& Model() const { return *program_; }
+    // 1..6 on the channel tabs, 0 on the others.
+    int32_t ActiveChannel() const;
+    bool IsEditingTransmitter() const;
+    LightView CurrentView() const;
+    // Appends (append) or inserts a segment on the selected track.
+    void AddSegment(bool append);
+    void DeleteSelectedSegments();
+    void ProgramController();
+    // The tab (1..9) as the user selects it.
+    void SelectTab(int32_t tab);
+
+    // Refresh members: read the program, write the controls, record nothing.
+    void UpdateBlockCountLabel();
+    void UpdateFrames();
+    void UpdateLightColor();
+    void UpdateXMit();
+    void UpdateMaxCurrent();
+    void UpdateNoSignal();
+    void UpdateHysteresis();
+    void UpdateTurnOffPoint();
+    void UpdateTripPoint();
+    void UpdateTrackVisibility();
+    void Update();
+
+    // Controls, for tests and the layout.
+    QTabBar* TabStrip() const { return tabStrip_; }
+    KVLightScrollableTracks* Tracks() const { return tracks_; }
+    TripPointControl* TripPoint() const { return tripPoint_; }
+    QWidget* SimulatorView() const { return simulator_; }
+    QWidget* MainFrame() const { return mainFrame_; }
+    QPushButton* AddButton() const { return addButton_; }
+    QPushButton* InsertButton() const { return insertButton_; }
+    QPushButton* DeleteButton() const { return deleteButton_; }
+    QPushButton* ZoomInButton() const { return zoomInButton_; }
+    QPushButton* ProgramButton() const { return programButton_; }
+    QPushButton* DebugButton() const { return debugButton_; }
+    QPushButton* DebugDisconnectButton() const { return debugDisconnectButton_; }
+    QLabel* BlockCountLabel() const { return blockCountLabel_; }
+    QWidget* OptionsFrame() const { return optionsFrame_; }
+    QWidget* AdvancedOptionsFrame() const { return advancedOptionsFrame_; }
+    QPushButton* AdvancedButton() const { return advancedButton_; }
+    QFrame* ChannelLightColorSample() const { return lightColorSample_; }
+    QPushButton* ChangeLightColorButton() const { return changeLightColorButton_; }
+    QLabel* ChannelMaxCurrentLabel1() const { return maxCurrentLabel1_; }
+    QLineEdit* ChannelMaxCurrent() const { return maxCurrent_; }
+    QLabel* ChannelMaxCurrentLabel2() const { return maxCurrentLabel2_; }
+    QLineEdit* ChannelTurnOffPoint() const { return turnOffPoint_; }
+    QLineEdit* ChannelHysteresis() const { return hysteresis_; }
+    QRadioButton* ChannelNoSignalTopTrack() const { return noSignalTop_; }
+    QRadioButton* ChannelNoSignalBottomTrack() const { return noSignalBottom_; }
+    QWidget* TransmitterFrame() const { return transmitterFrame_; }
+    QLineEdit* TransmitterRangeMin() const { return xmitMin_; }
+    QLineEdit* TransmitterRangeMax() const { return xmitMax_; }
+    QPushButton* TransmitterRangeResetButton() const { return xmitReset_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FitOpenedFile();
+    void BuildControlFrame(bool debugMode);
+    void BuildOptionsFrames();
+    void BuildTransmitterFrame();
+    void ConnectTracks();
+    void ConnectHistory();
+    void ConnectSettings();
+    void ResetToDefaults();
+    int32_t SelectedTab() const;
+    bool SegmentSelected() const;
+    void RefreshSelectionState();
+    void NotifyClipboard();
+    void TabClick();
+    void ToggleAdvanced();
+    void ArrangeControls();
+    void AskToSwitch(ChangePtr& change, bool undoing, bool& cancel);
+    void SettingChanged(const QString& propertyName);
+    // The settings entries.
+    void RecordTextChange(const QString& name, int32_t channel, int32_t current, const QString& entered,
+                          int32_t low, int32_t high);
+    void RecordSetting(int32_t channel, const QString& name, const QString& value);
+    // A settings box was left: records its setting when the value differs.
+    void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
+                     bool channelSetting);
+    void ChooseNoSignal(bool bottom);
+    void ChangeLightColor();
+    void TripPointChanging();
+    void TripPointCommitted();
+    void ResetTransmitterRange();
+    // Segment value records.
+    void RecordBrightness(int32_t trackIndex, int32_t elementIndex, int32_t value, bool second);
+    void RecordFunction(int32_t trackIndex, int32_t elementIndex, const QString& code);
+    void RecordTime(int32_t trackIndex, int32_t elementIndex, double time);
+
+    KVCommLink& link_;
+    IUi& ui_;
+    // Owned as a child, where the change records find it.
+    LightProgram* program_;
+    std::unique_ptr<History> history_;
+    LightClipboard clipboard_;
+    bool canCopy_ = false;
+    bool simulatorShown_ = false;
+    bool advancedShown_ = false;
+    // The zoom to fit of an opened document waits for a window with a size.
+    bool fitPending_ = false;
+    KVDebugger* debugger_ = nullptr;
+    KVInterfaceChanger* interfaceChanger_ = nullptr;
+    Messenger* clipboardMessenger_ = nullptr;
+    LightProgrammingHost* programming_;
+    LightDebugDump* dump_;
+
+    QTabBar* tabStrip_;
+    QFrame* tabBody_;
+    QWidget* mainFrame_;
+    QWidget* controlFrame_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* insertButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* zoomInButton_ = nullptr;
+    QPushButton* zoomOutButton_ = nullptr;
+    QPushButton* zoomToFitButton_ = nullptr;
+    QPushButton* programButton_ = nullptr;
+    QPushButton* debugButton_ = nullptr;
+    QPushButton* debugDisconnectButton_ = nullptr;
+    QLabel* blockCountLabel_ = nullptr;
+    TripPointControl* tripPoint_;
+    KVLightScrollableTracks* tracks_;
+    QWidget* simulator_;
+    QWidget* optionsFrame_ = nullptr;
+    QFrame* lightColorSample_ = nullptr;
+    QPushButton* changeLightColorButton_ = nullptr;
+    QLabel* maxCurrentLabel1_ = nullptr;
+    QLineEdit* maxCurrent_ = nullptr;
+    QLabel* maxCurrentLabel2_ = nullptr;
+    QWidget* advancedOptionsFrame_ = nullptr;
+    QLineEdit* turnOffPoint_ = nullptr;
+    QLineEdit* hysteresis_ = nullptr;
+    QRadioButton* noSignalTop_ = nullptr;
+    QRadioButton* noSignalBottom_ = nullptr;
+    QPushButton* advancedButton_ = nullptr;
+    QWidget* transmitterFrame_ = nullptr;
+    QLineEdit* xmitMin_ = nullptr;
+    QLineEdit* xmitMax_ = nullptr;
+    QPushButton* xmitReset_ = nullptr;
+};
+
+} // namespace kvapp

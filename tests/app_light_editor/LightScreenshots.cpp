@@ -1,0 +1,139 @@
+// light_screenshots <folder>: saves the main window with the light editor
+// showing a program on several channels, one segment selected
+// (light-editor.png), for the documentation. Run under Xvfb by
+// scripts/screenshot-light; the program is written as a document first and
+// opened as the command line would, with no adapter attached.
+
+#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/SystemRandom.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/documents/History.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/link/KVProductList.h"
+#include "app/core/startup/Program.h"
+#include "app/light/LightProgram.h"
+#include "app/light/changes/KVLightUndoableTextChange.h"
+#include "app/light/changes/KVLightUndoableTrackChange.h"
+#include "app/light/changes/LightDocument.h"
+#include "app/light/editor/ui/KVLightControl.h"
+#include "app/light/ui/KVLightScrollableTracks.h"
+#include "app/light/ui/KVLightTrack.h"
+#include "app/main/Editors.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/QtUi.h"
+#include "app/ui/main/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/RegistryStore.h"
+#include "testkit/qt/EventWait.h"
+#include "testkit/ui/RecordingUi.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace kvapp;
+
+namespace {
+
+class NoLauncher : public IProcessLauncher {
+public:
+    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
+};
+
+// A model railway's lights: a beacon, a proportional headlight, a flasher on
+// channel 3 and a switched horn light on a binary track.
+bool WriteDocument(ILinkApi& library, const QString& path) {
+    SystemRandom random;
+    testkit::RecordingUi ui;
+    LightProgram program(random);
+    History history(ui, library, &program);
+    LightDocument::SetUp(history);
+    auto add = [&](int32_t channel, bool onState, int32_t index, int32_t brightness, double time,
+                   const char* function, int32_t brightness2) {
+        auto change = std::make_shared<KVLightUndoableTrackChange>();
+        change->Initialize(program, true, channel, onState, index, brightness, time,
+                           QString::fromLatin1(function), brightness2);
+        history.Record(change);
+    };
+    auto set = [&](int32_t channel, const char* name, const char* value) {
+        auto change = std::make_shared<KVLightUndoableTextChange>();
+        change->Initialize(program, channel, QString::fromLatin1(name), QString::fromLatin1(value));
+        history.Record(change);
+    };
+    add(1, false, 1, 100, 0.4, "", 0);
+    add(1, false, 2, 10, 0.6, "", 0);
+    add(1, false, 3, 60, 0.3, "", 0);
+    add(1, true, 1, 30, 1.2, "", 0);
+    add(1, true, 2, 90, 0.8, "P", 20);
+    add(2, false, 1, 80, 1.5, "PT", 0);
+    add(2, true, 1, 25, 0.5, "", 0);
+    add(2, true, 2, 75, 0.5, "", 0);
+    add(3, false, 1, 100, 0.2, "", 0);
+    add(3, false, 2, 0, 0.2, "", 0);
+    add(3, false, 3, 100, 0.2, "", 0);
+    add(3, false, 4, 0, 0.9, "", 0);
+    add(5, true, 1, 100, 0.7, "", 0);
+    add(5, true, 2, 0, 0.3, "", 0);
+    set(1, "Light Color", "80FFFF");
+    set(2, "Light Color", "FFFF");
+    set(3, "Light Color", "4040FF");
+    set(1, "Max Current", "150");
+    ui.saveAnswers.push_back(path);
+    return history.SaveHistoryAs();
+}
+
+bool Save(QWidget* window, const QString& path) {
+    // Let the window lay itself out and paint.
+    testkit::ProcessEventsFor(500);
+    if (window->grab().save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "light_screenshots: could not save %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: light_screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QtUi ui;
+    // The library lies in the programs' folder, not beside this tool.
+    const char* programs = std::getenv("KVLINK_OUT_DIR");
+    KVLibBinding library(&ui, programs != nullptr ? programs : "");
+    platform::SteadyClock clock;
+    platform::ThreadSleeper sleeper;
+    NoLauncher launcher;
+    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
+    Program program(ui, library, clock, launcher, registry);
+    const QString document = folder + QStringLiteral("/Station Lights.kvlight");
+    if (!WriteDocument(library, document))
+        return 1;
+
+    KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
+    ProductEditorFactory editors;
+    RegisterEditors(editors);
+    MainForm form(program, link, editors);
+    ui.SetParent(&form);
+    form.Initialize(document);
+    form.resize(1000, 620);
+    form.show();
+    auto* light = dynamic_cast<KVLightControl*>(form.UI());
+    if (light == nullptr)
+        return 1;
+    light->TabStrip()->setCurrentIndex(0);
+    light->AdvancedButton()->click();
+    light->Tracks()->SetSelectedIndex(2);
+    light->Tracks()->track(2)->SetSelectedIndex(2);
+    light->Tracks()->FocusOnSelection();
+    const bool saved = Save(&form, folder + QStringLiteral("/light-editor.png"));
+    QFile::remove(document);
+    return saved ? 0 : 1;
+}
