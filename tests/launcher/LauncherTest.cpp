@@ -7,6 +7,7 @@
 
 #include "launcher/Launcher.h"
 #include "launcher/ProcessStarter.h"
+#include "launcher/UpdateRun.h"
 #include "testkit/clock/ManualClock.h"
 
 #include <gmock/gmock.h>
@@ -24,7 +25,7 @@ using ::testing::HasSubstr;
 
 // Records what the launcher shows. Its window polls the event queue every few
 // milliseconds; after an error it behaves as if the user clicked Close.
-class RecordingUi final : public kvlauncher::ILauncherUi {
+class RecordingUi final : public kvlauncher::ILauncherUi, public kvlauncher::IUpdateUi {
 public:
     class Window final : public WindowBase {
     public:
@@ -80,16 +81,21 @@ const Files kNewRelease = {
 class LauncherTest : public LauncherFixture {
 public:
     int Run(std::vector<const char*> arguments) {
-        kvlauncher::Launcher launcher({
-            .registry = *registry,
-            .launcherFolder = launcherFolder,
+        kvlauncher::UpdateRun updater({
             .clock = clock,
             .sleeper = sleeper,
-            .starter = starter,
             .ui = ui,
             .errors = errors,
             .updateUrl = tree.BaseUrl(server),
             .publicKey = publicKey,
+        });
+        kvlauncher::Launcher launcher({
+            .registry = *registry,
+            .launcherFolder = launcherFolder,
+            .starter = starter,
+            .ui = ui,
+            .updater = updater,
+            .errors = errors,
         });
         arguments.insert(arguments.begin(), "KVLink");
         return launcher.LauncherMain(static_cast<int>(arguments.size()), arguments.data());
