@@ -2,6 +2,7 @@
 
 #include "app/core/base/IUi.h"
 #include "kvlib/include/KVLib.h"
+#include "platform/OleString.h"
 #include "platform/ProgramFolder.h"
 
 #include <QString>
@@ -97,7 +98,8 @@ void* KVLibBinding::Resolve(const char* name) {
 std::u16string KVLibBinding::TakeString(char16_t*& variable) {
     if (!variable)
         return std::u16string();
-    std::u16string text(variable, KVLIB_FUNCTION(OleStrLen)(variable));
+    // The length prefix is part of the string's layout: read here, it costs no call per string.
+    std::u16string text(variable, platform::OleStringLength(variable));
     KVLIB_FUNCTION(OleStrFree)(variable);
     variable = nullptr;
     return text;
