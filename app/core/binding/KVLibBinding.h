@@ -40,6 +40,8 @@ public:
 
     // Reads and frees a string variable that the library filled.
     std::u16string TakeString(char16_t*& variable);
+    // The same into target, reusing its storage.
+    void TakeStringInto(char16_t*& variable, std::u16string& target);
 
     void EnumerateDevices() override;
     int32_t GetDeviceCount() override;
