@@ -7,6 +7,7 @@
 
 #include "launcher/Launcher.h"
 #include "launcher/ProcessStarter.h"
+#include "launcher/UpdateModule.h"
 #include "launcher/UpdateRun.h"
 #include "testkit/clock/ManualClock.h"
 
@@ -294,6 +295,32 @@ TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
     EXPECT_EQ(Run({}), kvlauncher::kExitBadPatchDirectory);
     EXPECT_EQ(errors.str(), "Bad patch directory.\n");
     EXPECT_FALSE(StandInRan());
+}
+
+// The built program's way to its update module. Without the module beside the launcher a pending
+// update cannot run: it fails (the request stays, nothing starts) and says why, and a start failure
+// that cannot be shown in a box still reaches the error stream.
+TEST_F(LauncherTest, MissingUpdateModuleFailsTheUpdateAndReportsInText) {
+    Install(kOldRelease);
+    SetUpdateValue(Dword(1));
+    kvlauncher::UpdateModule module([this] { return installation; }, "KVLink", errors);
+    kvlauncher::Launcher launcher({
+        .registry = *registry,
+        .launcherFolder = launcherFolder,
+        .starter = starter,
+        .ui = module,
+        .updater = module,
+        .errors = errors,
+    });
+    const char* argv[] = {"KVLink"};
+    EXPECT_EQ(launcher.LauncherMain(1, argv), 0);
+    EXPECT_THAT(errors.str(), HasSubstr("Cannot load libKVLinkUpdate.so"));
+    EXPECT_FALSE(StandInRan());
+    EXPECT_EQ(UpdateValue(), Dword(1));
+
+    errors.str("");
+    module.ShowError("Couldn't run the program.");
+    EXPECT_EQ(errors.str(), "Couldn't run the program.\n");
 }
 
 } // namespace
