@@ -3,7 +3,7 @@
 // line, deserialisation and the replay) into a fresh history each time, against
 // the bare record-file load of the same file (SerReadLoad, through the same
 // binding). Goal: the open <= 1.5x the bare load.
-// Usage: bench_document_open [pairs]   (default 9)
+// Usage: bench_document_open [pairs]   (default 15)
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIOWriter.h"
@@ -68,7 +68,7 @@ std::string LibraryFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     testkit::RecordingUi ui;
     kvapp::KVLibBinding link(&ui, LibraryFolder());
     const std::string path = (std::filesystem::temp_directory_path() / "kvlink-bench.kvlight").string();
