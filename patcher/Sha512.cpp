@@ -60,7 +60,7 @@ void StoreBigEndian(uint8_t* p, uint64_t v) {
                                          uint64_t f, uint64_t g, uint64_t& h, uint64_t kw) {
     h += (Rotr(e, 14) ^ Rotr(e, 18) ^ Rotr(e, 41)) + (g ^ (e & (f ^ g))) + kw;
     d += h;
-    h += (Rotr(a, 28) ^ Rotr(a, 34) ^ Rotr(a, 39)) + ((a & b) | (c & (a | b)));
+    h += (Rotr(a, 28) ^ Rotr(a, 34) ^ Rotr(a, 39)) + (b ^ ((a ^ b) & (b ^ c)));
 }
 
 // The message schedule's next word, kept in a ring of 16.
