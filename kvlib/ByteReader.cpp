@@ -3,15 +3,17 @@
 namespace kvlib {
 
 uint8_t ByteReader::ReadU8() {
-    if (position_ >= buffer_.Size()) {
+    if (position_ >= size_) {
         error_ = true;
         return 0;
     }
-    return buffer_[position_++];
+    return data_[position_++];
 }
 
 uint16_t ByteReader::ReadU16BE() {
-    uint16_t v = buffer_.ReadU16BE(position_);
+    uint16_t hi = position_ < size_ ? data_[position_] : 0;
+    uint16_t lo = uint64_t{position_} + 1 < size_ ? data_[position_ + 1] : 0;
+    uint16_t v = static_cast<uint16_t>(hi << 8 | lo);
     // The position moves on even past the end; it saturates rather than wraps.
     position_ = position_ > 0xFFFFFFFDu ? 0xFFFFFFFFu : position_ + 2;
     return v;
@@ -36,24 +38,38 @@ uint32_t ByteReader::ReadLength() {
     return n;
 }
 
-ByteBuffer ByteReader::ReadBlob() {
+ByteReader ByteReader::ReadBlobInPlace() {
     uint32_t n = ReadLength();
-    ByteBuffer out;
     if (error_)
-        return out;
+        return ByteReader(nullptr, 0);
     // A length that runs past the end is corrupt data: flag it and consume what
     // is there, but never reserve memory for bytes that do not exist.
     if (n > Remaining()) {
-        position_ = buffer_.Size();
+        position_ = size_;
         error_ = true;
-        return out;
+        return ByteReader(nullptr, 0);
     }
-    if (!out.AppendBytes(buffer_.Data() + position_, n)) {
+    ByteReader blob(data_ + position_, n);
+    position_ += n;
+    return blob;
+}
+
+ByteBuffer ByteReader::ReadBlob() {
+    ByteReader blob = ReadBlobInPlace();
+    ByteBuffer out;
+    if (error_ || !out.AppendBytes(blob.data_, blob.size_)) {
         error_ = true;
         return ByteBuffer();
     }
-    position_ += n;
     return out;
+}
+
+const uint8_t* ByteReader::ReadBytes(uint32_t n) {
+    if (n > Remaining())
+        return nullptr;
+    const uint8_t* bytes = data_ + position_;
+    position_ += n;
+    return bytes;
 }
 
 } // namespace kvlib

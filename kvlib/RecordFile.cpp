@@ -32,8 +32,8 @@ void RecordFile::ReadLineGet(int32_t index) {
     if (!reader_ || wanted < readerLine_)
         RewindReader();
     for (; readerLine_ < wanted; ++readerLine_)
-        reader_->ReadBlob();
-    ByteBuffer bytes = reader_->ReadBlob();
+        reader_->ReadBlobInPlace();
+    ByteReader bytes = reader_->ReadBlobInPlace();
     ++readerLine_;
     DecodeLine(bytes, line_);
 }

@@ -38,20 +38,32 @@ RecordLine DecodeLine(const ByteBuffer& bytes) {
 }
 
 void DecodeLine(const ByteBuffer& bytes, RecordLine& line) {
+    DecodeLine(ByteReader(bytes), line);
+}
+
+void DecodeLine(ByteReader reader, RecordLine& line) {
     line.Clear();
-    ByteReader reader(bytes);
     std::u16string arg;
     while (!reader.HasError() && reader.HasMore()) {
         uint32_t count = reader.ReadLength();
         bool wide = reader.ReadU8() & 1;
         // A count can claim far more than the line holds: the missing units
         // read as zeros, but never more units than the line has bytes.
-        uint32_t n = std::min(count, bytes.Size());
-        arg.clear();
-        arg.reserve(n);
-        for (uint32_t i = 0; i < n; ++i)
-            arg.push_back(wide ? static_cast<char16_t>(reader.ReadU16BE())
-                               : static_cast<char16_t>(reader.ReadU8()));
+        uint32_t n = std::min(count, reader.Size());
+        arg.resize(n);
+        // The usual case, every unit present, in one pass over the bytes.
+        if (const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n)) {
+            if (wide) {
+                for (uint32_t i = 0; i < n; ++i)
+                    arg[i] = static_cast<char16_t>(units[2 * i] << 8 | units[2 * i + 1]);
+            } else {
+                std::copy(units, units + n, arg.begin());
+            }
+        } else {
+            for (uint32_t i = 0; i < n; ++i)
+                arg[i] =
+                    wide ? static_cast<char16_t>(reader.ReadU16BE()) : static_cast<char16_t>(reader.ReadU8());
+        }
         line.Append(arg);
     }
 }
@@ -60,7 +72,7 @@ ParsedBody ParseBody(const ByteBuffer& body) {
     ParsedBody parsed;
     ByteReader reader(body);
     while (!reader.HasError() && reader.HasMore()) {
-        reader.ReadBlob();
+        reader.ReadBlobInPlace();
         ++parsed.lines;
     }
     parsed.code = reader.HasError() ? 3 : 0;

@@ -5,6 +5,7 @@
 // unit) and the units.
 
 #include "kvlib/ByteBuffer.h"
+#include "kvlib/ByteReader.h"
 #include "kvlib/RecordLine.h"
 
 namespace kvlib {
@@ -16,6 +17,8 @@ ByteBuffer EncodeLine(const RecordLine& line);
 RecordLine DecodeLine(const ByteBuffer& bytes);
 // The same into an existing line, reusing its memory.
 void DecodeLine(const ByteBuffer& bytes, RecordLine& line);
+// The same from a reader over the line's bytes (a blob read in place).
+void DecodeLine(ByteReader reader, RecordLine& line);
 
 struct ParsedBody {
     int code = 0;       // 0 every line framed correctly, 3 the body is malformed

@@ -1,14 +1,13 @@
 #pragma once
 // The program the user starts. When the main program has marked a downloaded
-// update for installation, it brings the installation in its own folder up to
-// date (showing the progress window once that has taken a second) and starts
-// the main program only when that succeeded; with nothing pending it starts the
-// main program at once. Every argument it was given goes on to the main
+// update for installation, it has the installation in its own folder brought
+// up to date and starts the main program only when that succeeded; with
+// nothing pending it starts the main program at once. Every argument it was given goes on to the main
 // program after the installation's start-up arguments; it does not wait.
 
 #include "launcher/ILauncherUi.h"
 #include "launcher/IProgramStarter.h"
-#include "platform/Clock.h"
+#include "launcher/IUpdateRunner.h"
 #include "platform/Registry.h"
 
 #include <filesystem>
@@ -33,15 +32,11 @@ struct LauncherContext {
     platform::IRegistry& registry;
     // The folder of the launcher's own executable; throws when it cannot be determined.
     std::function<std::filesystem::path()> launcherFolder;
-    // Monotonic: the one-second delay before the window appears must not
-    // depend on processor time or on the wall clock being set.
-    platform::IClock& clock;
-    platform::ISleeper& sleeper;
     IProgramStarter& starter;
     ILauncherUi& ui;
+    // Used only when an update is pending.
+    IUpdateRunner& updater;
     std::ostream& errors;
-    std::string updateUrl; // the update host followed by kUpdatePath
-    std::string publicKey;
 };
 
 class Launcher {
@@ -59,9 +54,6 @@ public:
     void ClearUpdateRequest();
 
 private:
-    // Runs the update; true when the main program may start.
-    bool RunUpdate(const std::filesystem::path& folder, std::string& startupArguments);
-
     LauncherContext context_;
     bool updateRequested_ = false;
 };

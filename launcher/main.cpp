@@ -1,9 +1,10 @@
-// KVLink: installs a pending update, then starts the main program.
+// KVLink: installs a pending update, then starts the main program. Qt and the
+// patcher live in the update module, loaded only when they are needed: a
+// start with nothing pending goes straight on to the main program.
 
 #include "launcher/Launcher.h"
 #include "launcher/ProcessStarter.h"
-#include "launcher/qt/QtLauncherUi.h"
-#include "patcher/BuildSettings.h"
+#include "launcher/UpdateModule.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 
@@ -14,22 +15,18 @@ int main(int argc, char** argv) {
     // The launcher inherits the main program's standard error, which may be a pipe that closed when the
     // main program ended; a write there must fail, not kill the launcher in the middle of an install.
     std::signal(SIGPIPE, SIG_IGN);
-    namespace BuildSettings = Mirava::Patcher::BuildSettings;
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
     kvlauncher::ProcessStarter starter;
-    kvlauncher::QtLauncherUi ui(argc, argv);
+    auto launcherFolder = [] { return platform::ProgramFolder(); };
+    kvlauncher::UpdateModule module(launcherFolder, argc > 0 && argv[0] != nullptr ? argv[0] : "KVLink",
+                                    std::cerr);
     kvlauncher::Launcher launcher({
         .registry = registry,
-        .launcherFolder = [] { return platform::ProgramFolder(); },
-        .clock = clock,
-        .sleeper = sleeper,
+        .launcherFolder = launcherFolder,
         .starter = starter,
-        .ui = ui,
+        .ui = module,
+        .updater = module,
         .errors = std::cerr,
-        .updateUrl = BuildSettings::EffectiveUpdateHost() + kvlauncher::kUpdatePath,
-        .publicKey = BuildSettings::EffectiveUpdatePublicKey(),
     });
     return launcher.LauncherMain(argc, argv);
 }

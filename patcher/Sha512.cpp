@@ -1,10 +1,15 @@
 #include "patcher/Sha512.h"
 
 #include "patcher/Hex.h"
+#include "platform/FileDescriptor.h"
 
+#include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <istream>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace Mirava::Patcher {
@@ -34,10 +39,11 @@ constexpr uint64_t Rotr(uint64_t x, int n) {
     return (x >> n) | (x << (64 - n));
 }
 
-uint64_t LoadBigEndian(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
+inline uint64_t LoadBigEndian(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
     return v;
 }
 
@@ -48,45 +54,62 @@ void StoreBigEndian(uint8_t* p, uint64_t v) {
     }
 }
 
-// Compresses one 128-byte block into the state.
-void Sha512Transform(uint64_t state[8], const uint8_t* block) {
-    uint64_t w[80];
-    for (int t = 0; t < 16; ++t)
-        w[t] = LoadBigEndian(block + 8 * t);
-    for (int t = 16; t < 80; ++t) {
-        uint64_t s0 = Rotr(w[t - 15], 1) ^ Rotr(w[t - 15], 8) ^ (w[t - 15] >> 7);
-        uint64_t s1 = Rotr(w[t - 2], 19) ^ Rotr(w[t - 2], 61) ^ (w[t - 2] >> 6);
-        w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-    }
+// One round. The caller rotates the roles of the eight working variables
+// instead of moving their values, so a round costs no register shuffling.
+[[gnu::always_inline]] inline void Round(uint64_t a, uint64_t b, uint64_t c, uint64_t& d, uint64_t e,
+                                         uint64_t f, uint64_t g, uint64_t& h, uint64_t kw) {
+    h += (Rotr(e, 14) ^ Rotr(e, 18) ^ Rotr(e, 41)) + (g ^ (e & (f ^ g))) + kw;
+    d += h;
+    h += (Rotr(a, 28) ^ Rotr(a, 34) ^ Rotr(a, 39)) + (b ^ ((a ^ b) & (b ^ c)));
+}
+
+// The message schedule's next word, kept in a ring of 16.
+[[gnu::always_inline]] inline uint64_t NextWord(uint64_t w[16], int t) {
+    uint64_t w15 = w[(t - 15) & 15];
+    uint64_t w2 = w[(t - 2) & 15];
+    w[t & 15] += (Rotr(w15, 1) ^ Rotr(w15, 8) ^ (w15 >> 7)) + w[(t - 7) & 15] +
+                 (Rotr(w2, 19) ^ Rotr(w2, 61) ^ (w2 >> 6));
+    return w[t & 15];
+}
+
+// Compresses consecutive 128-byte blocks into the state.
+void Sha512Transform(uint64_t state[8], const uint8_t* block, size_t blocks = 1) {
     uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int t = 0; t < 80; ++t) {
-        uint64_t s1 = Rotr(e, 14) ^ Rotr(e, 18) ^ Rotr(e, 41);
-        uint64_t ch = (e & f) ^ (~e & g);
-        uint64_t t1 = h + s1 + ch + kRoundConstants[t] + w[t];
-        uint64_t s0 = Rotr(a, 28) ^ Rotr(a, 34) ^ Rotr(a, 39);
-        uint64_t maj = (a & b) ^ (a & c) ^ (b & c);
-        uint64_t t2 = s0 + maj;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+    for (; blocks > 0; --blocks, block += 128) {
+        uint64_t w[16];
+        for (int t = 0; t < 16; ++t)
+            w[t] = LoadBigEndian(block + 8 * t);
+        const uint64_t a0 = a, b0 = b, c0 = c, d0 = d, e0 = e, f0 = f, g0 = g, h0 = h;
+        for (int t = 0; t < 16; t += 8) {
+            Round(a, b, c, d, e, f, g, h, kRoundConstants[t] + w[t]);
+            Round(h, a, b, c, d, e, f, g, kRoundConstants[t + 1] + w[t + 1]);
+            Round(g, h, a, b, c, d, e, f, kRoundConstants[t + 2] + w[t + 2]);
+            Round(f, g, h, a, b, c, d, e, kRoundConstants[t + 3] + w[t + 3]);
+            Round(e, f, g, h, a, b, c, d, kRoundConstants[t + 4] + w[t + 4]);
+            Round(d, e, f, g, h, a, b, c, kRoundConstants[t + 5] + w[t + 5]);
+            Round(c, d, e, f, g, h, a, b, kRoundConstants[t + 6] + w[t + 6]);
+            Round(b, c, d, e, f, g, h, a, kRoundConstants[t + 7] + w[t + 7]);
+        }
+#pragma GCC unroll 8
+        for (int t = 16; t < 80; t += 8) {
+            Round(a, b, c, d, e, f, g, h, kRoundConstants[t] + NextWord(w, t));
+            Round(h, a, b, c, d, e, f, g, kRoundConstants[t + 1] + NextWord(w, t + 1));
+            Round(g, h, a, b, c, d, e, f, kRoundConstants[t + 2] + NextWord(w, t + 2));
+            Round(f, g, h, a, b, c, d, e, kRoundConstants[t + 3] + NextWord(w, t + 3));
+            Round(e, f, g, h, a, b, c, d, kRoundConstants[t + 4] + NextWord(w, t + 4));
+            Round(d, e, f, g, h, a, b, c, kRoundConstants[t + 5] + NextWord(w, t + 5));
+            Round(c, d, e, f, g, h, a, b, kRoundConstants[t + 6] + NextWord(w, t + 6));
+            Round(b, c, d, e, f, g, h, a, kRoundConstants[t + 7] + NextWord(w, t + 7));
+        }
+        a += a0, b += b0, c += c0, d += d0, e += e0, f += f0, g += g0, h += h0;
     }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
+    state[0] = a, state[1] = b, state[2] = c, state[3] = d;
+    state[4] = e, state[5] = f, state[6] = g, state[7] = h;
 }
 
 constexpr size_t kPieceSize = 65536;
+constexpr size_t kFilePieceSize = size_t{1} << 20;
 
 } // namespace
 
@@ -120,10 +143,11 @@ void Sha512Update(Sha512Context& context, const void* bytes, size_t length) {
         Sha512Transform(context.state, context.buffer);
         context.buffered = 0;
     }
-    while (length >= 128) {
-        Sha512Transform(context.state, in);
-        in += 128;
-        length -= 128;
+    size_t blocks = length / 128;
+    if (blocks > 0) {
+        Sha512Transform(context.state, in, blocks);
+        in += blocks * 128;
+        length -= blocks * 128;
     }
     std::memcpy(context.buffer, in, length);
     context.buffered = length;
@@ -184,14 +208,27 @@ bool Sha512OfStream(std::istream& stream, Sha512Digest& digest) {
 }
 
 bool Sha512OfFile(const std::filesystem::path& path, Sha512Digest& digest, bool& exists) {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
-        digest.fill(0);
-        exists = false;
+    digest.fill(0);
+    platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    exists = file.Valid();
+    if (!exists)
         return true;
+    // Straight from the descriptor into one large buffer: no stream layer copying in small pieces.
+    Sha512Context context;
+    Sha512Init(context);
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[kFilePieceSize]);
+    while (true) {
+        ssize_t got = ::read(file.Get(), piece.get(), kFilePieceSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        Sha512Update(context, piece.get(), static_cast<size_t>(got));
     }
-    exists = true;
-    return Sha512OfStream(file, digest);
+    digest = Sha512Final(context);
+    return true;
 }
 
 std::string Sha512Hex(const Sha512Digest& digest) {

@@ -1,6 +1,6 @@
 #pragma once
-// SHA-512 (FIPS 180-2) of memory, streams and files. Files and streams are read in 64 KiB
-// pieces and never held whole.
+// SHA-512 (FIPS 180-2) of memory, streams and files. Streams are read in 64 KiB pieces, files
+// in 1 MiB pieces; neither is held whole.
 
 #include <array>
 #include <cstddef>

@@ -15,6 +15,7 @@
 #include "app/core/startup/Program.h"
 #include "app/core/startup/Startup.h"
 #include "app/main/Editors.h"
+#include "app/ui/AfterFirstPaint.h"
 #include "app/ui/BrandingForm.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/QtUi.h"
@@ -26,10 +27,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 using namespace kvapp;
 
 namespace {
+
+// When the window never appears (started minimised), the link starts after this anyway.
+constexpr int kLinkStartLatestMs = 1000;
 
 // "-register" writes the file associations and ends; it needs no display, so
 // it runs before any window system is opened.
@@ -108,5 +113,10 @@ int main(int argc, char** argv) {
 
     form.Initialize(commandLine.documentPath);
     form.show();
+    // The link's first look for adapters (it loads the FTDI library and walks
+    // the device tree) waits until the window has been painted, so that it
+    // does not delay the window's first appearance.
+    form.UpdateTimer()->stop();
+    AfterFirstPaint::Schedule(form, kLinkStartLatestMs, [&form] { form.UpdateTimer()->start(); });
     return QApplication::exec();
 }

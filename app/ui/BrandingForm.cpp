@@ -23,9 +23,10 @@ std::unique_ptr<BrandingForm>& Instance() {
 
 BrandingForm::BrandingForm() {
     InitBrandingResources();
+    // The format named: the reader then probes no image plugins for it.
     for (int size : {16, 32, 48, 64})
-        icon_.addFile(QStringLiteral(":/branding/icon%1.png").arg(size));
-    logo_.load(QStringLiteral(":/branding/logo.png"));
+        icon_.addPixmap(QPixmap(QStringLiteral(":/branding/icon%1.png").arg(size), "PNG"));
+    logo_.load(QStringLiteral(":/branding/logo.png"), "PNG");
 }
 
 BrandingForm& BrandingForm::Shared() {

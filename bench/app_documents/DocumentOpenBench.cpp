@@ -1,16 +1,17 @@
-// Opening a document of 100,000 change records through libKVLib.so: the whole
-// open (load, header checks, a record object per line, deserialisation and the
-// replay) against the bare record-file load of the same file in the same run.
-// Counters: time per record of the open, and "ratio", the open's time over the
-// bare load's.
+// Opening a document of 100,000 change records through libKVLib.so, in
+// alternating pairs: the whole open (load, header checks, a record object per
+// line, deserialisation and the replay) into a fresh history each time, against
+// the bare record-file load of the same file (SerReadLoad, through the same
+// binding). Goal: the open <= 1.5x the bare load.
+// Usage: bench_document_open [pairs]   (default 15)
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIOWriter.h"
+#include "bench/PairedRuns.h"
 #include "testkit/ui/RecordingUi.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,7 +65,10 @@ std::string LibraryFolder() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out").string();
 }
 
-void BM_OpenDocument(benchmark::State& state) {
+} // namespace
+
+int main(int argc, char** argv) {
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     testkit::RecordingUi ui;
     kvapp::KVLibBinding link(&ui, LibraryFolder());
     const std::string path = (std::filesystem::temp_directory_path() / "kvlink-bench.kvlight").string();
@@ -75,48 +79,39 @@ void BM_OpenDocument(benchmark::State& state) {
             writer.WriteArray("Setting", {QStringLiteral("Channel %1 brightness").arg(i % 6 + 1),
                                           QString::number(i % 101), QStringLiteral("segment %1").arg(i)});
         if (writer.Save(QString::fromStdString(path)) != 0) {
-            state.SkipWithError("cannot write the document");
-            return;
+            std::fprintf(stderr, "bench_document_open: cannot write the document\n");
+            return 1;
         }
     }
-    int total = 0;
-    kvapp::History history(ui, link);
-    history.SetFilter("Bench (*.kvlight)|*.kvlight");
-    history.SetTypeCode("Bench");
-    history.SetVersionCode(1);
-    history.SetHistoryLoader(std::make_shared<Loader>(total));
-
-    double openSeconds = 0;
-    double loadSeconds = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        if (!history.OpenHistory(QString::fromStdString(path))) {
-            state.SkipWithError("the document did not open");
-            break;
-        }
-        auto opened = Clock::now();
+    bool failed = false;
+    auto open = [&] {
+        // A fresh history, as a newly opened editor has: nothing to undo first.
+        int total = 0;
+        kvapp::History history(ui, link);
+        history.SetFilter("Bench (*.kvlight)|*.kvlight");
+        history.SetTypeCode("Bench");
+        history.SetVersionCode(1);
+        history.SetHistoryLoader(std::make_shared<Loader>(total));
+        double seconds =
+            bench::PairedRuns::Seconds([&] { failed |= !history.OpenHistory(QString::fromStdString(path)); });
+        failed |= total == 0;
+        return seconds; // the history's own teardown is not part of the open
+    };
+    auto load = [&] {
+        double seconds = bench::PairedRuns::Seconds([&] { failed |= link.SerReadLoad(path) != 0; });
         link.SerReadClear();
-        if (link.SerReadLoad(path) != 0) {
-            state.SkipWithError("the bare load failed");
-            break;
-        }
-        auto loaded = Clock::now();
-        link.SerReadClear();
-        openSeconds += std::chrono::duration<double>(opened - start).count();
-        loadSeconds += std::chrono::duration<double>(loaded - opened).count();
-        state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
-    }
+        return seconds;
+    };
+    open(); // warm-up
+    load();
+    bench::PairedRuns runs("Document open, 100,000 change records", "History::OpenHistory, fresh history",
+                           "bare record-file load (SerReadLoad)");
+    runs.Run(pairs, open, load);
     std::filesystem::remove(path);
-    if (state.iterations() == 0 || loadSeconds <= 0)
-        return;
-    const double n = static_cast<double>(state.iterations());
-    state.counters["us_per_record"] = openSeconds / n / kRecords * 1e6;
-    state.counters["load_ms"] = loadSeconds / n * 1e3;
-    state.counters["ratio"] = openSeconds / loadSeconds;
+    if (failed) {
+        std::fprintf(stderr, "bench_document_open: an open or load failed\n");
+        return 1;
+    }
+    runs.Print("open / bare load", 1.5);
+    return 0;
 }
-
-BENCHMARK(BM_OpenDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-} // namespace
-
-BENCHMARK_MAIN();

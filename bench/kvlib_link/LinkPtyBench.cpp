@@ -2,16 +2,23 @@
 // request/reply round trips (unpaced, and paced at the 19200-baud 8N2 wire
 // rate against the wire time of the same bytes), the CPU a receive loop at
 // the 50 ms tick uses on an idle line, and the reset pulse's timing.
+// The paced round trip is the goal's figure: each trip (the request queued
+// and sent, the product's paced reply received and decoded) timed on its
+// own against the wire time of the bytes both ways, the median reported as
+// "x wire time". Goal: <= 1.12x.
 
 #include "kvlib/LinkState.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace kvlib;
 
@@ -72,7 +79,42 @@ void BM_RoundTrip(benchmark::State& state) {
     state.counters["ratio_to_wire_limit"] = wireSeconds / elapsed;
 }
 BENCHMARK(BM_RoundTrip)->Arg(0)->Name("RoundTrip/unpaced")->UseRealTime();
-BENCHMARK(BM_RoundTrip)->Arg(1)->Name("RoundTrip/paced")->UseRealTime()->MinTime(1.0);
+
+// The paced round trips, one at a time against their own wire time.
+void PrintPacedRoundTrip(int trips) {
+    Rig rig(true);
+    const uint8_t request[] = {0x10, 0x00, 0x08};
+    std::vector<double> ratios;
+    double elapsedTotal = 0, wireTotal = 0;
+    for (int i = 0; i < trips + 1; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        rig.link.QueuePacket(0xD0, request, sizeof request);
+        uint32_t queued = rig.link.QueuedBytes();
+        Packet reply;
+        while (!rig.link.ReceiveFrame(reply)) {
+        }
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        testkit::SimPacket sim{reply.channel,
+                               {reply.payload.Data(), reply.payload.Data() + reply.payload.Size()}};
+        size_t bytes = queued + testkit::SimulatedProduct::EncodeFrame(sim).size();
+        double wire =
+            std::chrono::duration<double>(testkit::kWireByteTime * static_cast<int64_t>(bytes)).count();
+        if (i == 0)
+            continue; // warm-up
+        ratios.push_back(elapsed / wire);
+        elapsedTotal += elapsed;
+        wireTotal += wire;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    std::printf("Link round trip paced at 19200 baud 8N2 (an 8-byte EEPROM read: request out, reply in), "
+                "median of %d trips\n",
+                trips);
+    std::printf("  %-52s %9.2f ms\n", "round trip", 1000 * elapsedTotal / trips);
+    std::printf("  %-52s %9.2f ms\n", "wire time of the bytes both ways", 1000 * wireTotal / trips);
+    std::printf("  %-52s %9.2fx wire time  (goal <= 1.12x) %s\n", "round trip / wire time", median,
+                median <= 1.12 ? "met" : "MISSED");
+}
 
 // Twenty ticks of a receive step every 50 ms on an idle line: the share of
 // one core the calling thread used.
@@ -111,4 +153,10 @@ BENCHMARK(BM_ResetPulse)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintPacedRoundTrip(61);
+    return 0;
+}

@@ -1,31 +1,33 @@
-// Saving and loading a document of 100,000 lines of 5 arguments, against the
-// bzip2 program compressing (-9) and decompressing (-d) the same body in the
-// same run. The "ratio" counter is the library's time over the program's;
-// the goal is 1.3 or less.
+// A document of 100,000 lines of 5 arguments, saved and loaded by the
+// library against the bzip2 program on the same data, in alternating pairs:
+//   save: WriteSave of the lines already composed (encode nothing more; bzip2
+//         block size 900 k; a temporary file, fsync and rename over the
+//         target) against `bzip2 -9` reading the same body and writing the
+//         compressed file;
+//   load: ReadLoad (read and decompress the file, count its lines) against
+//         `bzip2 -d` reading the file and writing the body;
+//   load and read: ReadLoad, then every line made current and every argument
+//         read, against the same `bzip2 -d`.
+// Goals: save <= 1.1x, load <= 1.1x, load and read <= 1.3x.
+// Usage: bench_record_file [pairs]   (default 9)
+#include "bench/PairedRuns.h"
+#include "bench/ProgramRun.h"
 #include "kvlib/RecordFile.h"
 #include "kvlib/RecordFileIo.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <exception>
 #include <filesystem>
-#include <spawn.h>
+#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
-
-extern char** environ;
 
 namespace {
 
 constexpr int kLines = 100000;
 constexpr int kArgs = 5;
-
-using Clock = std::chrono::steady_clock;
 
 std::u16string Arg(int line, int index) {
     std::string text;
@@ -71,26 +73,6 @@ std::string Folder() {
     return folder;
 }
 
-// Runs bzip2 with one option, from `in` to `out`; returns the wall time in seconds.
-double TimeBzip2(const char* option, const std::string& in, const std::string& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char program[] = "bzip2";
-    char keep[] = "-c";
-    std::string opt = option;
-    char* argv[] = {program, opt.data(), keep, nullptr};
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    bool ok = posix_spawnp(&pid, "bzip2", &actions, nullptr, argv, environ) == 0 &&
-              waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return ok ? seconds : -1;
-}
-
 // The document as a record file and as the raw body, written once.
 struct Fixture {
     std::string file = Folder() + "/document.kvl";
@@ -114,77 +96,67 @@ const Fixture& Files() {
     return fixture;
 }
 
-// Times the library's work and then the bzip2 program's on the same data,
-// once per iteration, and reports both and their ratio.
-class Comparison {
-public:
-    Comparison(benchmark::State& state, const char* option, std::string in, std::string out)
-        : state_(state), option_(option), in_(std::move(in)), out_(std::move(out)) {}
-    ~Comparison() {
-        state_.counters["library_ms"] = benchmark::Counter(1000 * library_ / state_.iterations());
-        state_.counters["bzip2_ms"] = benchmark::Counter(1000 * program_ / state_.iterations());
-        state_.counters["ratio"] = program_ > 0 ? library_ / program_ : 0;
-    }
-    template <typename Work> void Iteration(Work&& work) {
-        auto start = Clock::now();
-        if (!work())
-            state_.SkipWithError("library failed");
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state_.SetIterationTime(seconds);
-        library_ += seconds;
-        double bz = TimeBzip2(option_, in_, out_);
-        if (bz < 0)
-            state_.SkipWithError("bzip2 failed");
-        program_ += bz;
-    }
-
-private:
-    benchmark::State& state_;
-    const char* option_;
-    std::string in_, out_;
-    double library_ = 0, program_ = 0;
-};
-
-void BM_SaveDocument(benchmark::State& state) {
-    kvlib::RecordFile records;
-    std::string target = Folder() + "/saved.kvl";
-    Comparison comparison(state, "-9", Files().body, Folder() + "/program.bz2");
-    for (auto _ : state) {
-        comparison.Iteration([&] {
-            BuildDocument(records);
-            return records.WriteSave(target) == 0;
-        });
-    }
-}
-
-void BM_LoadDocument(benchmark::State& state) {
-    kvlib::RecordFile records;
-    size_t units = 0;
-    Comparison comparison(state, "-d", Files().file, Folder() + "/program.body");
-    for (auto _ : state) {
-        comparison.Iteration([&] {
-            if (records.ReadLoad(Files().file) != 0 || records.ReadLineCount() != kLines)
-                return false;
-            for (int i = 0; i < kLines; ++i) {
-                records.ReadLineGet(i);
-                for (uint32_t a = 0; a < records.LineArgCount(); ++a)
-                    units += std::u16string(records.Line().Arg(a)).size();
-            }
-            return true;
-        });
-    }
-    benchmark::DoNotOptimize(units);
-}
-
 } // namespace
 
-BENCHMARK(BM_SaveDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    try {
+        const Fixture& files = Files();
+        kvlib::RecordFile written;
+        BuildDocument(written);
+        const std::string saved = Folder() + "/saved.kvl";
+        const std::string compressed = Folder() + "/program.bz2";
+        const std::string expanded = Folder() + "/program.body";
+
+        auto save = [&] {
+            return bench::PairedRuns::Seconds([&] {
+                if (written.WriteSave(saved) != 0)
+                    throw std::runtime_error("WriteSave failed");
+            });
+        };
+        auto compress = [&] { return bench::TimeProgram({"bzip2", "-9", "-c"}, files.body, compressed); };
+        kvlib::RecordFile records;
+        auto load = [&] {
+            return bench::PairedRuns::Seconds([&] {
+                if (records.ReadLoad(files.file) != 0 || records.ReadLineCount() != kLines)
+                    throw std::runtime_error("ReadLoad failed");
+            });
+        };
+        size_t units = 0;
+        auto loadAndRead = [&] {
+            return bench::PairedRuns::Seconds([&] {
+                if (records.ReadLoad(files.file) != 0 || records.ReadLineCount() != kLines)
+                    throw std::runtime_error("ReadLoad failed");
+                for (int i = 0; i < kLines; ++i) {
+                    records.ReadLineGet(i);
+                    for (uint32_t a = 0; a < records.LineArgCount(); ++a)
+                        units += std::u16string(records.Line().Arg(a)).size(); // a copy, as a caller gets it
+                }
+            });
+        };
+        auto decompress = [&] { return bench::TimeProgram({"bzip2", "-d", "-c"}, files.file, expanded); };
+        save(); // warm-up
+        compress();
+        load();
+        decompress();
+
+        bench::PairedRuns saving("Record file save, 100,000 lines of 5 arguments", "library: WriteSave",
+                                 "bzip2 -9 of the same body");
+        saving.Run(pairs, save, compress);
+        saving.Print("save, library / bzip2 -9", 1.1);
+        bench::PairedRuns loading("Record file load, the same document", "library: ReadLoad",
+                                  "bzip2 -d of the same file");
+        loading.Run(pairs, load, decompress);
+        loading.Print("load, library / bzip2 -d", 1.1);
+        bench::PairedRuns reading("Record file load and read every line and argument",
+                                  "library: ReadLoad + every line", "bzip2 -d of the same file");
+        reading.Run(pairs, loadAndRead, decompress);
+        reading.Print("load and read, library / bzip2 -d", 1.3);
+        if (units == 0)
+            std::printf("(no arguments read)\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_record_file: %s\n", e.what());
+    }
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
     return 0;

@@ -4,6 +4,7 @@
 // update pending needs no display.
 
 #include "launcher/ILauncherUi.h"
+#include "launcher/IUpdateUi.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@
 
 namespace kvlauncher {
 
-class QtLauncherUi final : public ILauncherUi {
+class QtLauncherUi final : public ILauncherUi, public IUpdateUi {
 public:
     // Qt sees only the program name: every argument belongs to the main
     // program, and Qt would take out those that look like its own options.

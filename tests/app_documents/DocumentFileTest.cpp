@@ -93,6 +93,15 @@ std::vector<Line> Document(Line header, int steps) {
 
 } // namespace
 
+// The reader shares a repeated record name between lines; each line must still get its own.
+TEST_F(DocumentFileTest, ReaderGivesEveryLineItsOwnNameAndFields) {
+    const std::vector<Line> lines = {
+        {u"Step", u"1"}, {u"Step", u"2", u"\u20ac wide"}, {u"Other"}, {u"Step"}, {u"", u"x"}, {u"Step", u""},
+    };
+    WriteFile(Path("names.kvl"), lines);
+    EXPECT_EQ(ReadFile(Path("names.kvl")), lines);
+}
+
 TEST_F(DocumentFileTest, SavedDocumentReopensWithPositionRedoTailAndStopPoint) {
     Record({"a", "b"});
     history.SetUndoStopPoint();

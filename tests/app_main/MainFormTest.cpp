@@ -19,6 +19,7 @@
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/AboutForm.h"
 #include "app/ui/main/CoreEditors.h"
+#include "app/ui/main/DebugForm.h"
 #include "app/ui/pages/DefaultControl.h"
 #include "app/ui/pages/ProgrammerControl.h"
 #include "platform/Clock.h"
@@ -34,6 +35,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <QAction>
@@ -202,6 +204,17 @@ protected:
     std::unique_ptr<MainForm> form;
     QStringList lines;
 };
+
+// The debug window is made with the first line it has to show, and that line is not lost.
+TEST_F(MainFormTest, TheDebugWindowAppearsWithItsFirstLine) {
+    EXPECT_EQ(form->findChild<DebugForm*>(), nullptr);
+    form->Debugger().WriteLine("first");
+    form->Debugger().WriteLine("second");
+    auto* debug = form->findChild<DebugForm*>();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->isVisible());
+    EXPECT_EQ(debug->DebugText()->toPlainText(), "first\nsecond\n");
+}
 
 TEST_F(MainFormTest, AClassWithoutAnEditorShowsTheStartPageAndSaysSo) {
     form->Initialize(QString());

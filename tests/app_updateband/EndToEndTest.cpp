@@ -49,8 +49,8 @@ protected:
 TEST_F(BandEndToEnd, NewerReleaseIsOfferedDownloadedAndInstalledThroughTheLauncher) {
     const char* out = std::getenv("KVLINK_OUT_DIR");
     ASSERT_NE(out, nullptr);
-    fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
-    fs::copy_file(fs::path(out) / "libKVLib.so", installation / "libKVLib.so");
+    for (const char* name : {"KVLink", "libKVLinkUpdate.so", "libKVLib.so"})
+        fs::copy_file(fs::path(out) / name, installation / name);
     const Files oldRelease = {{"KVLink.bin", ReadFile(BAND_HOST_PATH)}, {"data.txt", "old"}};
     const Files newRelease = {{"KVLink.bin", StandIn("v2")}, {"data.txt", "new"}, {"lights/a.txt", "a"}};
     Install(oldRelease);
@@ -107,8 +107,8 @@ TEST_F(BandEndToEnd, NewerReleaseIsOfferedDownloadedAndInstalledThroughTheLaunch
     EXPECT_EQ(started->folder, installation);
     EXPECT_THAT(started->arguments, IsEmpty());
     Files installed = InstalledTree();
-    installed.erase("KVLink");
-    installed.erase("libKVLib.so");
+    for (const char* name : {"KVLink", "libKVLinkUpdate.so", "libKVLib.so"})
+        installed.erase(name);
     EXPECT_EQ(installed, newRelease);
     EXPECT_EQ(UpdateValue(), Dword(0));
 }

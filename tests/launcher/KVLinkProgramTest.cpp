@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,21 +17,31 @@ namespace launcher_test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class KVLinkProgramTest : public LauncherFixture {
 protected:
-    // Copies the built launcher into the installation, runs it with these
-    // arguments from another folder and expects a normal exit with code 0.
-    void RunKVLink(const QStringList& arguments) {
+    // The built launcher and its update module, side by side in the installation.
+    void CopyLauncher() {
         const char* out = std::getenv("KVLINK_OUT_DIR");
         ASSERT_NE(out, nullptr);
-        fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
+        for (const char* name : {"KVLink", "libKVLinkUpdate.so"})
+            fs::copy_file(fs::path(out) / name, installation / name);
+    }
+
+    // Copies the built launcher into the installation, runs it with these
+    // arguments from another folder and expects a normal exit with code 0.
+    void RunKVLink(const QStringList& arguments, const QStringList& variables = {}) {
+        CopyLauncher();
         QProcess launcher;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome.string()));
         environment.insert("KVLINK_UPDATE_HOST", QString::fromStdString(server.BaseUrl()));
         environment.insert("KVLINK_UPDATE_PUBLIC_KEY", QString::fromStdString(SigningKey().PublicKeyHex()));
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
         launcher.setProcessEnvironment(environment);
         launcher.setWorkingDirectory(QString::fromStdString(root.string())); // not its own folder
         launcher.start(QString::fromStdString((installation / "KVLink").string()), arguments);
@@ -56,6 +67,7 @@ TEST_F(KVLinkProgramTest, InstallsThePendingUpdateAndStartsTheMainProgram) {
     EXPECT_THAT(started->arguments, ElementsAre("-x", "a", "b c"));
     Files installed = InstalledTree();
     installed.erase("KVLink");
+    installed.erase("libKVLinkUpdate.so");
     EXPECT_EQ(installed, newRelease);
     EXPECT_EQ(UpdateValue(), Dword(0));
 }
@@ -76,6 +88,28 @@ TEST_F(KVLinkProgramTest, ArgumentsThatLookLikeWindowOptionsReachTheMainProgram)
     EXPECT_EQ(started->version, "v2");
     EXPECT_THAT(started->arguments,
                 ElementsAre("-reverse", "-style", "fusion", "doc.kvl", "-platform", "xcb"));
+}
+
+// With nothing pending the launcher goes straight on to the main program: neither the window toolkit
+// nor the HTTP stack, nor the update module that holds them, is loaded on the way.
+TEST_F(KVLinkProgramTest, WithNothingPendingLoadsNeitherTheToolkitNorTheHttpStack) {
+    Install({{"KVLink.bin", StandIn("v1")}});
+    const fs::path log = root / "loaded";
+    RunKVLink({"doc.kvl"}, {"LD_DEBUG=files", QString::fromStdString("LD_DEBUG_OUTPUT=" + log.string())});
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_THAT(started->arguments, ElementsAre("doc.kvl"));
+
+    std::string loaded; // the dynamic linker's log of every process, one file each
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.path().filename().string().rfind("loaded.", 0) == 0) {
+            std::ifstream file(entry.path());
+            loaded.append(std::istreambuf_iterator<char>(file), {});
+        }
+    ASSERT_THAT(loaded, HasSubstr("libstdc++")); // the log is there
+    EXPECT_THAT(loaded, Not(HasSubstr("libQt6")));
+    EXPECT_THAT(loaded, Not(HasSubstr("libcurl")));
+    EXPECT_THAT(loaded, Not(HasSubstr("libKVLinkUpdate")));
 }
 
 // The launcher ignores broken pipes for itself only: the main program it starts
@@ -101,9 +135,7 @@ TEST_F(KVLinkProgramTest, TheMainProgramStartsWithBrokenPipesHandledAsUsual) {
 // The launcher inherits the main program's standard error; when that pipe has no reader any more, the
 // launcher's complaint there must fail quietly instead of killing it.
 TEST_F(KVLinkProgramTest, ClosedStandardErrorDoesNotKillTheLauncher) {
-    const char* out = std::getenv("KVLINK_OUT_DIR");
-    ASSERT_NE(out, nullptr);
-    fs::copy_file(fs::path(out) / "KVLink", installation / "KVLink");
+    CopyLauncher();
     Install({{"KVLink.bin", StandIn("v1")}});
     SetUpdateValue(Dword(1));
     const std::string program = (installation / "KVLink").string();

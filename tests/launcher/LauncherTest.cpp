@@ -7,6 +7,8 @@
 
 #include "launcher/Launcher.h"
 #include "launcher/ProcessStarter.h"
+#include "launcher/UpdateModule.h"
+#include "launcher/UpdateRun.h"
 #include "testkit/clock/ManualClock.h"
 
 #include <gmock/gmock.h>
@@ -24,7 +26,7 @@ using ::testing::HasSubstr;
 
 // Records what the launcher shows. Its window polls the event queue every few
 // milliseconds; after an error it behaves as if the user clicked Close.
-class RecordingUi final : public kvlauncher::ILauncherUi {
+class RecordingUi final : public kvlauncher::ILauncherUi, public kvlauncher::IUpdateUi {
 public:
     class Window final : public WindowBase {
     public:
@@ -80,16 +82,21 @@ const Files kNewRelease = {
 class LauncherTest : public LauncherFixture {
 public:
     int Run(std::vector<const char*> arguments) {
-        kvlauncher::Launcher launcher({
-            .registry = *registry,
-            .launcherFolder = launcherFolder,
+        kvlauncher::UpdateRun updater({
             .clock = clock,
             .sleeper = sleeper,
-            .starter = starter,
             .ui = ui,
             .errors = errors,
             .updateUrl = tree.BaseUrl(server),
             .publicKey = publicKey,
+        });
+        kvlauncher::Launcher launcher({
+            .registry = *registry,
+            .launcherFolder = launcherFolder,
+            .starter = starter,
+            .ui = ui,
+            .updater = updater,
+            .errors = errors,
         });
         arguments.insert(arguments.begin(), "KVLink");
         return launcher.LauncherMain(static_cast<int>(arguments.size()), arguments.data());
@@ -288,6 +295,32 @@ TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
     EXPECT_EQ(Run({}), kvlauncher::kExitBadPatchDirectory);
     EXPECT_EQ(errors.str(), "Bad patch directory.\n");
     EXPECT_FALSE(StandInRan());
+}
+
+// The built program's way to its update module. Without the module beside the launcher a pending
+// update cannot run: it fails (the request stays, nothing starts) and says why, and a start failure
+// that cannot be shown in a box still reaches the error stream.
+TEST_F(LauncherTest, MissingUpdateModuleFailsTheUpdateAndReportsInText) {
+    Install(kOldRelease);
+    SetUpdateValue(Dword(1));
+    kvlauncher::UpdateModule module([this] { return installation; }, "KVLink", errors);
+    kvlauncher::Launcher launcher({
+        .registry = *registry,
+        .launcherFolder = launcherFolder,
+        .starter = starter,
+        .ui = module,
+        .updater = module,
+        .errors = errors,
+    });
+    const char* argv[] = {"KVLink"};
+    EXPECT_EQ(launcher.LauncherMain(1, argv), 0);
+    EXPECT_THAT(errors.str(), HasSubstr("Cannot load libKVLinkUpdate.so"));
+    EXPECT_FALSE(StandInRan());
+    EXPECT_EQ(UpdateValue(), Dword(1));
+
+    errors.str("");
+    module.ShowError("Couldn't run the program.");
+    EXPECT_EQ(errors.str(), "Couldn't run the program.\n");
 }
 
 } // namespace

@@ -118,17 +118,28 @@ TEST(Sha512, FailedReadsAreNoDigest) {
 TEST(Sha512, Files) {
     auto dir = std::filesystem::temp_directory_path() / ("kvpatcher-sha-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string content(65536 * 2, 'q'); // a whole number of read pieces
-    std::ofstream(dir / "f", std::ios::binary) << content;
+    // Empty, exactly one read piece (1 MiB), and pieces that end inside a block.
+    for (size_t size : {size_t{0}, size_t{1} << 20, (size_t{2} << 20) + 129}) {
+        std::string content(size, 'q');
+        for (size_t i = 0; i < size; i += 4099)
+            content[i] = static_cast<char>(i * 7);
+        std::ofstream(dir / "f", std::ios::binary | std::ios::trunc) << content;
+
+        Sha512Digest digest;
+        bool exists = false;
+        ASSERT_TRUE(Sha512OfFile(dir / "f", digest, exists)) << size;
+        EXPECT_TRUE(exists);
+        EXPECT_EQ(Sha512Hex(digest), testkit::Sha512HexOf(content)) << size;
+    }
 
     Sha512Digest digest;
     bool exists = false;
-    ASSERT_TRUE(Sha512OfFile(dir / "f", digest, exists));
-    EXPECT_TRUE(exists);
-    EXPECT_EQ(Sha512Hex(digest), testkit::Sha512HexOf(content));
-
     EXPECT_TRUE(Sha512OfFile(dir / "missing", digest, exists));
     EXPECT_FALSE(exists);
+    // A folder opens but cannot be read: no digest.
+    digest.fill(1);
+    EXPECT_FALSE(Sha512OfFile(dir, digest, exists));
+    EXPECT_EQ(digest, Sha512Digest{});
     std::filesystem::remove_all(dir);
 }
 

@@ -98,10 +98,12 @@ public:
 
 TEST_F(UpdateCheckExports, OffersDownloadsAndLeavesTheInstallationAlone) {
     Host host = Start();
-    EXPECT_EQ(host("log"), "log "); // no check yet
+    EXPECT_EQ(host("http"), "http 0"); // loading the library leaves the HTTP stack out
+    EXPECT_EQ(host("log"), "log ");    // no check yet
     EXPECT_EQ(host("state"), "state 0");
     EXPECT_EQ(host("download"), "ok"); // before the offer: nothing happens
     EXPECT_EQ(host("wait 0"), "state 2");
+    EXPECT_EQ(host("http"), "http 1"); // loaded by the first check
     EXPECT_EQ(host("log"), "log Neue Lichter f\\u00fcr alle\\nFixes.");
     EXPECT_EQ(RequestedPaths().size(), 3u); // nothing downloaded before the user agrees
 

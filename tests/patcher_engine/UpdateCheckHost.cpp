@@ -5,11 +5,13 @@
 //   wait N    -> "state M"  (UC_GetState until it is not N)
 //   log       -> "log TEXT" (UC_GetChangeLog, units above 127 as \uXXXX, line breaks as \n)
 //   begin | download | reset -> "ok"
+//   http      -> "http 0|1" (whether libcurl is loaded in the process yet)
 
 #include "kvlib/include/KVLib.h"
 
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -27,6 +29,11 @@ int main() {
                 state = UC_GetState();
             }
             std::cout << "state " << state << std::endl;
+        } else if (command == "http") {
+            void* curl = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+            std::cout << "http " << (curl != nullptr) << std::endl;
+            if (curl != nullptr)
+                dlclose(curl);
         } else if (command == "log") {
             OleStr text = nullptr;
             UC_GetChangeLog(&text);

@@ -2,12 +2,14 @@
 
 #include "app/core/base/IUi.h"
 #include "kvlib/include/KVLib.h"
+#include "platform/OleString.h"
 #include "platform/ProgramFolder.h"
 
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 // The export `name`, typed by its declaration in KVLib.h: a signature changed
 // there no longer compiles here, and the name bound is the name declared.
@@ -42,7 +44,7 @@ private:
 class KVLibBinding::OutString {
 public:
     OutString(KVLibBinding& binding, std::u16string& target) : binding_(binding), target_(target) {}
-    ~OutString() { target_ = binding_.TakeString(value_); }
+    ~OutString() { binding_.TakeStringInto(value_, target_); }
     OutString(const OutString&) = delete;
     OutString& operator=(const OutString&) = delete;
     OleStr* Address() { return &value_; }
@@ -95,12 +97,22 @@ void* KVLibBinding::Resolve(const char* name) {
 }
 
 std::u16string KVLibBinding::TakeString(char16_t*& variable) {
-    if (!variable)
-        return std::u16string();
-    std::u16string text(variable, KVLIB_FUNCTION(OleStrLen)(variable));
-    KVLIB_FUNCTION(OleStrFree)(variable);
-    variable = nullptr;
+    std::u16string text;
+    TakeStringInto(variable, text);
     return text;
+}
+
+void KVLibBinding::TakeStringInto(char16_t*& variable, std::u16string& target) {
+    if (!variable) {
+        target.clear();
+        return;
+    }
+    // Freed even when the copy fails.
+    std::unique_ptr<char16_t, void (*)(char16_t*)> owned(variable, KVLIB_FUNCTION(OleStrFree));
+    variable = nullptr;
+    // The length prefix is part of the string's layout: read here, it costs no call per string.
+    // Assigned into the target's own storage, which a caller reading many strings keeps.
+    target.assign(owned.get(), platform::OleStringLength(owned.get()));
 }
 
 // device

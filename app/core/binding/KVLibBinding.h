@@ -10,6 +10,8 @@
 #include "app/core/binding/ILinkApi.h"
 #include "platform/SharedLibrary.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -38,6 +40,8 @@ public:
 
     // Reads and frees a string variable that the library filled.
     std::u16string TakeString(char16_t*& variable);
+    // The same into target, reusing its storage.
+    void TakeStringInto(char16_t*& variable, std::u16string& target);
 
     void EnumerateDevices() override;
     int32_t GetDeviceCount() override;
@@ -97,7 +101,20 @@ private:
     class InString;
     class OutString;
 
-    template <typename F> F Bind(const char* name) { return reinterpret_cast<F>(Resolve(name)); }
+    // For names that are string literals (KVLIB_FUNCTION's): the binding is kept by the literal's
+    // address, which stays put, in a small open-addressed table, so that the calls on a busy path
+    // (a document's every line and argument) build and hash no string.
+    template <typename F> F Bind(const char* literalName) {
+        size_t slot = (reinterpret_cast<uintptr_t>(literalName) >> 3) % kLiteralSlots;
+        for (size_t probes = 0; probes < kLiteralSlots; ++probes, slot = (slot + 1) % kLiteralSlots) {
+            LiteralSlot& entry = byLiteral_[slot];
+            if (entry.name == nullptr)
+                entry = {literalName, Resolve(literalName)};
+            if (entry.name == literalName)
+                return reinterpret_cast<F>(entry.address);
+        }
+        return reinterpret_cast<F>(Resolve(literalName)); // the table is full
+    }
     void Fail(const std::string& message);
 
     IUi* ui_;
@@ -105,6 +122,12 @@ private:
     FatalHandler onFatal_;
     platform::SharedLibrary library_;
     std::unordered_map<std::string, void*> exports_;
+    struct LiteralSlot {
+        const char* name = nullptr;
+        void* address = nullptr;
+    };
+    static constexpr size_t kLiteralSlots = 128; // a power of two, above the number of exports
+    std::array<LiteralSlot, kLiteralSlots> byLiteral_{};
 };
 
 } // namespace kvapp

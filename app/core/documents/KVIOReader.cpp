@@ -19,15 +19,17 @@ std::optional<QStringList> KVIOReader::TryReadArray(QString& name) {
     int32_t count = api_.SerLineArgCount();
     if (count <= 0)
         return std::nullopt;
-    std::u16string text;
-    api_.SerLineArgGet(0, text);
-    name = QString::fromStdU16String(text);
+    api_.SerLineArgGet(0, argument_);
+    if (argument_ != lastNameUnits_ || lastName_.isNull()) {
+        lastName_ = QString::fromStdU16String(argument_);
+        lastNameUnits_ = argument_;
+    }
+    name = lastName_;
     QStringList fields;
     fields.reserve(count - 1);
     for (int32_t i = 1; i < count; ++i) {
-        std::u16string field;
-        api_.SerLineArgGet(i, field);
-        fields.append(QString::fromStdU16String(field));
+        api_.SerLineArgGet(i, argument_);
+        fields.append(QString::fromStdU16String(argument_));
     }
     ++next_;
     return fields;

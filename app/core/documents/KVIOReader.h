@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 namespace kvapp {
 
@@ -34,6 +35,13 @@ private:
     ILinkApi& api_;
     bool loaded_ = false;
     int32_t next_ = 0;
+    // Every argument passes through here; kept, so that a long document does
+    // not allocate a buffer per argument.
+    std::u16string argument_;
+    // The last record name: documents repeat a few names many times over, and
+    // a repeated name shares the QString made the first time.
+    std::u16string lastNameUnits_;
+    QString lastName_;
 };
 
 } // namespace kvapp

@@ -25,6 +25,8 @@ public:
     void SetDebugger(KVDebugger* debugger);
     // Unloads the window: stops listening and closes it.
     void Done();
+    // One line of the debugger's; the window opens beside its owner when hidden.
+    void WriteLine(const QString& line) { OnWritingLine(line); }
 
     QPushButton* ClearButton() const { return clearButton_; }
     QCheckBox* chkShowDetails() const { return showDetails_; }

@@ -71,12 +71,18 @@ template <typename T> std::optional<T> Ask(const std::function<std::optional<T>(
 
 MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactory& editors, QWidget* parent)
     : QMainWindow(parent), program_(program), link_(link), editors_(editors),
-      debugger_(std::make_unique<KVDebugger>()), debugForm_(std::make_unique<DebugForm>(this)),
-      interface_(std::make_unique<KVInterface>(link)),
+      debugger_(std::make_unique<KVDebugger>()), interface_(std::make_unique<KVInterface>(link)),
       mru_(std::make_unique<MRUList>(program.registry(), link.Products())), client_(new QWidget(this)),
       tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
     KVDebug::RegisterDebugger(debugger_.get());
-    debugForm_->SetDebugger(debugger_.get());
+    // The debug window is made with the first line it has to show: most runs
+    // write none, and its text view would cost every start-up its layout.
+    firstDebugLine_ = connect(debugger_.get(), &KVDebugger::WritingLine, this, [this](const QString& line) {
+        disconnect(firstDebugLine_);
+        debugForm_ = std::make_unique<DebugForm>(this);
+        debugForm_->SetDebugger(debugger_.get());
+        debugForm_->WriteLine(line);
+    });
 
     connect(interface_.get(), &KVInterface::InterfaceSwapRequested, this, &MainForm::OnSwapRequested,
             Qt::DirectConnection);
@@ -554,7 +560,10 @@ void MainForm::Unload() {
     tmrUpdate_->stop();
     // No exit handshake at the end of the program.
     link_.Api().CloseDevice();
-    debugForm_->Done();
+    if (debugForm_)
+        debugForm_->Done();
+    else
+        disconnect(firstDebugLine_);
     interface_->SetEditor(nullptr, interface_->InterfaceClass());
     SetClipboardMessenger(nullptr);
     SetHistoryObject(nullptr);

@@ -114,7 +114,8 @@ private:
     KVCommLink& link_;
     const ProductEditorFactory& editors_;
     std::unique_ptr<KVDebugger> debugger_;
-    std::unique_ptr<DebugForm> debugForm_;
+    std::unique_ptr<DebugForm> debugForm_; // made with the first debug line
+    QMetaObject::Connection firstDebugLine_;
     std::unique_ptr<KVInterface> interface_;
     std::unique_ptr<MRUList> mru_;
     QWidget* client_;

@@ -28,7 +28,8 @@ constexpr int kTextHeight = 20;
 
 QLabel* Picture(const QString& resource, QWidget* parent) {
     auto* picture = new QLabel(parent);
-    const QPixmap pixmap(resource);
+    // The format named: the reader then probes no image plugins for it.
+    const QPixmap pixmap(resource, "PNG");
     picture->setPixmap(pixmap);
     picture->resize(pixmap.size());
     picture->setCursor(Qt::PointingHandCursor);
