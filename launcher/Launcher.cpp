@@ -66,6 +66,7 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
     }
 
     bool launch = true;
+    bool untouched = false;
     std::string startupArguments;
     if (pending && context_.publicKey.empty()) {
         // Without a signing key nothing may be installed; the request stays for a build that has one,
@@ -74,14 +75,17 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
                         << std::endl;
         updateRequested_ = false;
     } else if (pending) {
-        launch = RunUpdate(folder, startupArguments);
+        launch = RunUpdate(folder, startupArguments, untouched);
     }
     // A failed or abandoned update leaves "Update" set, so the next start
-    // tries again and reuses every download that already matches.
-    if (!launch)
+    // tries again and reuses every download that already matches. One that
+    // failed before replacing anything left the installation whole, so the
+    // program starts as it is; after a partial install nothing starts.
+    if (!launch && !untouched)
         return 0;
 
-    ClearUpdateRequest();
+    if (launch)
+        ClearUpdateRequest();
     std::vector<std::string> arguments = SplitCommandLine(startupArguments);
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
@@ -95,7 +99,8 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
     return 0;
 }
 
-bool Launcher::RunUpdate(const fs::path& folder, std::string& startupArguments) {
+bool Launcher::RunUpdate(const fs::path& folder, std::string& startupArguments, bool& untouched) {
+    untouched = true;
     try {
         Mirava::Patcher::BuildSettings::RequireSigningKey(context_.publicKey);
         Mirava::Patcher::LibraryGuard guard;
@@ -122,6 +127,7 @@ bool Launcher::RunUpdate(const fs::path& folder, std::string& startupArguments) 
         window.reset();
         async.Join();
         startupArguments = patcher.GetStartupArguments();
+        untouched = !patcher.FilesReplaced();
         return launch;
     } catch (const std::exception& e) {
         // An update that cannot even be set up ends like a failed one.
