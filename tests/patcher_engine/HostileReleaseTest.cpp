@@ -112,13 +112,17 @@ TEST_F(HostileRelease, OverlongStartupArgumentsAreRefused) {
 // where the last file goes leaves every file as it was.
 TEST_F(HostileRelease, ABlockedTargetReplacesNothing) {
     PublishRelease(kNewRelease);
-    fs::create_directories(root / "data" / "relay.dat" / "inside");
+    // Files in folders come first, so the new data/relay.dat would go in before this.
+    fs::remove(root / "KVLink.bin");
+    fs::create_directories(root / "KVLink.bin" / "inside");
+    Files before = kOldRelease;
+    before.erase("KVLink.bin");
     Recorder recorder;
     auto patcher = StartPatcher(recorder);
     ASSERT_TRUE(RunToEnd(*patcher));
 
     EXPECT_EQ(recorder.errors, std::vector<std::string>{"Boost error while installing: Is a directory"});
-    EXPECT_EQ(InstalledTree(), kOldRelease);
+    EXPECT_EQ(InstalledTree(), before);
     EXPECT_FALSE(patcher->FilesReplaced());
 }
 
