@@ -1,5 +1,6 @@
 #include "kvlib/RecordFileIo.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 namespace kvlib {
 namespace {
@@ -60,12 +60,14 @@ int SaveRecordFile(const std::string& path, const ByteBuffer& body) {
 
 int LoadRecordFile(const std::string& path, ByteBuffer& body, uint32_t maxBodySize) {
     body.Clear();
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
+    // A FIFO, device or folder in the document's place cannot be opened as a document.
+    platform::FileDescriptor fd = platform::OpenRegularFile(path);
+    if (!fd.Valid())
+        return 1;
+    std::unique_ptr<FILE, FileCloser> file(::fdopen(fd.Get(), "rb"));
     if (!file)
         return 1;
-    struct stat st {};
-    if (::fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode))
-        return 1;
+    fd.Release();
     int err = BZ_OK;
     BZFILE* bz = BZ2_bzReadOpen(&err, file.get(), 0, 0, nullptr, 0);
     if (!bz || err != BZ_OK) {

@@ -16,7 +16,8 @@ namespace kvlib {
 // refused (1), as writing into it would be.
 int SaveRecordFile(const std::string& path, const ByteBuffer& body);
 
-// Decompresses path into body. Returns 0 loaded, 1 the file cannot be opened,
+// Decompresses path into body. Returns 0 loaded, 1 the file cannot be opened
+// (or is no regular file: it is opened without waiting on a FIFO),
 // 2 the stream is damaged, incomplete or expands beyond maxBodySize. On
 // failure body is left empty.
 int LoadRecordFile(const std::string& path, ByteBuffer& body, uint32_t maxBodySize);

@@ -3,6 +3,17 @@
 #include <algorithm>
 
 namespace kvlib {
+namespace {
+
+// Reserves room for at least `needed` elements, doubling the capacity when it
+// must grow: growing by exactly what is needed would copy the whole list on
+// every argument, and a line of n arguments would cost n * n.
+template <typename Container> void ReserveAmortised(Container& c, uint64_t needed) {
+    if (needed > c.capacity())
+        c.reserve(std::max<uint64_t>(needed, uint64_t{c.capacity()} * 2));
+}
+
+} // namespace
 
 std::u16string_view RecordLine::Arg(uint32_t index) const {
     uint32_t start = Start(index);
@@ -23,8 +34,8 @@ bool RecordLine::Append(std::u16string_view value) {
     if (size > kMaxEncodedSize)
         return false;
     // Reserve first so that nothing changes when memory runs out.
-    ends_.reserve(ends_.size() + 1);
-    units_.reserve(units_.size() + value.size());
+    ReserveAmortised(ends_, ends_.size() + 1);
+    ReserveAmortised(units_, units_.size() + value.size());
     units_.append(value);
     ends_.push_back(static_cast<uint32_t>(units_.size()));
     encodedSize_ = size;
@@ -37,8 +48,8 @@ bool RecordLine::Set(uint32_t index, std::u16string_view value) {
         uint64_t missing = uint64_t{index} - ArgCount();
         if (encodedSize_ + 2 * missing + EncodedArgSize(value) > kMaxEncodedSize)
             return false;
-        ends_.reserve(uint64_t{index} + 1);
-        units_.reserve(units_.size() + value.size());
+        ReserveAmortised(ends_, uint64_t{index} + 1);
+        ReserveAmortised(units_, units_.size() + value.size());
         ends_.resize(index, static_cast<uint32_t>(units_.size()));
         encodedSize_ += 2 * missing;
         return Append(value);
@@ -51,7 +62,7 @@ bool RecordLine::Set(uint32_t index, std::u16string_view value) {
         return false;
     units_.replace(start, end - start, value);
     int64_t delta = static_cast<int64_t>(value.size()) - static_cast<int64_t>(end - start);
-    for (uint32_t i = index; i < ArgCount(); ++i)
+    for (uint32_t i = index; delta != 0 && i < ArgCount(); ++i)
         ends_[i] = static_cast<uint32_t>(ends_[i] + delta);
     encodedSize_ = size;
     return true;

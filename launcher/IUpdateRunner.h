@@ -7,8 +7,10 @@ namespace kvlauncher {
 
 enum class UpdateOutcome {
     Installed, // the installation is up to date: the main program may start
-    Failed,    // failed or abandoned: the request stays and the main program does not start
-    Skipped,   // nothing may be installed by this build: the request stays, the program starts as it is
+    Failed,    // failed or abandoned after files were replaced: the request stays, the program does not start
+    FailedUntouched, // failed before any installed file was replaced: the request stays, the program starts
+                     // as it is
+    Skipped,         // nothing may be installed by this build: the request stays, the program starts as it is
 };
 
 // Brings the installation in a folder up to date with the update server.

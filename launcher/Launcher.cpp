@@ -41,19 +41,24 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
     }
 
     bool launch = true;
+    bool untouched = false;
     std::string startupArguments;
     if (pending) {
         UpdateOutcome outcome = context_.updater.RunUpdate(folder, startupArguments);
-        launch = outcome != UpdateOutcome::Failed;
+        launch = outcome == UpdateOutcome::Installed || outcome == UpdateOutcome::Skipped;
+        untouched = outcome == UpdateOutcome::FailedUntouched;
         if (outcome == UpdateOutcome::Skipped)
             updateRequested_ = false; // the request stays for a build that may install it
     }
     // A failed or abandoned update leaves "Update" set, so the next start
-    // tries again and reuses every download that already matches.
-    if (!launch)
+    // tries again and reuses every download that already matches. One that
+    // failed before replacing anything left the installation whole, so the
+    // program starts as it is; after a partial install nothing starts.
+    if (!launch && !untouched)
         return 0;
 
-    ClearUpdateRequest();
+    if (launch)
+        ClearUpdateRequest();
     std::vector<std::string> arguments = SplitCommandLine(startupArguments);
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);

@@ -1,9 +1,11 @@
 #pragma once
 // The program the user starts. When the main program has marked a downloaded
-// update for installation, it has the installation in its own folder brought
-// up to date and starts the main program only when that succeeded; with
-// nothing pending it starts the main program at once. Every argument it was given goes on to the main
-// program after the installation's start-up arguments; it does not wait.
+// update for installation, it brings the installation in its own folder up to
+// date (showing the progress window once that has taken a second) and starts
+// the main program when that succeeded, or when it failed before replacing any
+// file (a user without a network can still work; the request stays for the next
+// start); with nothing pending it starts the main program at once. Every argument it was given goes on to the
+// main program after the installation's start-up arguments; it does not wait.
 
 #include "launcher/ILauncherUi.h"
 #include "launcher/IProgramStarter.h"

@@ -45,7 +45,7 @@ void UpdateModule::ShowError(const std::string& text) {
 
 UpdateOutcome UpdateModule::RunUpdate(const std::filesystem::path& folder, std::string& startupArguments) {
     if (!Open())
-        return UpdateOutcome::Failed;
+        return UpdateOutcome::FailedUntouched; // nothing could be replaced without it
     auto receive = [](void* context, const char* text) { *static_cast<std::string*>(context) = text; };
     int outcome = run_(session_, folder.c_str(), receive, &startupArguments);
     switch (outcome) {
@@ -53,6 +53,8 @@ UpdateOutcome UpdateModule::RunUpdate(const std::filesystem::path& folder, std::
         return UpdateOutcome::Installed;
     case static_cast<int>(UpdateOutcome::Skipped):
         return UpdateOutcome::Skipped;
+    case static_cast<int>(UpdateOutcome::FailedUntouched):
+        return UpdateOutcome::FailedUntouched;
     default:
         return UpdateOutcome::Failed;
     }

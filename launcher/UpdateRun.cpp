@@ -66,11 +66,13 @@ UpdateOutcome UpdateRun::RunUpdate(const std::filesystem::path& folder, std::str
         window.reset();
         async.Join();
         startupArguments = patcher.GetStartupArguments();
-        return launch ? UpdateOutcome::Installed : UpdateOutcome::Failed;
+        if (launch)
+            return UpdateOutcome::Installed;
+        return patcher.FilesReplaced() ? UpdateOutcome::Failed : UpdateOutcome::FailedUntouched;
     } catch (const std::exception& e) {
-        // An update that cannot even be set up ends like a failed one.
+        // An update that cannot even be set up has replaced nothing.
         context_.errors << e.what() << std::endl;
-        return UpdateOutcome::Failed;
+        return UpdateOutcome::FailedUntouched;
     }
 }
 

@@ -22,7 +22,8 @@ DownloadManager::Download::Download(void* multi, std::shared_ptr<DownloadRequest
         throw std::runtime_error("Could not add cURL easy handle.");
     }
     maxBytes_ = request_->maxBytes;
-    if (dynamic_cast<std::stringstream*>(request_->stream.get()) != nullptr)
+    toMemory_ = dynamic_cast<std::stringstream*>(request_->stream.get()) != nullptr;
+    if (toMemory_)
         maxBytes_ = std::min(maxBytes_, DownloadRequest::kMaxMemoryBytes);
     if (BZ2_bzDecompressInit(&decoder_, 1, 0) != BZ_OK) {
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy_);
@@ -54,6 +55,15 @@ void DownloadManager::Download::Start() {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits_.connectTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
+    // A trickling server must not hold the patcher (and the launcher's window) for ever.
+    started_ = std::chrono::steady_clock::now();
+    if (toMemory_) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits_.memoryTransferSeconds);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Download::RateCallback);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    }
     // The worker thread must never receive the resolver's alarm signal.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     if (request_->progress != nullptr)
@@ -62,6 +72,19 @@ void DownloadManager::Download::Start() {
 
 size_t DownloadManager::Download::WriteCallback(char* bytes, size_t size, size_t count, void* self) {
     return static_cast<Download*>(self)->OnData(bytes, size * count);
+}
+
+int DownloadManager::Download::RateCallback(void* self, int64_t, int64_t, int64_t, int64_t) {
+    return static_cast<Download*>(self)->FastEnough() ? 0 : 1; // non-zero aborts the transfer
+}
+
+bool DownloadManager::Download::FastEnough() {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (seconds <= static_cast<double>(limits_.rateGraceSeconds))
+        return true;
+    tooSlow_ =
+        static_cast<double>(bytesReceived_) < seconds * static_cast<double>(limits_.rateFloorBytesPerSecond);
+    return !tooSlow_;
 }
 
 size_t DownloadManager::Download::OnData(const char* bytes, size_t count) {
@@ -130,6 +153,11 @@ DownloadStatus DownloadManager::Download::Decode() {
 }
 
 void DownloadManager::Download::OnFinished(int code, long responseCode) {
+    if (request_->stream == nullptr) {
+        // Its owner let the destination go after an earlier report.
+        Report(DownloadStatus::TransferFailed, code);
+        return;
+    }
     request_->stream->flush();
     DownloadStatus status = DownloadStatus::TransferFailed;
     int32_t detail = 0;
@@ -145,6 +173,9 @@ void DownloadManager::Download::OnFinished(int code, long responseCode) {
             status = DownloadStatus::UnexpectedStatus;
             detail = static_cast<int32_t>(responseCode);
         }
+    } else if (tooSlow_) {
+        // Reported as the HTTP client's own overall time-out, which ends a slow transfer into memory.
+        detail = CURLE_OPERATION_TIMEDOUT;
     } else if (code == CURLE_COULDNT_RESOLVE_HOST) {
         status = DownloadStatus::CannotResolve;
     } else if (code == CURLE_COULDNT_CONNECT) {

@@ -5,6 +5,8 @@
 #include "patcher/DownloadManager.h"
 
 #include <bzlib.h>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ public:
 
 private:
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* self);
+    static int RateCallback(void* self, int64_t downloadTotal, int64_t downloadNow, int64_t uploadTotal,
+                            int64_t uploadNow);
+    // False once a file transfer has fallen below the rate floor after its grace time.
+    bool FastEnough();
     size_t OnData(const char* bytes, size_t count);
     // Decodes all pending input; Complete when nothing went wrong.
     DownloadStatus Decode();
@@ -45,6 +51,9 @@ private:
     uint64_t maxBytes_ = 0;
     bool streamEnded_ = false;
     bool decodeFailed_ = false;
+    bool toMemory_ = false;
+    bool tooSlow_ = false;
+    std::chrono::steady_clock::time_point started_;
 };
 
 } // namespace Mirava::Patcher

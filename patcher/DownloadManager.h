@@ -19,6 +19,14 @@ public:
         long connectTimeoutSeconds = 30;
         long lowSpeedBytesPerSecond = 1;
         long lowSpeedSeconds = 60; // below the speed limit this long ends the transfer
+        // A server that sends a byte now and then passes the low-speed limit, so every transfer
+        // also has an overall bound: one into memory (the version record, manifest and change
+        // log) must end within this time...
+        long memoryTransferSeconds = 60;
+        // ...and one into a file fails once, after the grace time, its average rate falls below
+        // the floor (a slow line stays well above it).
+        long rateGraceSeconds = 30;
+        long rateFloorBytesPerSecond = 1024;
     };
 
     DownloadManager();

@@ -1,7 +1,9 @@
 #pragma once
 // One file of a manifest that passed its restrictions, and where it lives locally.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Mirava::Patcher {
@@ -15,6 +17,9 @@ struct FileEntry {
     std::string name;
     std::string hash; // lower-case hex SHA-512 of the plain content
     std::string url;  // complete download URL of the bzip2 file
+    // The plain size when the manifest declares one (Size): the download stops there and the
+    // free space needed is known before downloading.
+    std::optional<uint64_t> size;
     int tries = 0;
 
     // dir/name: what the file is announced as.

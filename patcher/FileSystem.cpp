@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,14 +89,27 @@ Fd OpenParent(const fs::path& root, const fs::path& relative, bool create, std::
     return OpenFolder(root, parts, parts.size() - 1, create, error);
 }
 
+// The name under which InstallCopy writes the new content of `leaf`.
+std::string TemporaryNameOf(const std::string& leaf) {
+    return "." + leaf + ".part";
+}
+
 Fd OpenFile(const fs::path& root, const fs::path& relative, int flags, std::error_code& error) {
     std::string leaf;
     Fd dir = OpenParent(root, relative, false, leaf, error);
     if (!dir.Valid())
         return {};
-    Fd file(::openat(dir.Get(), leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.Valid())
+    // Never waits on a FIFO put in a file's place; callers check what they opened.
+    Fd file(::openat(dir.Get(), leaf.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!file.Valid()) {
         error = LastError();
+        return file;
+    }
+    int status = ::fcntl(file.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(file.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+        error = LastError();
+        return {};
+    }
     return file;
 }
 
@@ -153,7 +167,7 @@ void FileSystem::InstallCopy(const std::filesystem::path& source, const std::fil
     // its rename is cleared by the next run that installs the file. The
     // install lock keeps two patchers from using it at once.
     platform::SafeFileOptions options;
-    options.temporaryName = "." + leaf + ".part";
+    options.temporaryName = TemporaryNameOf(leaf);
     platform::SafeFileWriter output(dir.Get(), leaf, options);
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -171,6 +185,80 @@ void FileSystem::InstallCopy(const std::filesystem::path& source, const std::fil
     }
     if (!output.Commit())
         error = output.Error().Code();
+}
+
+void FileSystem::CheckReplaceable(const std::filesystem::path& target, std::error_code& error) {
+    error.clear();
+    std::vector<std::string> parts;
+    if (!SplitRelative(target, parts)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return;
+    }
+    Fd dir(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid()) {
+        error = LastError();
+        return;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        int next = ::openat(dir.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            // The rest of the way is made when installing, starting in this folder.
+            if (::faccessat(dir.Get(), ".", W_OK, AT_EACCESS) != 0)
+                error = LastError();
+            return;
+        }
+        if (next < 0) {
+            error = LastError(); // a file or a link where a folder must be
+            return;
+        }
+        dir.Reset(next);
+    }
+    const std::string& leaf = parts.back();
+    struct stat info {};
+    if (::fstatat(dir.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        error = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                           : std::errc::invalid_argument);
+        return;
+    }
+    const std::string temporary = TemporaryNameOf(leaf);
+    if (::fstatat(dir.Get(), temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            error = std::make_error_code(std::errc::is_a_directory);
+            return;
+        }
+        if (::unlinkat(dir.Get(), temporary.c_str(), 0) != 0) {
+            error = LastError();
+            return;
+        }
+    }
+    if (::faccessat(dir.Get(), ".", W_OK, AT_EACCESS) != 0)
+        error = LastError();
+}
+
+uint64_t FileSystem::FreeSpace(const std::filesystem::path& relativeFolder, std::error_code& error) {
+    error.clear();
+    std::vector<std::string> parts;
+    Fd dir = relativeFolder.empty() || !SplitRelative(relativeFolder, parts)
+                 ? Fd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                 : OpenFolder(root_, parts, parts.size(), false, error);
+    struct statvfs info {};
+    if (!dir.Valid() || ::fstatvfs(dir.Get(), &info) != 0) {
+        if (!error)
+            error = LastError();
+        return 0;
+    }
+    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+uint64_t FileSystem::FileSize(const std::filesystem::path& relative) {
+    std::string leaf;
+    std::error_code error;
+    Fd dir = OpenParent(root_, relative, false, leaf, error);
+    struct stat info {};
+    if (!dir.Valid() || ::fstatat(dir.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<uint64_t>(info.st_size);
 }
 
 bool FileSystem::RemoveFile(const std::filesystem::path& relative, std::error_code& error) {

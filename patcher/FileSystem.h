@@ -4,6 +4,7 @@
 // followed when it is a symbolic link, so no name from the server reaches
 // outside the folder. Tests derive from it to inject faults.
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -31,6 +32,17 @@ public:
     // target's folder, fsync, rename. A replaced file keeps its mode.
     virtual void InstallCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                              std::error_code& error);
+    // Whether InstallCopy can put a file at `target` without touching anything
+    // else: each folder on the way is a real folder or absent (made later), the
+    // target is absent or a regular file, and the folder can be written. A
+    // temporary left under the copy's name (a stale one, or a link planted
+    // there) is removed now, never followed. Checked for every file before the
+    // first is replaced, so an install replaces all files or none.
+    virtual void CheckReplaceable(const std::filesystem::path& target, std::error_code& error);
+    // Bytes the user may still write in the folder's file system.
+    virtual uint64_t FreeSpace(const std::filesystem::path& relativeFolder, std::error_code& error);
+    // The size of a regular file; 0 when it is missing or no regular file.
+    virtual uint64_t FileSize(const std::filesystem::path& relative);
     // False without an error when the file did not exist.
     virtual bool RemoveFile(const std::filesystem::path& relative, std::error_code& error);
     // Takes an exclusive lock on the file (created when missing) without waiting;

@@ -1,11 +1,14 @@
 #include "patcher/Manifest.h"
 
+#include "patcher/DownloadRequest.h"
 #include "patcher/Properties.h"
 #include "patcher/Sha512.h"
 #include "patcher/UpdateUrl.h"
 
 #include <cctype>
+#include <charconv>
 #include <istream>
+#include <optional>
 #include <set>
 #include <tinyxml2.h>
 
@@ -93,6 +96,11 @@ public:
             entry.hash = hash;
             const char* chmod = child->Attribute("Chmod");
             entry.chmod = chmod != nullptr ? chmod : "";
+            if (const char* size = child->Attribute("Size")) {
+                entry.size = ParseSize(size);
+                if (!entry.size)
+                    return Fail(kBadFile);
+            }
             const char* url = child->Attribute("Url");
             entry.url = url != nullptr
                             ? url
@@ -101,6 +109,10 @@ public:
             std::string path = entry.RelativePath();
             if (!files_.insert(path).second || directories_.count(path) > 0)
                 return Fail(kBadFile);
+            entryBytes_ += sizeof entry + entry.dir.size() + entry.name.size() + entry.hash.size() +
+                           entry.url.size() + entry.chmod.size() + path.size();
+            if (result_.files.size() >= kMaxManifestFiles || entryBytes_ > kMaxManifestEntryBytes)
+                return Fail(kBadData);
             result_.files.push_back(std::move(entry));
         }
         return true;
@@ -112,6 +124,16 @@ public:
     }
 
 private:
+    // Decimal digits only, no larger than any download may be.
+    static std::optional<uint64_t> ParseSize(std::string_view text) {
+        uint64_t value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+            value > DownloadRequest::kDefaultMaxBytes)
+            return std::nullopt;
+        return value;
+    }
+
     static std::string Join(const std::string& dir, const char* name) {
         return dir.empty() ? name : dir + "/" + name;
     }
@@ -139,6 +161,7 @@ private:
     ManifestResult& result_;
     std::set<std::string> files_;
     std::set<std::string> directories_;
+    size_t entryBytes_ = 0;
 };
 
 } // namespace

@@ -13,6 +13,11 @@ namespace Mirava::Patcher {
 
 class Properties;
 
+// What a signed manifest can make the patcher hold: the files it lists and the text of their
+// entries (paths and URLs repeat every folder above a file, so they can outgrow the manifest).
+inline constexpr size_t kMaxManifestFiles = 10000;
+inline constexpr size_t kMaxManifestEntryBytes = size_t{32} << 20;
+
 struct ManifestResult {
     bool ok = false;
     std::string error;            // the user-facing failure text when !ok
@@ -22,7 +27,8 @@ struct ManifestResult {
 
 // Checks the stream's SHA-512 against expectedHash ("Bad patch data." when they differ), the Patch
 // root and its ProgramCode ("Bad program code."), then walks Directory, Group and File elements
-// with their Restrict children. Download URLs start at baseUrl + "/Download".
+// with their Restrict children. Download URLs start at baseUrl + "/Download". More files or entry
+// text than the bounds above is "Bad patch data.".
 ManifestResult ParseManifest(std::istream& stream, std::string_view productName,
                              std::string_view expectedHash, std::string_view baseUrl,
                              const Properties& properties);

@@ -162,7 +162,7 @@ void Patcher::AnnounceFile(const std::string& name) {
 }
 
 bool Patcher::BeginDownload(const std::string& url, const std::filesystem::path& path,
-                            const std::string& name) {
+                            const std::string& name, std::optional<uint64_t> maxBytes) {
     auto request = std::make_shared<DownloadRequest>();
     request->name = name;
     request->credentials = credentials_;
@@ -171,6 +171,8 @@ bool Patcher::BeginDownload(const std::string& url, const std::filesystem::path&
     request->completionContext = this;
     request->progress = &Patcher::TransferProgress;
     request->progressContext = this;
+    if (maxBytes)
+        request->maxBytes = *maxBytes;
     if (!path.empty()) {
         std::error_code error;
         request->stream = fileSystem_->OpenForWriting(path, error);
@@ -178,6 +180,7 @@ bool Patcher::BeginDownload(const std::string& url, const std::filesystem::path&
             Fail("Couldn't open the file.");
             return false;
         }
+        partialDownload_ = path;
     } else {
         request->stream =
             std::make_unique<std::stringstream>(std::ios::in | std::ios::out | std::ios::binary);
@@ -199,10 +202,19 @@ void Patcher::TransferProgress(DownloadRequest& request, void* context, uint64_t
 }
 
 void Patcher::OnTransferDone(DownloadRequest& request, DownloadStatus status, int32_t detail) {
-    if (status == DownloadStatus::Complete)
+    if (status == DownloadStatus::Complete) {
         OnDownloadComplete(request);
-    else
-        Fail(TransferFailureText(status, detail));
+        return;
+    }
+    if (!partialDownload_.empty()) {
+        // A failed download is no use to a later run and may be huge (a stream that decompressed
+        // past its cap): it goes at once. Nothing more is written to it: the transfer has ended
+        // or is being aborted.
+        std::error_code error;
+        fileSystem_->RemoveFile(partialDownload_, error);
+        partialDownload_.clear();
+    }
+    Fail(TransferFailureText(status, detail));
 }
 
 void Patcher::OnDownloadComplete(DownloadRequest& request) {
@@ -218,6 +230,7 @@ void Patcher::OnDownloadComplete(DownloadRequest& request) {
         break;
     case StateDownloading:
         request.stream.reset(); // closed, so everything is on disk before it is hashed
+        partialDownload_.clear();
         break;
     default:
         throw std::logic_error("Invalid state for completing a download.");
@@ -231,6 +244,10 @@ void Patcher::OnVersionRecord(std::iostream& stream) {
     }
     InstallationRecord server;
     ReadInstallationRecord(stream, server); // an unreadable record counts as empty fields
+    if (server.startupArguments.size() > kMaxStartupArguments) {
+        Fail("Bad patch data.");
+        return;
+    }
     InstallationRecord local = ReadLocalRecord();
     startupArguments_ = server.startupArguments;
     if (bypass_ || (!force_ && server.hash == local.hash)) {
@@ -337,7 +354,40 @@ void Patcher::CheckNextFile() {
         SetState(StateDownloading);
 }
 
+bool Patcher::EnoughSpaceForDownloads() {
+    uint64_t needed = 0;
+    for (const FileEntry& entry : downloadList_) {
+        // What an earlier run left is overwritten, so its room counts as free.
+        uint64_t present = fileSystem_->FileSize(DownloadPath(entry));
+        if (entry.size && *entry.size > present)
+            needed += *entry.size - present;
+    }
+    if (needed == 0)
+        return true;
+    std::error_code error;
+    fs::path folder = fs::path(kSoftwareUpdatesFolder) / "Download";
+    fileSystem_->CreateDirectories(folder, error);
+    uint64_t free = error ? 0 : fileSystem_->FreeSpace(folder, error);
+    if (error) {
+        Fail("Boost error while updating: " + error.message());
+        return false;
+    }
+    if (needed > free) {
+        constexpr uint64_t kMiB = 1 << 20;
+        Fail("Not enough free disk space to download the update: " +
+             std::to_string((needed + kMiB - 1) / kMiB) + " MB are needed and " +
+             std::to_string(free / kMiB) + " MB are free. Clear up some space and try the update again.");
+        return false;
+    }
+    return true;
+}
+
 void Patcher::DownloadNextFile() {
+    if (!spaceChecked_) {
+        spaceChecked_ = true;
+        if (!EnoughSpaceForDownloads())
+            return;
+    }
     if (downloadList_.empty()) {
         SetState(StateInstalling);
         return;
@@ -366,10 +416,28 @@ void Patcher::DownloadNextFile() {
         Fail("Boost error while updating: " + error.message());
         return;
     }
-    BeginDownload(entry.url, DownloadPath(entry), entry.RelativePath());
+    BeginDownload(entry.url, DownloadPath(entry), entry.RelativePath(), entry.size);
+}
+
+bool Patcher::AllTargetsReplaceable() {
+    for (const FileEntry& entry : installList_) {
+        std::error_code error;
+        fileSystem_->CheckReplaceable(InstalledPath(entry), error);
+        if (error) {
+            AnnounceFile(entry.RelativePath());
+            Fail(InstallFailureText(error));
+            return false;
+        }
+    }
+    return true;
 }
 
 void Patcher::InstallNextFile() {
+    if (!targetsChecked_) {
+        targetsChecked_ = true;
+        if (!AllTargetsReplaceable())
+            return;
+    }
     if (!installList_.empty()) {
         const FileEntry& entry = installList_.front();
         AnnounceFile(entry.RelativePath());
@@ -385,6 +453,7 @@ void Patcher::InstallNextFile() {
             Fail(InstallFailureText(error));
             return;
         }
+        filesReplaced_ = true;
         verifyList_.push_back(entry);
         installList_.pop_front();
     }

@@ -21,12 +21,16 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Mirava::Patcher {
 
 class Patcher {
 public:
+    // The longest start-up argument text a signed record may hand the main program.
+    static constexpr size_t kMaxStartupArguments = 4096;
+
     using ErrorHook = void (*)(void* context, const std::string& message);
     using FileChangeHook = void (*)(void* context, const FileProgress& progress);
     using StateChangeHook = void (*)(void* context, PatcherState state);
@@ -54,6 +58,9 @@ public:
     PatcherState GetState() const { return state_; }
     std::string GetChangeLog() const { return changeLog_; }
     std::string GetStartupArguments() const { return startupArguments_; }
+    // Whether any installed file was replaced: an update that failed before
+    // that left the installation as it was, so the program may still start.
+    bool FilesReplaced() const { return filesReplaced_; }
 
     void Step(bool& moreWork, bool& stateChanged, std::chrono::microseconds timeout);
 
@@ -64,7 +71,8 @@ private:
     void SetState(PatcherState state);
     void AnnounceFile(const std::string& name);
     void RequireIdle() const;
-    bool BeginDownload(const std::string& url, const std::filesystem::path& path, const std::string& name);
+    bool BeginDownload(const std::string& url, const std::filesystem::path& path, const std::string& name,
+                       std::optional<uint64_t> maxBytes = std::nullopt);
     static void TransferDone(DownloadRequest& request, void* context, DownloadStatus status, int32_t detail);
     static void TransferProgress(DownloadRequest& request, void* context, uint64_t bytesDone,
                                  uint64_t bytesTotal);
@@ -76,6 +84,10 @@ private:
 
     void Advance();
     void CheckNextFile();
+    // False (and failed) when the declared sizes of what is still to fetch exceed the free space.
+    bool EnoughSpaceForDownloads();
+    // False (and failed) when some file of the release could not be installed.
+    bool AllTargetsReplaceable();
     void DownloadNextFile();
     void InstallNextFile();
     void VerifyNextFile();
@@ -115,6 +127,11 @@ private:
     std::string startupArguments_;
     PatcherState state_ = StateIdle;
     bool stateChanged_ = false;
+    // The download being written, removed when its transfer fails.
+    std::filesystem::path partialDownload_;
+    bool spaceChecked_ = false;
+    bool targetsChecked_ = false;
+    bool filesReplaced_ = false;
 };
 
 } // namespace Mirava::Patcher

@@ -14,9 +14,17 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+// Names ignore the case of ASCII letters, as the registry's do.
+std::string Folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        c = Lower(c);
+    return out;
+}
+
+template <typename Index> void Reindex(Index& index, size_t from, size_t size, const auto& nameAt) {
+    for (size_t i = from; i < size; ++i)
+        index[Folded(nameAt(i))] = i;
 }
 
 bool IsControl(unsigned char c) {
@@ -192,10 +200,6 @@ std::string FormatData(const RegistryValue& v) {
     return out;
 }
 
-bool IsUnder(std::string_view path, std::string_view key) {
-    return path.size() > key.size() && path[key.size()] == '\\' && SameName(path.substr(0, key.size()), key);
-}
-
 } // namespace
 
 bool RegistryData::ValidKeyPath(std::string_view key) {
@@ -210,12 +214,26 @@ bool RegistryData::ValidValueName(std::string_view name) {
 }
 
 RegistryData::Key* RegistryData::Find(std::string_view key) {
-    auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return SameName(k.path, key); });
-    return it == keys_.end() ? nullptr : &*it;
+    auto it = keyIndex_.find(Folded(key));
+    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
 }
 
 const RegistryData::Key* RegistryData::Find(std::string_view key) const {
     return const_cast<RegistryData*>(this)->Find(key);
+}
+
+RegistryData::Key& RegistryData::Insert(std::string_view key) {
+    keyIndex_.emplace(Folded(key), keys_.size());
+    keys_.push_back(Key{std::string(key), {}, {}});
+    return keys_.back();
+}
+
+void RegistryData::Assign(Key& k, std::string_view name, const RegistryValue& value) {
+    auto [it, added] = k.valueIndex.emplace(Folded(name), k.values.size());
+    if (added)
+        k.values.emplace_back(std::string(name), value);
+    else
+        k.values[it->second].second = value;
 }
 
 bool RegistryData::KeyExists(std::string_view key) const {
@@ -223,21 +241,27 @@ bool RegistryData::KeyExists(std::string_view key) const {
 }
 
 bool RegistryData::HasSubKeys(std::string_view key) const {
-    return std::any_of(keys_.begin(), keys_.end(), [&](const Key& k) { return IsUnder(k.path, key); });
+    // Keys below come right after "key\\" in the folded order.
+    std::string prefix = Folded(key) + '\\';
+    auto it = keyIndex_.lower_bound(prefix);
+    return it != keyIndex_.end() && it->first.starts_with(prefix);
 }
 
 bool RegistryData::AddKey(std::string_view key) {
     if (!ValidKeyPath(key) || Find(key))
         return false;
-    keys_.push_back(Key{std::string(key), {}});
+    Insert(key);
     return true;
 }
 
 bool RegistryData::RemoveKey(std::string_view key) {
-    Key* k = Find(key);
-    if (!k)
+    auto it = keyIndex_.find(Folded(key));
+    if (it == keyIndex_.end())
         return false;
-    keys_.erase(keys_.begin() + (k - keys_.data()));
+    size_t at = it->second;
+    keyIndex_.erase(it);
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
+    Reindex(keyIndex_, at, keys_.size(), [&](size_t i) -> const std::string& { return keys_[i].path; });
     return true;
 }
 
@@ -245,27 +269,15 @@ const RegistryValue* RegistryData::GetValue(std::string_view key, std::string_vi
     const Key* k = Find(key);
     if (!k)
         return nullptr;
-    for (const auto& [n, v] : k->values)
-        if (SameName(n, name))
-            return &v;
-    return nullptr;
+    auto it = k->valueIndex.find(Folded(name));
+    return it == k->valueIndex.end() ? nullptr : &k->values[it->second].second;
 }
 
 bool RegistryData::SetValue(std::string_view key, std::string_view name, const RegistryValue& value) {
     if (!ValidValueName(name) || !KeyExists(key))
         return false;
     Key* k = Find(key);
-    if (!k) {
-        AddKey(key);
-        k = Find(key);
-    }
-    for (auto& [n, v] : k->values) {
-        if (SameName(n, name)) {
-            v = value;
-            return true;
-        }
-    }
-    k->values.emplace_back(std::string(name), value);
+    Assign(k ? *k : Insert(key), name, value);
     return true;
 }
 
@@ -273,17 +285,20 @@ bool RegistryData::DeleteValue(std::string_view key, std::string_view name) {
     Key* k = Find(key);
     if (!k)
         return false;
-    auto it = std::find_if(k->values.begin(), k->values.end(),
-                           [&](const auto& p) { return SameName(p.first, name); });
-    if (it == k->values.end())
+    auto it = k->valueIndex.find(Folded(name));
+    if (it == k->valueIndex.end())
         return false;
-    k->values.erase(it);
+    size_t at = it->second;
+    k->valueIndex.erase(it);
+    k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(at));
+    Reindex(k->valueIndex, at, k->values.size(),
+            [&](size_t i) -> const std::string& { return k->values[i].first; });
     return true;
 }
 
 std::optional<RegistryData> RegistryData::Parse(std::string_view text) {
     RegistryData data;
-    Key* current = nullptr;
+    Key* current = nullptr; // stays valid until the next key is inserted
     bool first = true;
     while (!text.empty()) {
         size_t eol = text.find('\n');
@@ -306,10 +321,8 @@ std::optional<RegistryData> RegistryData::Parse(std::string_view text) {
             if (!ValidKeyPath(path))
                 return std::nullopt;
             current = data.Find(path);
-            if (!current) {
-                data.keys_.push_back(Key{std::string(path), {}});
-                current = &data.keys_.back();
-            }
+            if (!current)
+                current = &data.Insert(path);
             continue;
         }
         if (!current)
@@ -328,7 +341,7 @@ std::optional<RegistryData> RegistryData::Parse(std::string_view text) {
         auto value = ParseData(line.substr(1));
         if (!value || !ValidValueName(name))
             return std::nullopt;
-        data.SetValue(current->path, name, *value);
+        Assign(*current, name, *value);
     }
     if (first)
         return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "platform/Registry.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,14 +41,22 @@ public:
     bool DeleteValue(std::string_view key, std::string_view name);
 
 private:
+    // Case-folded name -> position. A store may hold many thousands of keys
+    // and values, so every lookup goes through an index instead of a scan.
+    using Index = std::map<std::string, size_t, std::less<>>;
     struct Key {
         std::string path;
         std::vector<std::pair<std::string, RegistryValue>> values;
+        Index valueIndex;
     };
     Key* Find(std::string_view key);
     const Key* Find(std::string_view key) const;
+    Key& Insert(std::string_view key);
+    static void Assign(Key& k, std::string_view name, const RegistryValue& value);
 
+    // In file order, as Format writes them.
     std::vector<Key> keys_;
+    Index keyIndex_;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,21 +15,45 @@ namespace platform {
 
 namespace {
 
-bool ReadAll(const std::filesystem::path& path, std::string& out) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        return false;
-    char buf[8192];
+enum class ReadResult { Done, Failed, TooLarge };
+
+// Reads the whole file into out, never more than limit bytes.
+ReadResult ReadAll(int fd, size_t limit, std::string& out) {
+    char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+        ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return ReadResult::Failed;
         if (n == 0)
-            return true;
+            return ReadResult::Done;
+        if (out.size() + static_cast<size_t>(n) > limit)
+            return ReadResult::TooLarge;
         out.append(buf, static_cast<size_t>(n));
     }
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Opens the lock file, replacing anything but a regular file planted under its
+// name (a symbolic link is never followed, so nothing is created or written
+// where it points). The lock is never removed otherwise: others may hold it.
+FileDescriptor OpenLock(const std::filesystem::path& path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileDescriptor fd(
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        struct stat st {};
+        if (fd.Valid() && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode))
+            return fd;
+        if (!fd.Valid() && errno != ELOOP)
+            return {};
+        if (::unlink(path.c_str()) != 0)
+            return {};
+    }
+    return {};
 }
 
 // Creates the folder and missing parents, private to the user as the settings are.
@@ -59,24 +84,71 @@ std::filesystem::path RegistryStore::DefaultPath() {
     return base / "KVLink" / "registry";
 }
 
-RegistryData RegistryStore::Read(bool* corrupt) const {
-    std::string text;
-    if (!ReadAll(file_, text) || text.empty())
-        return {};
-    if (auto data = RegistryData::Parse(text))
-        return std::move(*data);
-    if (corrupt)
-        *corrupt = true;
-    return {};
+bool RegistryStore::Identity::operator==(const Identity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           SameTime(modified, other.modified) && SameTime(changed, other.changed);
 }
 
-bool RegistryStore::Write(const RegistryData& data) const {
+const RegistryData& RegistryStore::Read(bool* corrupt) {
+    // Non-blocking: a FIFO or device put in the file's place must not hang the
+    // program; what is not a regular file is never read.
+    FileDescriptor fd(::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+        cachedFrom_.reset();
+        cached_ = {};
+        cachedCorrupt_ = false;
+        return cached_;
+    }
+    Identity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    if (!cachedFrom_ || !(*cachedFrom_ == identity)) {
+        cachedFrom_.reset();
+        cached_ = {};
+        cachedCorrupt_ = !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize;
+        std::string text;
+        if (!cachedCorrupt_) {
+            ReadResult result = ReadAll(fd.Get(), kMaxFileSize, text);
+            if (result == ReadResult::Failed)
+                return cached_; // unreadable reads as empty, as a missing file does
+            cachedCorrupt_ = result == ReadResult::TooLarge;
+            if (cachedCorrupt_)
+                text.clear();
+        }
+        if (!cachedCorrupt_ && !text.empty()) {
+            if (auto data = RegistryData::Parse(text))
+                cached_ = std::move(*data);
+            else
+                cachedCorrupt_ = true;
+        }
+        cachedFrom_ = identity;
+    }
+    if (corrupt && cachedCorrupt_)
+        *corrupt = true;
+    return cached_;
+}
+
+bool RegistryStore::Write(const RegistryData& data) {
     SafeFileOptions options;
     options.newFileMode = 0600; // the settings are the user's own
     // Written only under the lock, so the fixed name is this writer's own and
-    // one left by a writer that died is cleared away.
+    // one left by a writer that died is cleared away (never followed: the
+    // temporary file is created exclusively).
     options.temporaryName = file_.filename().string() + ".tmp";
     return !SafeFileWriter::Replace(file_, data.Format(), options);
+}
+
+bool RegistryStore::MoveCorruptAside() const {
+    // The first free name keeps every earlier copy; when all are taken the
+    // last one gives way, so the oldest copies survive.
+    std::filesystem::path bad;
+    for (int n = 0; n < kBadCopies; ++n) {
+        bad = file_;
+        bad += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        struct stat st {};
+        if (::lstat(bad.c_str(), &st) != 0 && errno == ENOENT)
+            break;
+    }
+    return ::rename(file_.c_str(), bad.c_str()) == 0;
 }
 
 bool RegistryStore::Modify(const std::function<Change(RegistryData&)>& change) {
@@ -84,8 +156,8 @@ bool RegistryStore::Modify(const std::function<Change(RegistryData&)>& change) {
         return false;
     std::filesystem::path lockPath = file_;
     lockPath += ".lock";
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.Get() < 0)
+    FileDescriptor lock = OpenLock(lockPath);
+    if (!lock.Valid())
         return false;
     while (::flock(lock.Get(), LOCK_EX) != 0) {
         if (errno != EINTR)
@@ -102,12 +174,9 @@ bool RegistryStore::Modify(const std::function<Change(RegistryData&)>& change) {
     case Change::Made:
         break;
     }
-    if (corrupt) {
-        std::filesystem::path bad = file_;
-        bad += ".bad";
-        if (::rename(file_.c_str(), bad.c_str()) != 0)
-            return false;
-    }
+    if (corrupt && !MoveCorruptAside())
+        return false;
+    cachedFrom_.reset();
     return Write(data);
 }
 
@@ -139,8 +208,7 @@ bool RegistryStore::DeleteKey(std::string_view key) {
 }
 
 std::optional<RegistryValue> RegistryStore::GetValue(std::string_view key, std::string_view name) {
-    RegistryData data = Read(nullptr);
-    if (const RegistryValue* v = data.GetValue(key, name))
+    if (const RegistryValue* v = Read(nullptr).GetValue(key, name))
         return *v;
     return std::nullopt;
 }

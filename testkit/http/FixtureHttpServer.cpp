@@ -1,6 +1,9 @@
 #include "testkit/http/FixtureHttpServer.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -230,11 +233,22 @@ void FixtureHttpServer::Respond(int fd, const std::string& path) {
     size_t sendBytes = resource.body.size();
     if (resource.fault == Fault::Truncate || resource.fault == Fault::Stall)
         sendBytes /= 2;
+    if (resource.fault == Fault::Trickle)
+        sendBytes = 0;
     if (!SendAll(fd, resource.body.data(), sendBytes))
         return;
     if (resource.fault == Fault::Stall) {
         std::unique_lock lock(mutex_);
         stopped_.wait(lock, [this] { return stopping_; });
+    }
+    for (size_t at = sendBytes; resource.fault == Fault::Trickle && at < resource.body.size(); at += 2) {
+        {
+            std::unique_lock lock(mutex_);
+            if (stopped_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; }))
+                return;
+        }
+        if (!SendAll(fd, resource.body.data() + at, std::min<size_t>(2, resource.body.size() - at)))
+            return;
     }
 }
 

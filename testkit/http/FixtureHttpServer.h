@@ -21,6 +21,7 @@ public:
         Truncate,     // announces the whole body, sends half of it, closes
         Stall,        // sends the headers and half the body, then nothing until the server stops
         GarbageAfter, // the body followed by bytes that are not part of it
+        Trickle,      // sends the body two bytes every half second, so no low-speed limit ends it
     };
 
     struct Request {

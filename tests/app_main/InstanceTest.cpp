@@ -20,9 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace kvapp;
 
@@ -224,6 +231,96 @@ TEST_F(InstanceFolder, ReplacesASocketLeftBehindByAnInstanceThatDied) {
     EXPECT_TRUE(server.Listen(folder));
     FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(QString()); });
     EXPECT_TRUE(foundIt);
+}
+
+// Raw connections to the instance socket, made without Qt.
+int ConnectRaw(const QString& folder) {
+    const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(folder));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+int OpenDescriptors() {
+    return int(
+        QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// Runs the event loop until the condition holds (bounded; ends early).
+bool ServeUntil(const std::function<bool()>& condition) {
+    QElapsedTimer limit;
+    limit.start();
+    while (!condition() && limit.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// Before, the first accept that failed for want of a descriptor closed the
+// server for good, and the next start ran as a second instance.
+TEST_F(InstanceFolder, KeepsListeningWhenDescriptorsRunOut) {
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(folder));
+    int found = 0;
+    QObject::connect(&server, &InstanceServer::Found, [&] { ++found; });
+
+    const int waiting = ConnectRaw(folder); // queued, not yet accepted
+    ASSERT_GE(waiting, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(OpenDescriptors() + 32);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool listeningWhileExhausted = server.IsListening();
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(listeningWhileExhausted);
+    EXPECT_TRUE(ServeUntil([&] { return found == 1; }))
+        << "the queued connection is served once there is room";
+    ::close(waiting);
+    bool foundIt = false;
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(QString()); });
+    EXPECT_TRUE(foundIt);
+}
+
+// A crowd of connections that send nothing takes no more than a bounded
+// number of descriptors, and the server still answers once they are gone.
+TEST_F(InstanceFolder, ServesABoundedNumberOfConnectionsAtOnce) {
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(folder));
+    const int before = OpenDescriptors();
+    std::vector<int> crowd;
+    for (int i = 0; i < 100; ++i) {
+        int fd = ConnectRaw(folder);
+        if (fd < 0)
+            break; // the listen queue is full
+        crowd.push_back(fd);
+    }
+    ASSERT_GT(crowd.size(), size_t(InstanceServer::kMaxConnections));
+    EXPECT_TRUE(ServeUntil([&] { return server.ConnectionCount() == InstanceServer::kMaxConnections; }));
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(server.ConnectionCount(), InstanceServer::kMaxConnections);
+    EXPECT_LE(OpenDescriptors() - before, int(crowd.size()) + InstanceServer::kMaxConnections + 4);
+    for (int fd : crowd)
+        ::close(fd);
+    EXPECT_TRUE(ServeUntil([&] { return server.ConnectionCount() == 0; }));
+    bool foundIt = false;
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find("/a/b.relay"); });
+    EXPECT_TRUE(foundIt);
+    EXPECT_TRUE(server.IsListening());
 }
 
 TEST_F(InstanceFolder, TheLockTellsWhetherAnotherInstanceRuns) {

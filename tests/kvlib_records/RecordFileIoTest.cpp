@@ -3,6 +3,7 @@
 
 #include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"
+#include "testkit/process/BoundedChild.h"
 
 #include "TestBytes.h"
 
@@ -15,9 +16,9 @@
 #include <vector>
 
 using namespace kvlib;
+using recordtest::Vec;
 using testkit::ReadAll;
 using testkit::TempFolder;
-using recordtest::Vec;
 using testkit::WriteAll;
 
 namespace {
@@ -68,6 +69,25 @@ TEST(RecordFileIo, OpenFailuresAndStreamEnd) {
     WriteAll(path, bytes);
     EXPECT_EQ(LoadRecordFile(path, body, 1000), 0);
     EXPECT_EQ(body.Size(), 10u);
+}
+
+TEST(RecordFile, WhatIsNoRegularFileCannotBeOpenedAndKeepsTheReadList) {
+    TempFolder dir;
+    std::string doc = dir.File("doc");
+    RecordFile writer;
+    writer.LineArgSet(0, u"kept");
+    writer.WriteAddLine();
+    ASSERT_EQ(writer.WriteSave(doc), 0);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.File("zero").c_str()), 0);
+    // In a child: before, opening the FIFO waited for a writer for ever.
+    EXPECT_TRUE(testkit::FinishesInChild(20, 60, [&] {
+        RecordFile records;
+        bool ok = records.ReadLoad(doc) == 0;
+        for (const std::string& path : {dir.File("fifo"), dir.File("zero"), dir.Path()})
+            ok = ok && records.ReadLoad(path) == 1 && records.ReadLineCount() == 1;
+        return ok;
+    }));
 }
 
 TEST(RecordFileIo, SavingKeepsLinksAndWriteProtection) {

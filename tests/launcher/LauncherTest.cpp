@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -174,25 +175,46 @@ TEST_F(LauncherTest, UpToDateInstallationClearsTheRequestAndStarts) {
     EXPECT_EQ(server.Requests().size(), 1u) << "only the version record";
 }
 
-// A failed update starts nothing and leaves the request, so the next start
-// tries again; the window shows the error until the user closes it.
-TEST_F(LauncherTest, FailedUpdateStartsNothingAndKeepsTheRequest) {
+// An update that fails before any installed file was replaced leaves the
+// installation whole: once the user has closed the error, the program starts
+// as it is (a user without a network can still work) and the request stays,
+// so the next start tries again. Every target is checked before the first is
+// replaced, so a blocked file late in the release replaces nothing either.
+TEST_F(LauncherTest, UpdateThatFailsBeforeReplacingAnythingStartsTheProgramAsItIs) {
     struct Row {
         const char* name;
         bool sign;
         const char* missingDownload;
+        const char* blockedPath; // a folder planted there
+        bool offline;
         const char* error;
     };
+    const std::string kBlocked = "Boost error while installing: Is a directory";
     const Row rows[] = {
-        {"unsigned version record", false, nullptr, "Bad cryptographic signature."},
-        {"missing download", true, "/KVUpdate/KVLnk2/Download/data.txt.bz2", "File not found."},
+        {"unsigned version record", false, nullptr, nullptr, false, "Bad cryptographic signature."},
+        {"missing download", true, "/KVUpdate/KVLnk2/Download/data.txt.bz2", nullptr, false,
+         "File not found."},
+        {"a folder where the last file goes", true, nullptr, "data.txt", false, kBlocked.c_str()},
+        {"a folder under the last file's temporary name", true, nullptr, ".data.txt.part", false,
+         kBlocked.c_str()},
+        {"no network", true, nullptr, nullptr, true,
+         "Couldn't connect to the patch server. It may be temporarily offline."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        fs::remove_all(installation);
         Install(kOldRelease);
+        Files before = kOldRelease;
+        if (row.blockedPath) {
+            fs::remove(installation / row.blockedPath);
+            fs::create_directories(installation / row.blockedPath / "inside");
+            before.erase(row.blockedPath);
+        }
         Publish(kNewRelease, "", row.sign ? &SigningKey() : nullptr);
         if (row.missingDownload)
             server.SetFault(row.missingDownload, testkit::FixtureHttpServer::Fault::NotFound);
+        if (row.offline)
+            server.Stop();
         SetUpdateValue(Dword(1));
         ui = RecordingUi();
 
@@ -202,11 +224,53 @@ TEST_F(LauncherTest, FailedUpdateStartsNothingAndKeepsTheRequest) {
         EXPECT_EQ(ui.message, row.error);
         EXPECT_TRUE(ui.shown);
         EXPECT_EQ(UpdateValue(), Dword(1));
-        EXPECT_EQ(InstalledTree(), kOldRelease);
-        EXPECT_FALSE(StandInRan());
+        EXPECT_EQ(InstalledTree(), before);
+        std::optional<Started> started = WaitForStart();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(started->version, "v1");
+        EXPECT_THAT(started->arguments, ElementsAre("a"));
         if (row.missingDownload)
             server.SetFault(row.missingDownload, testkit::FixtureHttpServer::Fault::None);
+        if (row.offline)
+            break; // the server is gone for good
     }
+}
+
+// Once files were replaced, a failure starts nothing, as the installation is
+// no longer the one that ran before.
+TEST_F(LauncherTest, UpdateThatFailsAfterReplacingFilesStartsNothing) {
+    Install(kOldRelease);
+    Publish(kNewRelease);
+    // The version record cannot be written where a folder stands.
+    fs::create_directories(installation / "Software Updates" / "Installation.xml" / "inside");
+    SetUpdateValue(Dword(1));
+
+    EXPECT_EQ(Run({"a"}), 0);
+
+    EXPECT_EQ(ui.states.back(), "Error");
+    EXPECT_EQ(ui.message, "Unable to update the installation's version number.");
+    EXPECT_EQ(InstalledTree(), kNewRelease);
+    EXPECT_FALSE(StandInRan());
+    EXPECT_EQ(UpdateValue(), Dword(1));
+}
+
+// A temporary left under a file's copy name, even a link to a file elsewhere,
+// is removed, never written through.
+TEST_F(LauncherTest, PlantedTemporaryLinkIsRemovedNotFollowed) {
+    Install(kOldRelease);
+    const fs::path victim = root / "victim";
+    { std::ofstream(victim) << "keep"; }
+    fs::create_symlink(victim, installation / ".data.txt.part");
+    Publish(kNewRelease);
+    SetUpdateValue(Dword(1));
+
+    EXPECT_EQ(Run({}), 0);
+
+    ASSERT_TRUE(WaitForStart());
+    EXPECT_EQ(InstalledTree(), kNewRelease);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(installation / ".data.txt.part")));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }
 
 // The window appears once the update has taken a second, measured on the
@@ -234,7 +298,6 @@ TEST_F(LauncherTest, WindowAppearsAfterOneSecondOfWork) {
 
     EXPECT_TRUE(shownBeforeError);
     EXPECT_EQ(ui.states.back(), "Error");
-    EXPECT_FALSE(StandInRan());
     EXPECT_EQ(UpdateValue(), Dword(1));
 }
 
@@ -255,8 +318,9 @@ TEST_F(LauncherTest, MissingProgramShowsTheCommandLineAndEndsNormally) {
     EXPECT_EQ(ui.boxes[0], "Couldn't run the program.\n\nCommand Line:\nKVLink.bin");
 }
 
-// An update that cannot even be set up ends like a failed one, with the reason on standard error.
-TEST_F(LauncherTest, UpdateThatCannotBeSetUpStartsNothing) {
+// An update that cannot even be set up ends like one that failed before
+// replacing anything, with the reason on standard error.
+TEST_F(LauncherTest, UpdateThatCannotBeSetUpStartsTheProgramAsItIs) {
     Install(kOldRelease);
     SetUpdateValue(Dword(1));
     publicKey = "abc";
@@ -264,7 +328,7 @@ TEST_F(LauncherTest, UpdateThatCannotBeSetUpStartsNothing) {
     EXPECT_EQ(Run({}), 0);
 
     EXPECT_THAT(errors.str(), HasSubstr("hexKeyString: Length must be a multiple of two."));
-    EXPECT_FALSE(StandInRan());
+    EXPECT_TRUE(WaitForStart());
     EXPECT_EQ(UpdateValue(), Dword(1));
 }
 

@@ -299,3 +299,34 @@ TEST(DownloadLarge, FiftyMegabytesWithFlatMemory) {
 }
 
 } // namespace
+
+// A server that sends two bytes every half second stays above any low-speed
+// limit; the overall bounds end the transfer anyway, as a failure.
+TEST(DownloadDeadline, ATricklingServerFailsBothKindsOfTransfer) {
+    FixtureHttpServer server;
+    server.Serve("/trickle", testkit::Bzip2Compress(std::string(200000, 't')));
+    server.SetFault("/trickle", Fault::Trickle);
+    DownloadManager::Limits limits;
+    limits.memoryTransferSeconds = 2;
+    limits.rateGraceSeconds = 1;
+    limits.rateFloorBytesPerSecond = 100;
+    DownloadManager manager(limits);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kvtrickle." + std::to_string(::getpid()));
+    Outcome toMemory;
+    Outcome toFile;
+    manager.Add(MakeRequest(server.BaseUrl() + "/trickle", toMemory));
+    manager.Add(MakeRequest(server.BaseUrl() + "/trickle", toFile,
+                            std::make_unique<std::fstream>(file, std::ios::in | std::ios::out |
+                                                                     std::ios::trunc | std::ios::binary)));
+    // Bounded far above the limits above, so only a transfer without an end fails here.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (manager.Count() > 0 && std::chrono::steady_clock::now() < end)
+        manager.Poll(200ms);
+    server.Stop();
+    std::filesystem::remove(file);
+    ASSERT_EQ(manager.Count(), 0u) << "a trickling transfer was never ended";
+    const std::vector<Completion> timedOut{{DownloadStatus::TransferFailed, CURLE_OPERATION_TIMEDOUT}};
+    EXPECT_EQ(toMemory.completions, timedOut);
+    EXPECT_EQ(toFile.completions, timedOut);
+}

@@ -4,6 +4,7 @@
 #include "testkit/updatetree/Bzip2.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 using namespace Mirava::Patcher;
@@ -170,3 +171,55 @@ TEST(ChangeLog, IsKeptByteForByte) {
 }
 
 } // namespace
+
+TEST(Manifest, DeclaredSizesAndBoundsOnWhatASignedManifestMayList) {
+    struct SizeCase {
+        const char* attribute;
+        std::optional<uint64_t> size;
+        const char* error;
+    };
+    const SizeCase sizes[] = {
+        {"", std::nullopt, ""},
+        {"Size=\"0\"", 0, ""},
+        {"Size=\"1234567\"", 1234567, ""},
+        {"Size=\"4294967296\"", uint64_t{4} << 30, ""},
+        {"Size=\"4294967297\"", std::nullopt, "Bad patch data (file)."}, // beyond any download's cap
+        {"Size=\"\"", std::nullopt, "Bad patch data (file)."},
+        {"Size=\"-1\"", std::nullopt, "Bad patch data (file)."},
+        {"Size=\"12 \"", std::nullopt, "Bad patch data (file)."},
+        {"Size=\"99999999999999999999999\"", std::nullopt, "Bad patch data (file)."},
+    };
+    for (const SizeCase& c : sizes) {
+        ManifestResult result = Parse(File("a.bin", c.attribute));
+        EXPECT_EQ(result.error, c.error) << c.attribute;
+        if (result.ok) {
+            ASSERT_EQ(result.files.size(), 1u);
+            EXPECT_EQ(result.files[0].size, c.size) << c.attribute;
+        }
+    }
+
+    // One file more than the bound is refused as a whole.
+    std::string many;
+    for (size_t i = 0; i <= kMaxManifestFiles; ++i)
+        many += File("f" + std::to_string(i));
+    ManifestResult tooMany = Parse(many);
+    EXPECT_FALSE(tooMany.ok);
+    EXPECT_EQ(tooMany.error, "Bad patch data.");
+    EXPECT_TRUE(tooMany.files.size() <= kMaxManifestFiles);
+
+    // Deep folders of long names repeat in every entry's path and URL, so a
+    // manifest far below its own cap could still make the entries huge.
+    const std::string longName(250, 'd');
+    std::string open;
+    std::string close;
+    for (int depth = 0; depth < 30; ++depth) {
+        open += "<Directory Name=\"" + longName + "\">";
+        close += "</Directory>";
+    }
+    std::string files;
+    for (int i = 0; i < 5000; ++i)
+        files += File(std::string(200, 'n') + std::to_string(i));
+    ManifestResult deep = Parse(open + files + close);
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.error, "Bad patch data.");
+}

@@ -1,8 +1,11 @@
 #include "platform/RegistryStore.h"
 
+#include "testkit/process/BoundedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 using platform::RegistryData;
 using platform::RegistryStore;
 using platform::RegistryValue;
+using testkit::FinishesInChild;
 
 namespace {
 
@@ -248,4 +252,114 @@ TEST(RegistryStorePath, FollowsTheConfigFolder) {
     else
         ::unsetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", home.c_str(), 1);
+}
+
+namespace {
+
+RegistryValue Dword(uint32_t n) {
+    return Value(platform::RegDword, {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                                      static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)});
+}
+
+} // namespace
+
+TEST_F(StoreTest, AHundredThousandValuesAreParsedOnceAndReadCheaply) {
+    // Half in one key (each value used to be compared with every earlier
+    // one), half spread over keys of their own (each key likewise).
+    constexpr int kHalf = 50000;
+    std::string text = "KVLink settings 1\n\n[HKEY_CURRENT_USER\\Big]\n";
+    for (int i = 0; i < kHalf; ++i)
+        text += "\"Value" + std::to_string(i) + "\"=dword:0000abcd\n";
+    for (int i = 0; i < kHalf; ++i)
+        text += "\n[HKEY_CURRENT_USER\\Keys\\K" + std::to_string(i) + "]\n\"v\"=\"x\"\n";
+    std::filesystem::create_directories(file.parent_path());
+    WriteText(file, text);
+
+    // The processor-time bound is a safety net some hundred times above the
+    // linear cost; quadratic parsing, or parsing on every read, exceeds it.
+    EXPECT_TRUE(FinishesInChild(20, 120, [&] {
+        RegistryStore own(file);
+        bool ok = own.GetValue("Big", "value49999") == Dword(0xabcd) &&
+                  own.GetValue("Keys\\K49999", "V") == Text("x") && own.KeyExists("Keys") &&
+                  !own.GetValue("Big", "Value50000");
+        // A read of an unchanged file costs a look at the file, not a parse.
+        for (int i = 0; ok && i < 2000; ++i)
+            ok = own.GetValue("Big", "Value" + std::to_string(i)).has_value();
+        // A change made by another writer is seen at the next read.
+        RegistryStore other(file);
+        ok = ok && other.SetValue("Big", "Value7", Dword(7)) && own.GetValue("Big", "Value7") == Dword(7);
+        return ok;
+    }));
+}
+
+TEST_F(StoreTest, WhatIsNoRegularFileOrTooLargeReadsEmptyAndIsKeptAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"/dev/zero",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"oversized",
+         [](const std::filesystem::path& p) {
+             WriteText(p, "KVLink settings 1\n");
+             std::filesystem::resize_file(p, RegistryStore::kMaxFileSize + 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        c.plant(file);
+        // Only the child touches the planted file: opening a FIFO used to block for ever.
+        ASSERT_TRUE(FinishesInChild(20, 60, [&] {
+            RegistryStore own(file);
+            bool created = false;
+            return !own.KeyExists(kKey) && own.CreateKey(kKey, created) && created &&
+                   own.SetValue(kKey, "Update", Dword(1)) && own.GetValue(kKey, "Update") == Dword(1);
+        })) << c.what;
+        struct stat aside {};
+        EXPECT_EQ(::lstat((file.string() + ".bad").c_str(), &aside), 0) << c.what;
+        EXPECT_EQ(store.GetValue(kKey, "Update"), Dword(1)) << c.what;
+    }
+}
+
+TEST_F(StoreTest, PlantedLinksForTheTemporaryAndLockFilesAreNotWrittenThrough) {
+    CreateSettingsKey();
+    const std::filesystem::path victim = temp.path() / "victim";
+    const std::filesystem::path absent = temp.path() / "absent";
+    WriteText(victim, "keep me");
+    std::filesystem::create_symlink(victim, file.string() + ".tmp");
+    std::filesystem::remove(file.string() + ".lock");
+    std::filesystem::create_symlink(absent, file.string() + ".lock");
+
+    EXPECT_TRUE(store.SetValue(kKey, "Update", Dword(1)));
+    EXPECT_EQ(store.GetValue(kKey, "Update"), Dword(1));
+    EXPECT_EQ(ReadText(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(absent));
+    EXPECT_FALSE(std::filesystem::is_symlink(file.string() + ".lock"));
+
+    // A link to an existing file in the lock's place is not followed either.
+    std::filesystem::remove(file.string() + ".lock");
+    std::filesystem::create_symlink(victim, file.string() + ".lock");
+    EXPECT_TRUE(store.SetValue(kKey, "Update", Dword(2)));
+    EXPECT_EQ(ReadText(victim), "keep me");
+}
+
+TEST_F(StoreTest, EarlierCorruptCopiesAreNotOverwritten) {
+    std::filesystem::create_directories(file.parent_path());
+    std::vector<std::string> garbage;
+    for (int i = 0; i < RegistryStore::kBadCopies + 2; ++i) {
+        garbage.push_back("not a store " + std::to_string(i));
+        WriteText(file, garbage.back());
+        CreateSettingsKey(); // the first write after reading a corrupt file keeps it aside
+    }
+    // The first copies stay as they were; the last name takes the newest.
+    EXPECT_EQ(ReadText(file.string() + ".bad"), garbage[0]);
+    for (int n = 1; n < RegistryStore::kBadCopies - 1; ++n)
+        EXPECT_EQ(ReadText(file.string() + ".bad." + std::to_string(n)), garbage[n]) << n;
+    EXPECT_EQ(ReadText(file.string() + ".bad." + std::to_string(RegistryStore::kBadCopies - 1)),
+              garbage.back());
+    EXPECT_FALSE(
+        std::filesystem::exists(file.string() + ".bad." + std::to_string(RegistryStore::kBadCopies)));
 }
