@@ -163,6 +163,10 @@ void SimulatedCdcDevice::Submit(Request& request, const UsbTransfer& transfer) {
     const uint8_t endpoint = transfer.endpointAddress;
     UsbFault fault{};
     const bool faulted = TakeFaultLocked(endpoint, &fault);
+    if (faulted && transfer.setup && (fault == UsbFault::Stall || fault == UsbFault::Error)) {
+        const UsbSetupPacket& setup = *transfer.setup;
+        controlLog_.push_back({setup.requestType, setup.request, setup.value, setup.index, setup.length, {}});
+    }
     if (faulted && fault == UsbFault::Stall) {
         Finish(lock, {&request, STATUS_UNSUCCESSFUL, USBD_STATUS_STALL_PID, 0});
         return;
