@@ -1,6 +1,5 @@
 #include "driver/SerialControl.h"
 #include "driver/SerialPort.h"
-#include "driver/TransferSteps.h"
 
 #include <cstring>
 
@@ -203,7 +202,7 @@ NTSTATUS SendControlTransfer(SerialPort& port, UsbSetupPacket setup, bool stoppi
     uint8_t* buffer = port.controlBlock.buffer512;
     if (setup.IsIn())
         std::memset(buffer, 0, setup.length);
-    SetTransferCompletion(port, request, transfer.completed);
+    transfer.completed.store(false, std::memory_order_relaxed);
     if (!NT_SUCCESS(usbDevice->FormatControlTransfer(request, setup, buffer)) || !usbDevice->Send(request)) {
         request.Reuse();
         return STATUS_UNSUCCESSFUL;

@@ -8,10 +8,11 @@
 
 namespace corvane {
 
-// The completion routine sets the flag and wakes the pump.
+// The completion routine sets the flag and wakes the pump. It is installed
+// once, when the request is made: the pump sends the request again while a
+// routine that has just set the flag may still be running.
 inline void SetTransferCompletion(SerialPort& port, kfw::Request& request, std::atomic<bool>& completed) {
     kfw::Event* pumpWake = port.pumpWakeEvent.get();
-    completed.store(false, std::memory_order_relaxed);
     request.SetCompletionRoutine([&completed, pumpWake](kfw::Request&) {
         completed.store(true, std::memory_order_release);
         pumpWake->Set();

@@ -16,10 +16,10 @@ constexpr uint64_t kBulkBufferSize = 512;
 constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kBulkBufferSize;
 
 // A failed transfer is tried again after a pause, so a failing device does not
-// keep the pump spinning.
+// keep the pump spinning. A command cuts the pause short: a stop must not wait
+// for a device that keeps failing.
 void PauseBeforeRetry(SerialPort& port) {
-    Event never(port.device->GetDispatcher(), EventType::Notification);
-    never.Wait(kRetryPauseMs);
+    port.pumpMailbox.requestEvent->Wait(kRetryPauseMs);
 }
 
 // A transfer in flight that has not completed keeps its direction busy; a stop cancels it.
@@ -33,7 +33,7 @@ bool AwaitingCompletion(RequestBlock& block, BulkTransferState& state, bool stop
 
 // Sends a formatted transfer; one that cannot be sent is tried again on a later pass.
 bool SendTransfer(SerialPort& port, UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
-    SetTransferCompletion(port, *block.request, state.completed);
+    state.completed.store(false, std::memory_order_relaxed);
     if (pipe.Send(*block.request)) {
         state.inFlight = true;
         return true;
