@@ -1,5 +1,7 @@
 #include "driver/SerialPort.h"
 
+#include "driver/TransferSteps.h"
+
 #include <memory>
 
 namespace corvane {
@@ -104,6 +106,9 @@ NTSTATUS SerialPortInit(Device& device, SerialPort& port) {
         SerialPortTeardown(port);
         return status;
     }
+    SetTransferCompletion(port, *port.controlBlock.request, port.controlTransfer.completed);
+    SetTransferCompletion(port, *port.bulkInBlock.request, port.bulkIn.completed);
+    SetTransferCompletion(port, *port.bulkOutBlock.request, port.bulkOut.completed);
 
     port.portThread = std::make_unique<SystemThread>([&port] { PortThread(port); });
     port.pumpThread = std::make_unique<SystemThread>([&port] { UsbPumpThread(port); });

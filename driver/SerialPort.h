@@ -55,7 +55,37 @@ struct RequestBlock {
 struct BulkTransferState {
     bool inFlight = false;
     std::atomic<bool> completed{false}; // set by the completion routine
-    size_t bytesSent = 0;               // bulk OUT: the length of the transfer in flight
+    size_t bytesAsked = 0;              // the length of the transfer in flight
+};
+
+// The adapter's CDC line coding as last read; invalid until read again.
+struct LineCoding {
+    uint32_t dataRate = 0;
+    uint8_t stopBits = 0;
+    uint8_t parity = 0;
+    uint8_t dataBits = 0;
+    bool valid = false;
+};
+
+// Where the pump's line-control machine stands with the request it serves.
+enum class LineControlStep {
+    Idle,
+    GetRate,
+    SetRateReading,
+    SetRateWriting,
+    GetLineControl,
+    SetLineControlReading,
+    SetLineControlWriting
+};
+
+struct LineControlState {
+    LineControlStep step = LineControlStep::Idle;
+    kfw::RequestPtr request;
+};
+
+struct ControlTransferState {
+    bool inFlight = false;
+    std::atomic<bool> completed{false}; // set by the completion routine
 };
 
 struct SerialTimeouts {
@@ -111,6 +141,10 @@ struct SerialPort {
     kfw::Queue* lineControlQueue = nullptr;
 
     RequestBlock controlBlock;
+    // Touched only by the pump thread.
+    LineCoding lineCoding;
+    LineControlState lineControl;
+    ControlTransferState controlTransfer;
 
     SerialRing receiveRing;
     CurrentRead currentRead;
@@ -169,5 +203,15 @@ void UsbPumpThread(SerialPort& port);
 void RunUsbPump(SerialPort& port);
 bool PumpBulkIn(SerialPort& port, bool stopping);
 bool PumpBulkOut(SerialPort& port, bool stopping);
+
+// Line control on the pump thread: resumable, one control transfer at a time.
+// Each returns STATUS_PENDING while its transfer is in flight.
+bool ServiceLineControl(SerialPort& port, bool stopping);
+kfw::NTSTATUS GetLineCoding(SerialPort& port, bool stopping);
+kfw::NTSTATUS SetLineCoding(SerialPort& port, bool stopping);
+kfw::NTSTATUS SendControlTransfer(SerialPort& port, kfw::UsbSetupPacket setup, bool stopping);
+
+// An output buffer of at least `minimum` bytes, zeroed.
+kfw::NTSTATUS RetrieveZeroedOutputBuffer(kfw::Request& request, size_t minimum, std::span<uint8_t>* buffer);
 
 } // namespace corvane

@@ -1,4 +1,5 @@
 #include "driver/SerialPort.h"
+#include "driver/TransferSteps.h"
 
 #include <algorithm>
 
@@ -11,25 +12,14 @@ namespace {
 constexpr uint64_t kPumpWaitMs = 5000;
 constexpr uint64_t kRetryPauseMs = 100;
 // Room for one more full packet is kept in the receive ring.
-constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - 512;
+constexpr uint64_t kBulkBufferSize = 512;
+constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kBulkBufferSize;
 
 // A failed transfer is tried again after a pause, so a failing device does not
-// keep the pump spinning.
+// keep the pump spinning. A command cuts the pause short: a stop must not wait
+// for a device that keeps failing.
 void PauseBeforeRetry(SerialPort& port) {
-    Event never(port.device->GetDispatcher(), EventType::Notification);
-    never.Wait(kRetryPauseMs);
-}
-
-void SetCompletion(SerialPort& port, RequestBlock& block, BulkTransferState& state) {
-    Event* pumpWake = port.pumpWakeEvent.get();
-    block.request->SetCompletionRoutine([&state, pumpWake](Request&) {
-        state.completed.store(true, std::memory_order_release);
-        pumpWake->Set();
-    });
-}
-
-bool Failed(const Request& request) {
-    return !NT_SUCCESS(request.Status()) || request.usbdStatus != 0;
+    port.pumpMailbox.requestEvent->Wait(kRetryPauseMs);
 }
 
 // A transfer in flight that has not completed keeps its direction busy; a stop cancels it.
@@ -42,9 +32,8 @@ bool AwaitingCompletion(RequestBlock& block, BulkTransferState& state, bool stop
 }
 
 // Sends a formatted transfer; one that cannot be sent is tried again on a later pass.
-bool SendTransfer(SerialPort& port, UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
-    SetCompletion(port, block, state);
-    state.completed = false;
+bool SendTransfer(UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
+    state.completed.store(false, std::memory_order_relaxed);
     if (pipe.Send(*block.request)) {
         state.inFlight = true;
         return true;
@@ -91,6 +80,8 @@ void UsbPumpThread(SerialPort& port) {
 void RunUsbPump(SerialPort& port) {
     PumpMailbox& mailbox = port.pumpMailbox;
     port.lineControlQueue->Start();
+    // The adapter may have been set up afresh while it was away.
+    port.lineCoding.valid = false;
     mailbox.result = 0;
     mailbox.requestEvent->Clear();
     mailbox.doneEvent->Set();
@@ -100,9 +91,10 @@ void RunUsbPump(SerialPort& port) {
     bool removed = false;
     for (;;) {
         const bool winding = stopping || removed;
+        const bool controlBusy = ServiceLineControl(port, winding);
         const bool inBusy = PumpBulkIn(port, winding);
         const bool outBusy = PumpBulkOut(port, winding);
-        if (stopping && !inBusy && !outBusy)
+        if (stopping && !controlBusy && !inBusy && !outBusy)
             break;
         if (stopping) {
             port.pumpWakeEvent->Wait(kPumpWaitMs);
@@ -134,12 +126,13 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
     if (AwaitingCompletion(block, state, stopping))
         return true;
     if (state.inFlight) {
-        if (Failed(*block.request)) {
+        if (TransferFailed(*block.request)) {
             // A transfer cancelled by a stop is expected: no pause then.
             if (!stopping)
                 PauseBeforeRetry(port);
         } else {
-            const size_t count = std::min<size_t>(block.request->Information(), 512);
+            // A device that reports more than was asked gets no further than the read's length.
+            const size_t count = std::min<size_t>(block.request->Information(), state.bytesAsked);
             port.receiveRing.Put(block.buffer512, count);
             port.portWakeEvent->Set();
         }
@@ -152,9 +145,10 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
     if (used > kReceiveRoomThreshold || used >= port.effectiveReceiveSize.load())
         return false;
     UsbPipe* pipe = port.pumpUsb.bulkInPipe;
-    if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, port.pumpUsb.bulkInMaxPacketSize)))
+    state.bytesAsked = std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kBulkBufferSize);
+    if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, state.bytesAsked)))
         return false;
-    return SendTransfer(port, *pipe, block, state);
+    return SendTransfer(*pipe, block, state);
 }
 
 bool PumpBulkOut(SerialPort& port, bool stopping) {
@@ -163,12 +157,13 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
     if (AwaitingCompletion(block, state, stopping))
         return true;
     if (state.inFlight) {
-        if (Failed(*block.request)) {
+        if (TransferFailed(*block.request)) {
             // The bytes stay in the ring and go again.
             if (!stopping)
                 PauseBeforeRetry(port);
         } else if (block.request->Information() != 0) {
-            port.transmitRing.Advance(state.bytesSent);
+            // Only what the device took leaves the ring; the rest goes in the next transfer.
+            port.transmitRing.Advance(std::min<size_t>(block.request->Information(), state.bytesAsked));
             port.portWakeEvent->Set();
         }
         block.request->Reuse();
@@ -179,13 +174,13 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
     const uint64_t used = port.transmitRing.Used();
     if (used == 0)
         return false;
-    const size_t count = std::min<uint64_t>(used, port.pumpUsb.bulkOutMaxPacketSize);
+    const size_t count = std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kBulkBufferSize});
     port.transmitRing.Peek(block.buffer512, count);
-    state.bytesSent = count;
+    state.bytesAsked = count;
     UsbPipe* pipe = port.pumpUsb.bulkOutPipe;
     if (!NT_SUCCESS(pipe->FormatWrite(*block.request, block.buffer512, count)))
         return false;
-    return SendTransfer(port, *pipe, block, state);
+    return SendTransfer(*pipe, block, state);
 }
 
 } // namespace corvane

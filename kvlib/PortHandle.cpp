@@ -45,7 +45,7 @@ void BuildResetReport(bool high, uint8_t (&report)[kNativeReportLength]) {
     report[7] = high ? 0x07 : 0x04;
 }
 
-PortHandle PortHandle::Native(std::shared_ptr<HidDevice> hid, std::shared_ptr<SerialPort> serial) {
+PortHandle PortHandle::Native(std::shared_ptr<HidDevice> hid, std::shared_ptr<SerialLine> serial) {
     PortHandle port;
     port.kind_ = PortKind::Native;
     port.hid_ = std::move(hid);

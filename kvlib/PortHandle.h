@@ -16,17 +16,17 @@ namespace kvlib {
 
 class FtdiPort;
 class HidDevice;
-class SerialPort;
+class SerialLine;
 
 class PortHandle {
 public:
     PortHandle() = default;
-    static PortHandle Native(std::shared_ptr<HidDevice> hid, std::shared_ptr<SerialPort> serial);
+    static PortHandle Native(std::shared_ptr<HidDevice> hid, std::shared_ptr<SerialLine> serial);
     static PortHandle Ftdi(std::shared_ptr<FtdiPort> ftdi);
 
     PortKind Kind() const { return kind_; }
     HidDevice* Hid() const { return hid_.get(); }
-    SerialPort* Serial() const { return serial_.get(); }
+    SerialLine* Serial() const { return serial_.get(); }
     FtdiPort* FtdiDevice() const { return ftdi_.get(); }
 
     // 19200 baud, 8 data bits, no parity, 2 stop bits, no flow control,
@@ -46,7 +46,7 @@ private:
     PortKind kind_ = PortKind::None;
     std::shared_ptr<FtdiPort> ftdi_;
     std::shared_ptr<HidDevice> hid_;
-    std::shared_ptr<SerialPort> serial_;
+    std::shared_ptr<SerialLine> serial_;
 };
 
 // Kind None when the candidate cannot be opened.

@@ -22,7 +22,7 @@ namespace kfw {
 
 class FileObject;
 class Queue;
-class UsbPipe;
+class UsbIoTarget;
 
 enum class RequestType {
     Create,
@@ -81,7 +81,7 @@ public:
 
 private:
     friend class Queue;
-    friend class UsbPipe;
+    friend class UsbIoTarget;
     void CompleteLocked(std::unique_lock<std::mutex>& lock, NTSTATUS status, size_t information);
 
     Dispatcher& dispatcher_;

@@ -1,5 +1,8 @@
 #include "driver/kfw/System.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace kfw {
 
 RegistryKey& System::DeviceMapKey(const std::u16string& name) {
@@ -46,6 +49,26 @@ std::set<std::u16string> System::DevicesWithInterface(const std::string& interfa
         if (guid == interfaceGuid)
             devices.insert(device);
     return devices;
+}
+
+void System::DbgPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    std::lock_guard lock(mutex_);
+    debugOutput_.push_back(std::move(line));
+}
+
+std::vector<std::string> System::DebugOutput() const {
+    std::lock_guard lock(mutex_);
+    return debugOutput_;
 }
 
 } // namespace kfw

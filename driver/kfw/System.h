@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kfw {
 
@@ -33,12 +34,17 @@ public:
     void RemoveDeviceInterfaces(const std::u16string& deviceName);
     std::set<std::u16string> DevicesWithInterface(const std::string& interfaceGuid) const;
 
+    // The kernel debugger's output: printf formats, kept line by line.
+    void DbgPrint(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    std::vector<std::string> DebugOutput() const;
+
 private:
     Dispatcher dispatcher_;
     mutable std::mutex mutex_;
     std::map<std::u16string, std::unique_ptr<RegistryKey>> deviceMap_;
     std::map<std::u16string, std::u16string> links_;
     std::set<std::pair<std::string, std::u16string>> interfaces_;
+    std::vector<std::string> debugOutput_;
 };
 
 } // namespace kfw

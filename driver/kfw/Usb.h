@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kfw {
@@ -37,12 +38,25 @@ struct UsbPipeInformation {
     bool IsIn() const { return (endpointAddress & 0x80) != 0; }
 };
 
+// The setup stage of a control transfer on the default endpoint.
+struct UsbSetupPacket {
+    uint8_t requestType; // bit 7 set: device to host; bits 0-4: the recipient (1 an interface)
+    uint8_t request;
+    uint16_t value;
+    uint16_t index;
+    uint16_t length;
+    bool IsIn() const { return (requestType & 0x80) != 0; }
+};
+
 // A transfer handed to the bus; the bus completes the request (status, byte
 // count, and its usbdStatus) when the device has answered, maybe at once.
+// A control transfer has endpoint 0 and a setup stage; its data stage is
+// `buffer` for `length` bytes.
 struct UsbTransfer {
     uint8_t endpointAddress;
     uint8_t* buffer;
     size_t length;
+    std::optional<UsbSetupPacket> setup;
 };
 
 class UsbBus {

@@ -13,3 +13,15 @@ NTSTATUS UsbTargetDevice::SelectConfigurationDefaultSettings() {
 }
 
 } // namespace kfw
+
+namespace kfw {
+
+NTSTATUS UsbTargetDevice::FormatControlTransfer(Request& request, const UsbSetupPacket& setup,
+                                                uint8_t* buffer) {
+    if (setup.length > 0 && buffer == nullptr)
+        return STATUS_INVALID_PARAMETER;
+    controlTarget_.Format(request, UsbTransfer{0, buffer, setup.length, setup});
+    return STATUS_SUCCESS;
+}
+
+} // namespace kfw

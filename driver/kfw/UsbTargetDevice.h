@@ -1,15 +1,17 @@
 #pragma once
 // The framework's view of the USB device under a function driver: selecting
 // the configuration (every interface at its default setting) yields its
-// interfaces and pipes.
+// interfaces and pipes; control transfers go to its default endpoint.
 
 #include "driver/kfw/UsbInterface.h"
+#include "driver/kfw/UsbIoTarget.h"
 
 namespace kfw {
 
 class UsbTargetDevice {
 public:
-    UsbTargetDevice(Dispatcher& dispatcher, UsbBus& bus) : dispatcher_(dispatcher), bus_(bus) {}
+    UsbTargetDevice(Dispatcher& dispatcher, UsbBus& bus)
+        : dispatcher_(dispatcher), bus_(bus), controlTarget_(dispatcher, bus) {}
 
     NTSTATUS SelectConfigurationDefaultSettings();
     size_t NumInterfaces() const { return interfaces_.size(); }
@@ -18,9 +20,14 @@ public:
     }
     UsbBus& Bus() { return bus_; }
 
+    // A control transfer whose data stage uses `buffer` for setup.length bytes.
+    NTSTATUS FormatControlTransfer(Request& request, const UsbSetupPacket& setup, uint8_t* buffer);
+    bool Send(Request& request) { return controlTarget_.Send(request); }
+
 private:
     Dispatcher& dispatcher_;
     UsbBus& bus_;
+    UsbIoTarget controlTarget_;
     std::vector<std::unique_ptr<UsbInterface>> interfaces_;
 };
 

@@ -182,7 +182,7 @@ TEST_F(LinkOverPty, HelloIsEchoedAndAnsweredWithIdentification) {
 }
 
 TEST_F(LinkOverPty, TimeoutsFollowTheLastUseEvenForAZeroMillisecondHello) {
-    SerialPort* serial = port_.Serial();
+    SerialLine* serial = port_.Serial();
     Packet packet;
     link_.ReceiveFrame(packet);
     ASSERT_EQ(serial->WriteTimeoutMs(), 250u);
