@@ -65,6 +65,13 @@ void KVLightSimulator::SetBrightness(int32_t channel, int32_t value) {
     emit BrightnessChanged(channel);
 }
 
+void KVLightSimulator::SetLightColor(int32_t channel, int32_t value) {
+    if (!IsChannel(channel) || lightColor_[channel] == value)
+        return;
+    SetChannelValue(lightColor_, channel, value);
+    emit LightColorChanged(channel);
+}
+
 KVRgbValue KVLightSimulator::Colorization(int32_t channel) const {
     KVRgbValue colour;
     colour.FromColor(static_cast<uint32_t>(LightColor(channel)));

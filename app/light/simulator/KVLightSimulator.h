@@ -60,7 +60,8 @@ public:
     void SetHysteresis(int32_t channel, int32_t value) { SetChannelValue(hysteresis_, channel, value); }
     // 0x00BBGGRR.
     int32_t LightColor(int32_t channel) const { return Get(lightColor_, channel); }
-    void SetLightColor(int32_t channel, int32_t value) { SetChannelValue(lightColor_, channel, value); }
+    // Raises LightColorChanged besides re-deciding the channel.
+    void SetLightColor(int32_t channel, int32_t value);
     // 0 plays the top track at loss of signal, anything else the bottom track.
     int32_t NoSignalTrack(int32_t channel) const { return Get(noSignalTrack_, channel); }
     void SetNoSignalTrack(int32_t channel, int32_t value) { SetChannelValue(noSignalTrack_, channel, value); }
@@ -92,6 +93,8 @@ signals:
     void BrightnessChanged(int32_t channel);
     void Ready();
     void SelectedTrackChanged(int32_t channel);
+    // The channel's colour changed, so its light shows differently at the same brightness.
+    void LightColorChanged(int32_t channel);
 
 private:
     bool IsChannel(int32_t channel) const { return channel >= 1 && channel <= channelCount_; }

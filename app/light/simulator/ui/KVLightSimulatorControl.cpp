@@ -114,6 +114,9 @@ KVLightSimulatorControl::KVLightSimulatorControl(KVCommLink& link, IUi& ui, plat
             [this] { KVDebug::RunHandler([&] { CreateLights(); }); });
     connect(&simulator_, &KVLightSimulator::BrightnessChanged, this,
             [this](int32_t c) { KVDebug::RunHandler([&] { DrawLight(c); }); });
+    // A new channel colour shows at once, not only at the next brightness change.
+    connect(&simulator_, &KVLightSimulator::LightColorChanged, this,
+            [this](int32_t c) { KVDebug::RunHandler([&] { DrawLight(c); }); });
     SetBackColor(TranslateColor(kColorButtonFace));
     ArrangeControls();
 }
