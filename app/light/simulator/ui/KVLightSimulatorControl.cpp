@@ -14,6 +14,7 @@
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/simulator/ui/PictureBox.h"
+#include "app/light/ui/TwipsRect.h"
 #include "app/ui/ImageBitmap.h"
 #include "app/ui/SystemColors.h"
 
@@ -55,16 +56,8 @@ constexpr double kFullTurn = 6.283;
 // Positions from documents are held to what a canvas can show.
 constexpr int32_t kPositionLimit = 1 << 15;
 
-int Px(int32_t twips) {
-    return Twips::ToPixels(twips);
-}
-
-int32_t Tw(int pixels) {
-    return Twips::FromPixels(pixels);
-}
-
 QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return QRect(Px(left), Px(top), Px(std::max(width, 0)), Px(std::max(height, 0)));
+    return TwipsRect{left, top, width, height}.ToPixels();
 }
 
 std::u16string CacheName(int32_t channel) {
@@ -229,7 +222,7 @@ void KVLightSimulatorControl::SetBackColor(uint32_t color) {
 }
 
 int32_t KVLightSimulatorControl::CanvasHeight() const {
-    return Tw(canvas_->height());
+    return Twips::FromPixels(canvas_->height());
 }
 
 void KVLightSimulatorControl::Initialize(History* history) {
@@ -246,7 +239,7 @@ void KVLightSimulatorControl::CreateLights() {
     for (int32_t c = 1; c <= n; ++c) {
         auto* light = new PictureBox(canvas_);
         light->setToolTip(QStringLiteral("Channel %1").arg(c));
-        light->SetPictureSize(Px(375), Px(375));
+        light->SetPictureSize(Twips::ToPixels(375), Twips::ToPixels(375));
         light->installEventFilter(this);
         light->raise();
         lights_[c] = light;
@@ -441,13 +434,15 @@ void KVLightSimulatorControl::resizeEvent(QResizeEvent* event) {
 }
 
 void KVLightSimulatorControl::ArrangeControls() {
-    const int32_t w = Tw(width());
-    const int32_t h = Tw(height());
+    const int32_t w = Twips::FromPixels(width());
+    const int32_t h = Twips::FromPixels(height());
     const int32_t optionsTop = h - kOptionsHeight;
-    optionsFrame_->setGeometry(Px(w - kOptionsWidth), Px(optionsTop), Px(kOptionsWidth), Px(kOptionsHeight));
+    optionsFrame_->setGeometry(Twips::ToPixels(w - kOptionsWidth), Twips::ToPixels(optionsTop),
+                               Twips::ToPixels(kOptionsWidth), Twips::ToPixels(kOptionsHeight));
     const int32_t checksTop = std::min(optionsTop + (kOptionsHeight - kChecksHeight) / 2, h - kChecksHeight);
-    checksFrame_->setGeometry(checksFrame_->x(), Px(checksTop), Px(kChecksWidth), Px(kChecksHeight));
-    canvas_->resize(Px(w), Px(std::max(0, optionsTop - kCanvasGap)));
+    checksFrame_->setGeometry(checksFrame_->x(), Twips::ToPixels(checksTop), Twips::ToPixels(kChecksWidth),
+                              Twips::ToPixels(kChecksHeight));
+    canvas_->resize(Twips::ToPixels(w), Twips::ToPixels(std::max(0, optionsTop - kCanvasGap)));
     if (canvas_->size() != canvasSize_) {
         canvasSize_ = canvas_->size();
         CanvasResized();
