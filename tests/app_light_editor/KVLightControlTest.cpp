@@ -449,7 +449,7 @@ TEST_F(LightControlTest, ASmallEditorGetsNoNegativeSizes) {
 
 TEST_F(LightControlTest, DebugButtonsFollowTheDebugMode) {
     EXPECT_TRUE(editor->DebugButton()->isVisible());
-    kvapp::KVLightControl plain(*h.link, h.ui, random, false);
+    kvapp::KVLightControl plain(*h.link, h.ui, random, h.clock, false);
     EXPECT_FALSE(plain.DebugButton()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.DebugDisconnectButton()->isVisibleTo(&plain));
 }

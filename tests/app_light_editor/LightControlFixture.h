@@ -6,6 +6,7 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/editor/ui/KVLightControl.h"
+#include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "testkit/link/LinkHarness.h"
@@ -28,7 +29,7 @@ class LightControlTest : public testing::Test {
 
 protected:
     LightControlTest() {
-        editor = new kvapp::KVLightControl(*h.link, h.ui, random, true, &window);
+        editor = new kvapp::KVLightControl(*h.link, h.ui, random, h.clock, true, &window);
         editor->SetDebugger(&h.debugger);
         window.resize(1000, 640);
         editor->resize(1000, 640);

@@ -1,6 +1,7 @@
 // light_screenshots <folder>: saves the main window with the light editor
 // showing a program on several channels, one segment selected
-// (light-editor.png), for the documentation. Run under Xvfb by
+// (light-editor.png), and its simulator playing the program over a picture
+// of the model (light-simulator.png), for the documentation. Run under Xvfb by
 // scripts/screenshot-light; the program is written as a document first and
 // opened as the command line would, with no adapter attached.
 
@@ -19,6 +20,7 @@
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "app/main/Editors.h"
+#include "app/ui/ImageBitmap.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/QtUi.h"
 #include "app/ui/main/MainForm.h"
@@ -29,11 +31,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 using namespace kvapp;
 
@@ -43,6 +47,57 @@ class NoLauncher : public IProcessLauncher {
 public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
+
+// The image store's text of a picture.
+QString ImageText(ILinkApi& library, QImage image) {
+    ImageBitmap bitmap(image);
+    library.SetImage(bitmap.get());
+    std::u16string text;
+    library.SaveImage(text);
+    return QString::fromStdU16String(text);
+}
+
+// A station building seen from the front, for the simulator's background.
+QImage StationPicture() {
+    QImage image(420, 240, QImage::Format_RGB32);
+    image.fill(QColor(40, 50, 70));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(0, 200, 420, 40, QColor(90, 80, 70));
+    p.setBrush(QColor(150, 110, 80));
+    p.setPen(Qt::NoPen);
+    p.drawRect(60, 80, 300, 120);
+    p.setBrush(QColor(110, 40, 40));
+    p.drawPolygon(QPolygon({QPoint(40, 85), QPoint(210, 20), QPoint(380, 85)}));
+    p.setBrush(QColor(60, 40, 30));
+    p.drawRect(185, 130, 50, 70);
+    p.setBrush(QColor(180, 200, 220));
+    for (int x : {90, 145, 255, 310})
+        p.drawRect(x, 110, 28, 36);
+    return image;
+}
+
+// A round lamp: white where it shines, black where the picture shows through.
+QImage LampPicture(int size) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(2, 2, size - 4, size - 4);
+    return image;
+}
+
+// The simulator's settings of the document: the station, a lamp on every
+// light and the lights on the building.
+void AddSimulatorSettings(ILinkApi& library,
+                          const std::function<void(int32_t, const char*, const QString&)>& set) {
+    set(0, "Sim Background Image", ImageText(library, StationPicture()));
+    set(0, "Sim Background Color", QStringLiteral("40,50,70"));
+    for (int32_t c = 1; c <= 6; ++c)
+        set(c, "Sim Light Image", ImageText(library, LampPicture(c <= 2 ? 30 : 22)));
+    set(1, "Sim Light Position [All]", QStringLiteral("-120,-20;120,-20;-55,-15;55,-15;0,-70;0,60"));
+}
 
 // A model railway's lights: a beacon, a proportional headlight, a flasher on
 // channel 3 and a switched horn light on a binary track.
@@ -82,6 +137,11 @@ bool WriteDocument(ILinkApi& library, const QString& path) {
     set(2, "Light Color", "FFFF");
     set(3, "Light Color", "4040FF");
     set(1, "Max Current", "150");
+    AddSimulatorSettings(library, [&](int32_t channel, const char* name, const QString& value) {
+        auto change = std::make_shared<KVLightUndoableTextChange>();
+        change->Initialize(program, channel, QString::fromLatin1(name), value);
+        history.Record(change);
+    });
     ui.saveAnswers.push_back(path);
     return history.SaveHistoryAs();
 }
@@ -133,7 +193,13 @@ int main(int argc, char** argv) {
     light->Tracks()->SetSelectedIndex(2);
     light->Tracks()->track(2)->SetSelectedIndex(2);
     light->Tracks()->FocusOnSelection();
-    const bool saved = Save(&form, folder + QStringLiteral("/light-editor.png"));
+    bool saved = Save(&form, folder + QStringLiteral("/light-editor.png"));
+    // The simulator plays the program for a while before the picture.
+    light->SelectTab(9);
+    light->Model().SetStickPosition(75);
+    light->UpdateTripPoint();
+    testkit::ProcessEventsFor(600);
+    saved = Save(&form, folder + QStringLiteral("/light-simulator.png")) && saved;
     QFile::remove(document);
     return saved ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include "app/light/editor/SettingEntry.h"
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
+#include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "app/ui/KVRedraw.h"
@@ -93,15 +94,17 @@ QLineEdit* Box(QWidget* parent, int32_t left, int32_t top, int32_t width) {
 
 KVLightControl::KVLightControl(const EditorServices& services, QWidget* parent)
     : KVLightControl(services.link, services.program.ui(), services.program.random(),
-                     services.program.startup().IsDebugMode(), parent) {}
+                     services.program.clock(), services.program.startup().IsDebugMode(), parent) {}
 
-KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, bool debugMode, QWidget* parent)
+KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platform::IClock& clock,
+                               bool debugMode, QWidget* parent)
     : QWidget(parent), link_(link), ui_(ui), program_(new LightProgram(random, this)),
       history_(std::make_unique<History>(ui, link.Api(), this)),
       programming_(new LightProgrammingHost(link, ui, &KVLightProgramming::Open, this)),
       dump_(new LightDebugDump(link, ui, this)), tabStrip_(new QTabBar(this)), tabBody_(new QFrame(this)),
       mainFrame_(new QWidget(this)), tripPoint_(new TripPointControl(mainFrame_)),
-      tracks_(new KVLightScrollableTracks(ui, mainFrame_)), simulator_(new QWidget(mainFrame_)) {
+      tracks_(new KVLightScrollableTracks(ui, mainFrame_)),
+      simulator_(new KVLightSimulatorControl(link, ui, clock, mainFrame_)) {
     for (int32_t c = 1; c <= LightProgram::kChannelCount; ++c)
         tabStrip_->addTab(kChannelCaption + QString::number(c));
     tabStrip_->addTab(QStringLiteral("All Channels"));
@@ -125,6 +128,9 @@ KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, bool 
     tracks_->SetTrackCount(2 * program_->ChannelCount());
     for (int32_t t = 1; t <= tracks_->TrackCount(); ++t)
         tracks_->track(t)->SetModel(&program_->Track(t));
+    simulator_->Data().Initialize(program_);
+    simulator_->Initialize(history_.get());
+    program_->SetSimulatorSettings(simulator_);
     ResetToDefaults();
     LightDocument::SetUp(*history_);
     ConnectTracks();
@@ -136,6 +142,10 @@ KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, bool 
 }
 
 KVLightControl::~KVLightControl() {
+    // The simulator plays the program's tracks; it goes before them.
+    program_->SetSimulatorSettings(nullptr);
+    delete simulator_;
+    simulator_ = nullptr;
     // The tracks show the program's segments; they go first.
     delete tracks_;
     tracks_ = nullptr;
@@ -536,10 +546,25 @@ void KVLightControl::RecordTime(int32_t trackIndex, int32_t elementIndex, double
 // --- document ---------------------------------------------------------------
 
 void KVLightControl::ResetToDefaults() {
-    // Every channel's settings, their tracks' colours and the stick; the
-    // simulator view has nothing of its own yet.
+    // Every channel's settings, their tracks' colours and the stick, then the
+    // simulator's model and the view's own settings.
     program_->ResetToDefaults();
+    simulator_->Data().Reset();
+    PushSimulatorSettings();
+    simulator_->ResetToDefaults();
     Update();
+}
+
+void KVLightControl::PushSimulatorSettings() {
+    KVLightSimulator& model = simulator_->Data();
+    for (int32_t c = 1; c <= model.ChannelCount(); ++c) {
+        model.SetHysteresis(c, program_->Hysteresis(c));
+        model.SetNoSignalTrack(c, program_->NoSignal(c));
+        model.SetLightColor(c, static_cast<int32_t>(program_->LightColor(c)));
+        model.SetTurnOffPoint(c, program_->TurnOffPoint(c));
+        model.SetTripPoint(c, program_->TripPoint(c));
+    }
+    model.SetSlider(program_->StickPosition());
 }
 
 void KVLightControl::ProgramController() {
@@ -585,7 +610,11 @@ void KVLightControl::TabClick() {
     History::FreezeGuard freeze(*history_);
     const bool s = tabStrip_->tabData(tabStrip_->currentIndex()).toString() == kSimulatorTag;
     // The simulator's model takes the settings with the simulator view.
-    simulatorShown_ = s;
+    if (s != simulatorShown_) {
+        simulatorShown_ = s;
+        simulator_->Data().Reset();
+        PushSimulatorSettings();
+    }
     Update();
     ArrangeControls();
 }
@@ -717,8 +746,10 @@ void KVLightControl::UpdateXMit() {
 }
 
 void KVLightControl::UpdateTrackVisibility() {
-    if (simulatorShown_)
-        return; // the simulator view takes the settings from the model
+    if (simulatorShown_) {
+        PushSimulatorSettings(); // the tracks are not touched
+        return;
+    }
     const int32_t active = ActiveChannel();
     std::optional<History::FreezeGuard> freeze;
     for (int32_t t = 1; t <= tracks_->TrackCount(); ++t) {
@@ -891,8 +922,10 @@ void KVLightControl::ArrangeControls() {
     transmitterFrame_->setGeometry(TwipsBox(0, kPagesTop, frameWidth, frameHeight - kPagesTop));
     simulator_->setVisible(simulatorShown_);
     simulator_->setGeometry(pages);
-    // The simulator view has no canvas yet: the control keeps the height of the tracks.
-    tripPoint_->setGeometry(TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), y - kPagesTop));
+    simulator_->SetAutoUpdate(simulatorShown_);
+    // Beside the simulator the control stands as high as its canvas.
+    const int32_t tripPointHeight = simulatorShown_ ? simulator_->CanvasHeight() : y - kPagesTop;
+    tripPoint_->setGeometry(TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), tripPointHeight));
     tripPoint_->SetSimulating(ActiveChannel() == 0);
     tripPoint_->setVisible(tracksView || simulatorShown_);
 }

@@ -27,6 +27,10 @@ class QPushButton;
 class QRadioButton;
 class QTabBar;
 
+namespace platform {
+class IClock;
+}
+
 namespace kvapp {
 
 class History;
@@ -34,6 +38,7 @@ class IRandom;
 class IUi;
 class KVCommLink;
 class KVLightScrollableTracks;
+class KVLightSimulatorControl;
 class LightDebugDump;
 class LightProgrammingHost;
 class TripPointControl;
@@ -47,7 +52,8 @@ public:
     static constexpr int32_t kAllChannelsTab = 7;
 
     KVLightControl(const EditorServices& services, QWidget* parent);
-    KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, bool debugMode, QWidget* parent = nullptr);
+    KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platform::IClock& clock, bool debugMode,
+                   QWidget* parent = nullptr);
     ~KVLightControl() override;
 
     // --- the host's members -------------------------------------------------
@@ -106,7 +112,7 @@ public:
     QTabBar* TabStrip() const { return tabStrip_; }
     KVLightScrollableTracks* Tracks() const { return tracks_; }
     TripPointControl* TripPoint() const { return tripPoint_; }
-    QWidget* SimulatorView() const { return simulator_; }
+    KVLightSimulatorControl* SimulatorView() const { return simulator_; }
     QWidget* MainFrame() const { return mainFrame_; }
     QPushButton* AddButton() const { return addButton_; }
     QPushButton* InsertButton() const { return insertButton_; }
@@ -146,6 +152,8 @@ private:
     void ConnectHistory();
     void ConnectSettings();
     void ResetToDefaults();
+    // The channel settings and the stick into the simulator's model.
+    void PushSimulatorSettings();
     int32_t SelectedTab() const;
     bool SegmentSelected() const;
     void RefreshSelectionState();
@@ -205,7 +213,7 @@ private:
     QLabel* blockCountLabel_ = nullptr;
     TripPointControl* tripPoint_;
     KVLightScrollableTracks* tracks_;
-    QWidget* simulator_;
+    KVLightSimulatorControl* simulator_;
     QWidget* optionsFrame_ = nullptr;
     QFrame* lightColorSample_ = nullptr;
     QPushButton* changeLightColorButton_ = nullptr;
