@@ -43,28 +43,28 @@ void DecodeLine(const ByteBuffer& bytes, RecordLine& line) {
 
 void DecodeLine(ByteReader reader, RecordLine& line) {
     line.Clear();
-    std::u16string arg;
     while (!reader.HasError() && reader.HasMore()) {
         uint32_t count = reader.ReadLength();
         bool wide = reader.ReadU8() & 1;
         // A count can claim far more than the line holds: the missing units
         // read as zeros, but never more units than the line has bytes.
         uint32_t n = std::min(count, reader.Size());
-        arg.resize(n);
-        // The usual case, every unit present, in one pass over the bytes.
-        if (const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n)) {
-            if (wide) {
-                for (uint32_t i = 0; i < n; ++i)
-                    arg[i] = static_cast<char16_t>(units[2 * i] << 8 | units[2 * i + 1]);
+        // Decoded straight into the line, which keeps its room from line to line.
+        line.AppendWith(n, [&](char16_t* arg) {
+            // The usual case, every unit present, in one pass over the bytes.
+            if (const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n)) {
+                if (wide) {
+                    for (uint32_t i = 0; i < n; ++i)
+                        arg[i] = static_cast<char16_t>(units[2 * i] << 8 | units[2 * i + 1]);
+                } else {
+                    std::copy(units, units + n, arg);
+                }
             } else {
-                std::copy(units, units + n, arg.begin());
+                for (uint32_t i = 0; i < n; ++i)
+                    arg[i] = wide ? static_cast<char16_t>(reader.ReadU16BE())
+                                  : static_cast<char16_t>(reader.ReadU8());
             }
-        } else {
-            for (uint32_t i = 0; i < n; ++i)
-                arg[i] =
-                    wide ? static_cast<char16_t>(reader.ReadU16BE()) : static_cast<char16_t>(reader.ReadU8());
-        }
-        line.Append(arg);
+        });
     }
 }
 

@@ -30,13 +30,25 @@ uint64_t RecordLine::EncodedArgSize(std::u16string_view value) {
 }
 
 bool RecordLine::Append(std::u16string_view value) {
-    uint64_t size = encodedSize_ + EncodedArgSize(value);
-    if (size > kMaxEncodedSize)
+    if (encodedSize_ + EncodedArgSize(value) > kMaxEncodedSize)
         return false;
-    // Reserve first so that nothing changes when memory runs out.
-    ReserveAmortised(ends_, ends_.size() + 1);
-    ReserveAmortised(units_, units_.size() + value.size());
+    const size_t start = units_.size();
+    ReserveRoom(value.size());
     units_.append(value);
+    return Commit(start);
+}
+
+void RecordLine::ReserveRoom(uint64_t count) {
+    ReserveAmortised(ends_, ends_.size() + 1);
+    ReserveAmortised(units_, units_.size() + count);
+}
+
+bool RecordLine::Commit(size_t start) {
+    const uint64_t size = encodedSize_ + EncodedArgSize(std::u16string_view(units_).substr(start));
+    if (size > kMaxEncodedSize) {
+        units_.resize(start);
+        return false;
+    }
     ends_.push_back(static_cast<uint32_t>(units_.size()));
     encodedSize_ = size;
     return true;

@@ -28,6 +28,14 @@ public:
     // Both return false and leave the line as it was when the line would
     // outgrow kMaxEncodedSize.
     bool Append(std::u16string_view value);
+    // Appends an argument of count units that fill(char16_t*) writes in place; false as Append.
+    template <typename Fill> bool AppendWith(uint32_t count, Fill&& fill) {
+        const size_t start = units_.size();
+        ReserveRoom(count);
+        units_.resize(start + count);
+        fill(units_.data() + start);
+        return Commit(start);
+    }
     // Grows the line with empty arguments up to index, then sets argument index.
     bool Set(uint32_t index, std::u16string_view value);
     void Clear();
@@ -37,6 +45,10 @@ public:
     static uint64_t EncodedArgSize(std::u16string_view value);
 
 private:
+    // Room for one more argument of count units, so that a failed append changes nothing.
+    void ReserveRoom(uint64_t count);
+    // Keeps the units from start on as a new argument, or drops them when the line would outgrow its limit.
+    bool Commit(size_t start);
     uint32_t Start(uint32_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
 
     std::u16string units_;

@@ -3,22 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kMaxUnits = (std::numeric_limits<uint32_t>::max() - 8) / 2;
 
-uint32_t* Header(OleStr s) { return reinterpret_cast<uint32_t*>(s) - 1; }
+uint32_t* Header(OleStr s) {
+    return reinterpret_cast<uint32_t*>(s) - 1;
+}
 
-} // namespace
+size_t BlockSize(uint32_t count) {
+    return sizeof(uint32_t) + (size_t{count} + 1) * sizeof(char16_t);
+}
 
-OleStr OleStringAlloc(const char16_t* units, uint32_t count) {
-    if (count > kMaxUnits)
-        return nullptr;
-    auto* block = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) + (size_t{count} + 1) * sizeof(char16_t)));
-    if (!block)
-        return nullptr;
+// Lays out a block: length, the units (zeros when none are given), the closing zero.
+OleStr Fill(void* memory, const char16_t* units, uint32_t count) {
+    auto* block = static_cast<uint32_t*>(memory);
     block[0] = count * 2;
     auto* text = reinterpret_cast<char16_t*>(block + 1);
     if (units && count)
@@ -29,14 +31,43 @@ OleStr OleStringAlloc(const char16_t* units, uint32_t count) {
     return text;
 }
 
+// Whether the units lie inside the string's block.
+bool Overlaps(OleStr s, const char16_t* units, uint32_t count) {
+    const auto begin = reinterpret_cast<uintptr_t>(Header(s));
+    const auto end = reinterpret_cast<uintptr_t>(s + OleStringLength(s) + 1);
+    const auto from = reinterpret_cast<uintptr_t>(units);
+    return units && from < end && from + size_t{count} * sizeof(char16_t) > begin;
+}
+
+} // namespace
+
+OleStr OleStringAlloc(const char16_t* units, uint32_t count) {
+    if (count > kMaxUnits)
+        return nullptr;
+    void* block = std::malloc(BlockSize(count));
+    return block ? Fill(block, units, count) : nullptr;
+}
+
 bool OleStringReAlloc(OleStr* target, const char16_t* units, uint32_t count) {
-    if (!target)
+    if (!target || count > kMaxUnits)
         return false;
+    OleStr old = *target;
+    // A variable refilled over and over (a caller reading many arguments into
+    // one) keeps its block, which mostly needs no allocation.
+    if (old && !Overlaps(old, units, count)) {
+        void* block = Header(old);
+        if (malloc_usable_size(block) < BlockSize(count))
+            block = std::realloc(block, BlockSize(count));
+        if (!block)
+            return false;
+        *target = Fill(block, units, count);
+        return true;
+    }
     // Copy first: the source may live inside the string being replaced.
     OleStr fresh = OleStringAlloc(units, count);
     if (!fresh)
         return false;
-    OleStringFree(*target);
+    OleStringFree(old);
     *target = fresh;
     return true;
 }
@@ -46,7 +77,9 @@ void OleStringFree(OleStr s) {
         std::free(Header(s));
 }
 
-uint32_t OleStringLength(OleStr s) { return s ? *Header(s) / 2 : 0; }
+uint32_t OleStringLength(OleStr s) {
+    return s ? *Header(s) / 2 : 0;
+}
 
 std::u16string OleStringRead(const OleStr* s) {
     if (!s || !*s)

@@ -78,6 +78,20 @@ TEST(Exports, OleStringsKeepTheirLengthAndEmbeddedZeros) {
     OleStrFree(nullptr);
 }
 
+TEST(Exports, OleStringRefilledWithShorterAndLongerTextHoldsEachExactly) {
+    // One variable reused for many results, as the binding reads a document's arguments.
+    const std::u16string texts[] = {u"Channel 1 brightness", u"7", u"", std::u16string(300, u'x'), u"ab"};
+    OleStr s = nullptr;
+    for (const std::u16string& text : texts) {
+        ASSERT_EQ(OleStrReAlloc(&s, text.data(), static_cast<uint32_t>(text.size())), -1);
+        EXPECT_EQ(Read(s), text);
+        EXPECT_EQ(s[text.size()], 0);
+    }
+    ASSERT_EQ(OleStrReAlloc(&s, nullptr, 3), -1); // no units: zeros
+    EXPECT_EQ(Read(s), std::u16string(3, 0));
+    OleStrFree(s);
+}
+
 TEST(Exports, OperatingSystemQueries) {
     OleStr dir = nullptr;
     OS_GetSystemDirectory(&dir);

@@ -62,7 +62,10 @@ KVLibBinding::KVLibBinding(IUi* ui, std::string folder, FatalHandler onFatal)
     path_ = folder + "/" + kLibraryName;
 }
 
-KVLibBinding::~KVLibBinding() = default;
+KVLibBinding::~KVLibBinding() {
+    if (argument_)
+        KVLIB_FUNCTION(OleStrFree)(argument_);
+}
 
 void KVLibBinding::Fail(const std::string& message) {
     if (onFatal_) {
@@ -219,9 +222,10 @@ int32_t KVLibBinding::SerLineArgCount() {
 }
 
 void KVLibBinding::SerLineArgGet(int32_t index, std::u16string& out) {
-    auto fn = KVLIB_FUNCTION(SerLineArgGet);
-    OutString result(*this, out);
-    fn(index, result.Address());
+    // One variable for every argument read: the library refills its block
+    // instead of allocating a string per argument of a document.
+    KVLIB_FUNCTION(SerLineArgGet)(index, &argument_);
+    out.assign(argument_, platform::OleStringLength(argument_));
 }
 
 void KVLibBinding::SerLineArgSet(int32_t index, const std::u16string& value) {

@@ -128,6 +128,8 @@ private:
     };
     static constexpr size_t kLiteralSlots = 128; // a power of two, above the number of exports
     std::array<LiteralSlot, kLiteralSlots> byLiteral_{};
+    // SerLineArgGet's variable, kept between calls; the library's block.
+    char16_t* argument_ = nullptr;
 };
 
 } // namespace kvapp
