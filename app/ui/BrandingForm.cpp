@@ -23,7 +23,7 @@ std::unique_ptr<BrandingForm>& Instance() {
 
 BrandingForm::BrandingForm() {
     InitBrandingResources();
-    // The format named: the reader then probes no image plugins for it.
+    // The format is named, so the reader need not guess it from the content.
     for (int size : {16, 32, 48, 64})
         icon_.addPixmap(QPixmap(QStringLiteral(":/branding/icon%1.png").arg(size), "PNG"));
     logo_.load(QStringLiteral(":/branding/logo.png"), "PNG");

@@ -28,7 +28,7 @@ constexpr int kTextHeight = 20;
 
 QLabel* Picture(const QString& resource, QWidget* parent) {
     auto* picture = new QLabel(parent);
-    // The format named: the reader then probes no image plugins for it.
+    // The format is named, so the reader need not guess it from the content.
     const QPixmap pixmap(resource, "PNG");
     picture->setPixmap(pixmap);
     picture->resize(pixmap.size());
