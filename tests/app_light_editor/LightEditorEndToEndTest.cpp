@@ -23,6 +23,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
@@ -48,40 +49,15 @@ using namespace kvapp;
 
 namespace {
 
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
-
 // KVLink.bin as its main() puts it together, with every registered editor.
-struct MainProgram {
+struct MainProgram : testkit::MainWindowRig {
     MainProgram(const QString& registryPath, const QString& document)
-        : library(&ui, std::getenv("KVLINK_OUT_DIR")), registry(registryPath.toStdString()),
-          program(ui, library, clock, launcher, registry) {
-        const CommandLine commandLine = program.startup().ParseCommandLine(Startup::ArgumentText({document}));
-        documentPath = commandLine.documentPath;
-        link = std::make_unique<KVCommLink>(library, KVProducts::ProductList(), program.startup(), clock,
-                                            sleeper);
-        RegisterEditors(editors);
-        form = std::make_unique<MainForm>(program, *link, editors);
-    }
-    ~MainProgram() {
-        form.reset();
-        library.CloseDevice();
-    }
-    KVLightControl* Light() const { return dynamic_cast<KVLightControl*>(form->UI()); }
+        : MainWindowRig(registryPath, KVProducts::ProductList(), Startup::ArgumentText({document}),
+                        RegisterEditors),
+          documentPath(parsed.documentPath) {}
+    KVLightControl* Light() const { return Shown<KVLightControl>(); }
 
-    testkit::RecordingUi ui;
-    KVLibBinding library;
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
-    platform::RegistryStore registry;
-    Program program;
     QString documentPath;
-    std::unique_ptr<KVCommLink> link;
-    ProductEditorFactory editors;
-    std::unique_ptr<MainForm> form;
 };
 
 // A document with a few segments on two channels, as an earlier run saved it.

@@ -26,6 +26,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -42,11 +43,6 @@
 using namespace kvapp;
 
 namespace {
-
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
 
 // The image store's text of a picture.
 QString ImageText(ILinkApi& library, QImage image) {
@@ -170,7 +166,7 @@ int main(int argc, char** argv) {
     KVLibBinding library(&ui, programs != nullptr ? programs : "");
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
+    testkit::NoLauncher launcher;
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
     Program program(ui, library, clock, launcher, registry);
     const QString document = folder + QStringLiteral("/Station Lights.kvlight");

@@ -14,6 +14,7 @@
 #include "app/ui/pages/DefaultControl.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
@@ -32,11 +33,6 @@
 using namespace kvapp;
 
 namespace {
-
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
 
 // The main window as KVLink.bin puts it together, over the real library.
 struct Window {
@@ -58,7 +54,7 @@ struct Window {
     KVLibBinding library;
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
+    testkit::NoLauncher launcher;
     QTemporaryDir settingsFolder;
     platform::RegistryStore registry{(settingsFolder.path() + "/registry").toStdString()};
     Program program;

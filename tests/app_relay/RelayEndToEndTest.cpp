@@ -17,6 +17,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/MainProgramProcess.h"
@@ -40,46 +41,22 @@ namespace {
 const std::vector<uint8_t> kDeviceImage{178, 25, 0, 1,
                                         1,   0,  1}; // 70 %, 10 %, LED below, relay above and lost
 
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
-
 std::vector<uint8_t> Head(const std::vector<uint8_t>& eeprom) {
     return std::vector<uint8_t>(eeprom.begin(), eeprom.begin() + KVRelayImage::kLength);
 }
 
 // The main program as KVLink.bin puts it together, with the relay editor.
-struct MainProgram {
+struct MainProgram : testkit::MainWindowRig {
     MainProgram(const QString& registryPath, const QString& commandLine)
-        : library(&ui, std::getenv("KVLINK_OUT_DIR")), registry(registryPath.toStdString()),
-          program(ui, library, clock, launcher, registry) {
-        program.startup().ParseCommandLine(commandLine);
-        link = std::make_unique<KVCommLink>(library, KVProducts::ProductList(), program.startup(), clock,
-                                            sleeper);
-        RegisterCoreEditors(editors);
-        editors.Register<KVRelayControl>(KVRelayModel::kClassName);
-        form = std::make_unique<MainForm>(program, *link, editors);
-    }
-    ~MainProgram() {
-        form.reset();
-        library.CloseDevice();
-    }
-    KVRelayControl* Relay() const { return dynamic_cast<KVRelayControl*>(form->UI()); }
+        : MainWindowRig(registryPath, KVProducts::ProductList(), commandLine,
+                        [](ProductEditorFactory& editors) {
+                            RegisterCoreEditors(editors);
+                            editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+                        }) {}
+    KVRelayControl* Relay() const { return Shown<KVRelayControl>(); }
     bool ReachesTheRelayEditor() {
         return testkit::ProcessEventsUntil([this] { return Relay() != nullptr; });
     }
-
-    testkit::RecordingUi ui;
-    KVLibBinding library;
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
-    platform::RegistryStore registry;
-    Program program;
-    std::unique_ptr<KVCommLink> link;
-    ProductEditorFactory editors;
-    std::unique_ptr<MainForm> form;
 };
 
 class RelayEndToEndTest : public testing::Test {

@@ -18,6 +18,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/EventWait.h"
 
 #include <QApplication>
@@ -30,11 +31,6 @@
 using namespace kvapp;
 
 namespace {
-
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
 
 bool Save(QWidget* window, const QString& path) {
     // Let the window lay itself out and paint.
@@ -60,7 +56,7 @@ int main(int argc, char** argv) {
     KVLibBinding library(&ui, programs != nullptr ? programs : "");
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
+    testkit::NoLauncher launcher;
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
     Program program(ui, library, clock, launcher, registry);
 

@@ -16,6 +16,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/MainProgramProcess.h"
@@ -42,38 +43,12 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
-
 // The main program as KVLink.bin puts it together, over the given product table.
-struct MainProgram {
+struct MainProgram : testkit::MainWindowRig {
     MainProgram(const QString& registryPath, const KVProductList& products,
                 const QString& switches = QString())
-        : library(&ui, std::getenv("KVLINK_OUT_DIR")), registry(registryPath.toStdString()),
-          program(ui, library, clock, launcher, registry) {
-        program.startup().ParseCommandLine(switches);
-        link = std::make_unique<KVCommLink>(library, products, program.startup(), clock, sleeper);
-        RegisterEditors(editors);
-        form = std::make_unique<MainForm>(program, *link, editors);
-    }
-    ~MainProgram() {
-        form.reset();
-        library.CloseDevice();
-    }
-    TresselControl* Tressel() const { return dynamic_cast<TresselControl*>(form->UI()); }
-
-    testkit::RecordingUi ui;
-    KVLibBinding library;
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
-    platform::RegistryStore registry;
-    Program program;
-    std::unique_ptr<KVCommLink> link;
-    ProductEditorFactory editors;
-    std::unique_ptr<MainForm> form;
+        : MainWindowRig(registryPath, products, switches, RegisterEditors) {}
+    TresselControl* Tressel() const { return Shown<TresselControl>(); }
 };
 
 class TresselEndToEndTest : public testing::Test {

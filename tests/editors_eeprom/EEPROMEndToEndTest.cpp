@@ -17,6 +17,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
@@ -39,11 +40,6 @@ using namespace kvapp;
 using testkit::SimPacket;
 
 namespace {
-
-class NoLauncher : public IProcessLauncher {
-public:
-    bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
-};
 
 void Type(QWidget* box, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(box))
@@ -138,7 +134,7 @@ protected:
     testkit::RecordingUi ui;
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
-    NoLauncher launcher;
+    testkit::NoLauncher launcher;
     ProductEditorFactory editors;
     std::unique_ptr<testkit::SimulatedAdapter> adapter;
     std::unique_ptr<KVLibBinding> library;
