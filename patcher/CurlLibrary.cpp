@@ -3,7 +3,6 @@
 #include "platform/SharedLibrary.h"
 
 #include <optional>
-#include <type_traits>
 
 namespace Mirava::Patcher {
 namespace {
@@ -12,20 +11,20 @@ std::optional<CurlFunctions> LoadCurl() {
     platform::SharedLibrary library("libcurl.so.4");
     if (!library.Loaded())
         return std::nullopt;
-    auto bind = [&library](const char* name, auto& target) {
-        target = library.Bind<std::remove_reference_t<decltype(target)>>(name);
-        return target != nullptr;
-    };
     CurlFunctions curl{};
-    bool ok = bind("curl_global_init", curl.global_init) &&
-              bind("curl_global_cleanup", curl.global_cleanup) && bind("curl_easy_init", curl.easy_init) &&
-              bind("curl_easy_cleanup", curl.easy_cleanup) && bind("curl_easy_setopt", curl.easy_setopt) &&
-              bind("curl_easy_getinfo", curl.easy_getinfo) && bind("curl_multi_init", curl.multi_init) &&
-              bind("curl_multi_cleanup", curl.multi_cleanup) &&
-              bind("curl_multi_add_handle", curl.multi_add_handle) &&
-              bind("curl_multi_remove_handle", curl.multi_remove_handle) &&
-              bind("curl_multi_poll", curl.multi_poll) && bind("curl_multi_perform", curl.multi_perform) &&
-              bind("curl_multi_info_read", curl.multi_info_read);
+    bool ok = library.Bind("curl_global_init", curl.global_init) &&
+              library.Bind("curl_global_cleanup", curl.global_cleanup) &&
+              library.Bind("curl_easy_init", curl.easy_init) &&
+              library.Bind("curl_easy_cleanup", curl.easy_cleanup) &&
+              library.Bind("curl_easy_setopt", curl.easy_setopt) &&
+              library.Bind("curl_easy_getinfo", curl.easy_getinfo) &&
+              library.Bind("curl_multi_init", curl.multi_init) &&
+              library.Bind("curl_multi_cleanup", curl.multi_cleanup) &&
+              library.Bind("curl_multi_add_handle", curl.multi_add_handle) &&
+              library.Bind("curl_multi_remove_handle", curl.multi_remove_handle) &&
+              library.Bind("curl_multi_poll", curl.multi_poll) &&
+              library.Bind("curl_multi_perform", curl.multi_perform) &&
+              library.Bind("curl_multi_info_read", curl.multi_info_read);
     if (!ok)
         return std::nullopt;
     // libcurl keeps global state (its TLS back end) that must outlive every handle.

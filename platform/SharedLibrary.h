@@ -32,6 +32,12 @@ public:
                       "Bind gives function pointers");
         return reinterpret_cast<T>(Symbol(name));
     }
+    // Binds `name` into `target`, of the pointer type it is declared with;
+    // false (and `target` null) when that fails.
+    template <typename T> bool Bind(const char* name, T& target) {
+        target = Bind<T>(name);
+        return target != nullptr;
+    }
     // The address of the symbol `name`; null on failure.
     void* Symbol(const char* name);
 

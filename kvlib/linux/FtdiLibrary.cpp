@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 namespace kvlib {
 namespace {
@@ -51,27 +50,26 @@ bool LoadLibFtdi() {
     platform::SharedLibrary library("libftdi1.so.2");
     if (!library.Loaded())
         return false;
-    auto bind = [&library](const char* name, auto& target) {
-        target = library.Bind<std::remove_reference_t<decltype(target)>>(name);
-        return target != nullptr;
-    };
     LibFtdi lib{};
-    bool ok =
-        bind("ftdi_new", lib.ftdi_new) && bind("ftdi_free", lib.ftdi_free) &&
-        bind("ftdi_usb_open_bus_addr", lib.ftdi_usb_open_bus_addr) &&
-        bind("ftdi_usb_close", lib.ftdi_usb_close) && bind("ftdi_read_data", lib.ftdi_read_data) &&
-        bind("ftdi_write_data", lib.ftdi_write_data) && bind("ftdi_set_baudrate", lib.ftdi_set_baudrate) &&
-        bind("ftdi_set_line_property", lib.ftdi_set_line_property) &&
-        bind("ftdi_setflowctrl", lib.ftdi_setflowctrl) &&
-        bind("ftdi_poll_modem_status", lib.ftdi_poll_modem_status) &&
-        bind("ftdi_set_bitmode", lib.ftdi_set_bitmode) && bind("ftdi_read_eeprom", lib.ftdi_read_eeprom) &&
-        bind("ftdi_eeprom_initdefaults", lib.ftdi_eeprom_initdefaults) &&
-        bind("ftdi_eeprom_decode", lib.ftdi_eeprom_decode) &&
-        bind("ftdi_get_eeprom_value", lib.ftdi_get_eeprom_value) &&
-        bind("ftdi_set_eeprom_value", lib.ftdi_set_eeprom_value) &&
-        bind("ftdi_eeprom_get_strings", lib.ftdi_eeprom_get_strings) &&
-        bind("ftdi_eeprom_set_strings", lib.ftdi_eeprom_set_strings) &&
-        bind("ftdi_eeprom_build", lib.ftdi_eeprom_build) && bind("ftdi_write_eeprom", lib.ftdi_write_eeprom);
+    bool ok = library.Bind("ftdi_new", lib.ftdi_new) && library.Bind("ftdi_free", lib.ftdi_free) &&
+              library.Bind("ftdi_usb_open_bus_addr", lib.ftdi_usb_open_bus_addr) &&
+              library.Bind("ftdi_usb_close", lib.ftdi_usb_close) &&
+              library.Bind("ftdi_read_data", lib.ftdi_read_data) &&
+              library.Bind("ftdi_write_data", lib.ftdi_write_data) &&
+              library.Bind("ftdi_set_baudrate", lib.ftdi_set_baudrate) &&
+              library.Bind("ftdi_set_line_property", lib.ftdi_set_line_property) &&
+              library.Bind("ftdi_setflowctrl", lib.ftdi_setflowctrl) &&
+              library.Bind("ftdi_poll_modem_status", lib.ftdi_poll_modem_status) &&
+              library.Bind("ftdi_set_bitmode", lib.ftdi_set_bitmode) &&
+              library.Bind("ftdi_read_eeprom", lib.ftdi_read_eeprom) &&
+              library.Bind("ftdi_eeprom_initdefaults", lib.ftdi_eeprom_initdefaults) &&
+              library.Bind("ftdi_eeprom_decode", lib.ftdi_eeprom_decode) &&
+              library.Bind("ftdi_get_eeprom_value", lib.ftdi_get_eeprom_value) &&
+              library.Bind("ftdi_set_eeprom_value", lib.ftdi_set_eeprom_value) &&
+              library.Bind("ftdi_eeprom_get_strings", lib.ftdi_eeprom_get_strings) &&
+              library.Bind("ftdi_eeprom_set_strings", lib.ftdi_eeprom_set_strings) &&
+              library.Bind("ftdi_eeprom_build", lib.ftdi_eeprom_build) &&
+              library.Bind("ftdi_write_eeprom", lib.ftdi_write_eeprom);
     if (!ok)
         return false; // unloaded again with `library`
     g_lib = lib;
