@@ -22,6 +22,9 @@ using kvapp::LightView;
 using namespace testkit;
 
 const char* const kBreaks = "\r\n\r\n";
+// The dump's lines, channel 25 to 31.
+const char* const kDumpPrefixes[] = {"programT: ",   "programH: ", "programL: ",     "program: ",
+                                     "hysteresis: ", "defaults: ", "turnoffpoints: "};
 
 TEST(LightSwitchQuestionTest, AsksWhereTheChangeHappensAndNamesTheTab) {
     const QString p = QStringLiteral("The change you are about to undo");
@@ -177,10 +180,8 @@ TEST_F(LightDebugDumpTest, PrintsDumpChannelsWithTheirPrefixesAndIgnoresTheOther
     // The last table of the dump lets the controller go.
     EXPECT_FALSE(h.link->MaintainConnection());
 
-    const QStringList prefixes = {"programT: ",   "programH: ", "programL: ",     "program: ",
-                                  "hysteresis: ", "defaults: ", "turnoffpoints: "};
     for (int32_t c = 25; c <= 31; ++c)
-        EXPECT_EQ(kvapp::LightDebugDump::Prefix(c), prefixes[c - 25]);
+        EXPECT_EQ(kvapp::LightDebugDump::Prefix(c), QLatin1String(kDumpPrefixes[c - 25]));
 }
 
 TEST_F(LightDebugDumpTest, Type11AnswersTheRequestWithItsTablesUntilChannel31) {
@@ -191,8 +192,7 @@ TEST_F(LightDebugDumpTest, Type11AnswersTheRequestWithItsTablesUntilChannel31) {
     for (int i = 0; i < 20 && h.link->MaintainConnection(); ++i)
         h.Tick();
     EXPECT_EQ(h.api.SentOn(149).size(), 1u);
-    for (const char* prefix : {"programT: ", "programH: ", "programL: ", "program: ", "hysteresis: ",
-                               "defaults: ", "turnoffpoints: "}) {
+    for (const char* prefix : kDumpPrefixes) {
         EXPECT_TRUE(std::any_of(h.lines.begin(), h.lines.end(), [&](const QString& l) {
             return l.startsWith(QLatin1String(prefix));
         })) << prefix;

@@ -28,6 +28,7 @@
 #include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/EventWait.h"
+#include "testkit/qt/Screenshot.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QApplication>
@@ -143,12 +144,7 @@ bool WriteDocument(ILinkApi& library, const QString& path) {
 }
 
 bool Save(QWidget* window, const QString& path) {
-    // Let the window lay itself out and paint.
-    testkit::ProcessEventsFor(500);
-    if (window->grab().save(path, "PNG"))
-        return true;
-    std::fprintf(stderr, "light_screenshots: could not save %s\n", qPrintable(path));
-    return false;
+    return testkit::SaveScreenshot(window, path, "light_screenshots");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "app/ui/QtUi.h"
-#include "testkit/qt/EventWait.h"
+#include "testkit/qt/Screenshot.h"
 
 #include <QApplication>
 
@@ -56,10 +56,5 @@ int main(int argc, char** argv) {
     }
     stack.show();
     stack.track(1)->SetSelectedIndex(2);
-    testkit::ProcessEventsFor(500);
-    if (!stack.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "track_screenshots: could not save %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return testkit::SaveScreenshot(&stack, QString::fromLocal8Bit(argv[1]), "track_screenshots") ? 0 : 1;
 }

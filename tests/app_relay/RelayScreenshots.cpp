@@ -19,7 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
-#include "testkit/qt/EventWait.h"
+#include "testkit/qt/Screenshot.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,12 +33,7 @@ using namespace kvapp;
 namespace {
 
 bool Save(QWidget* window, const QString& path) {
-    // Let the window lay itself out and paint.
-    testkit::ProcessEventsFor(500);
-    if (window->grab().save(path, "PNG"))
-        return true;
-    std::fprintf(stderr, "relay_screenshots: could not save %s\n", qPrintable(path));
-    return false;
+    return testkit::SaveScreenshot(window, path, "relay_screenshots");
 }
 
 } // namespace
