@@ -3,6 +3,7 @@
 // the product acknowledges the write, and a reader never sees a report in part.
 
 #include "kvlib/include/KVLib.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -19,26 +19,9 @@
 
 namespace {
 
+using testkit::TempFolder;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kvsim-report-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty())
-            fs::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,7 +62,7 @@ bool Receive(int32_t& channel) {
 }
 
 TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
-    TempFolder folder;
+    TempFolder folder("kvsim-report");
     const std::string reportPath = folder.File("state");
     testkit::SimOptions options;
     options.eeprom = Bytes(300, 0xFF);
@@ -188,7 +171,7 @@ private:
 };
 
 TEST(StateReport, IsWrittenBeforeTheProductAnswersTheChange) {
-    TempFolder folder;
+    TempFolder folder("kvsim-report");
     testkit::SimOptions options;
     options.eeprom = Bytes(4, 0xFF);
     options.stateReport = folder.File("state");
