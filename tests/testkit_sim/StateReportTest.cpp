@@ -3,6 +3,7 @@
 // the product acknowledges the write, and a reader never sees a report in part.
 
 #include "kvlib/include/KVLib.h"
+#include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -22,13 +22,6 @@ namespace {
 using testkit::TempFolder;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The EEPROM bytes of a report; false when the report is not whole (no
 // closing line, or its eeprom lines leave a gap).
@@ -74,7 +67,7 @@ TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
     ASSERT_EQ(OpenDevice(0), -1);
 
     Bytes seen;
-    ASSERT_TRUE(EepromOf(ReadAll(reportPath), seen));
+    ASSERT_TRUE(EepromOf(testkit::ReadText(reportPath), seen));
     EXPECT_EQ(seen, options.eeprom);
 
     // A reader polls the file all along and counts reports that are not whole.
@@ -83,7 +76,7 @@ TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
     std::thread reader([&] {
         Bytes bytes;
         while (!done) {
-            if (!EepromOf(ReadAll(reportPath), bytes) || bytes.size() != 300)
+            if (!EepromOf(testkit::ReadText(reportPath), bytes) || bytes.size() != 300)
                 ++broken;
             ++reads;
         }
@@ -101,7 +94,7 @@ TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
         int32_t channel = -1;
         ASSERT_TRUE(Receive(channel));
         ASSERT_EQ(channel, 0x51);
-        ASSERT_TRUE(EepromOf(ReadAll(reportPath), seen)) << "round " << round;
+        ASSERT_TRUE(EepromOf(testkit::ReadText(reportPath), seen)) << "round " << round;
         EXPECT_EQ(seen, expected) << "round " << round;
     }
     done = true;
@@ -133,7 +126,7 @@ public:
     }
     void Write(const Bytes& bytes, const std::function<bool()>&) override {
         std::lock_guard lock(mutex_);
-        writes_.push_back({bytes, ReadAll(reportPath_)});
+        writes_.push_back({bytes, testkit::ReadText(reportPath_)});
         changed_.notify_all();
     }
     void Wake() override {
