@@ -3,6 +3,7 @@
 // types, and the installed `kvlink` command starting the installed main program.
 
 #include "app/core/link/KVProductList.h"
+#include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <spawn.h>
@@ -106,13 +106,6 @@ std::string Setting(const char* name) {
     return value ? value : "";
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every file and link below root, relative to it.
 std::set<std::string> FilesBelow(const fs::path& root) {
     std::set<std::string> files;
@@ -141,7 +134,7 @@ std::set<std::string> DesktopList(const std::string& entry, const std::string& k
 // Glob -> type, from the globs2 file update-mime-database compiles.
 std::map<std::string, std::string> Globs(const fs::path& mimeFolder) {
     std::map<std::string, std::string> globs;
-    std::istringstream lines(Read(mimeFolder / "globs2"));
+    std::istringstream lines(testkit::ReadText(mimeFolder / "globs2"));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -190,7 +183,7 @@ TEST_F(InstalledTree, HoldsEveryDeliverableSideBySideAndTheDesktopFiles) {
         expected.insert(std::string("usr/share/icons/hicolor/") + size + "/apps/kvlink.png");
     // The build's deliverables (what it puts into build/out for users).
     std::set<std::string> deliverables;
-    std::istringstream names(Read(Setting("KVLINK_DELIVERABLES")));
+    std::istringstream names(testkit::ReadText(Setting("KVLINK_DELIVERABLES")));
     for (std::string name; std::getline(names, name);)
         deliverables.insert(name);
     for (const char* needed : {"KVLink", "KVLink.bin", "libKVLib.so", "Portfit"})
@@ -238,8 +231,8 @@ TEST_F(InstalledTree, TheValidatorsAcceptTheEntryAndTheTypesCoverEveryDocumentKi
         EXPECT_TRUE(globs.count(glob)) << glob << " has no installed type";
     }
     // The menu entry opens exactly the installed types.
-    EXPECT_EQ(DesktopList(Read(entry), "MimeType"), types);
-    EXPECT_EQ(DesktopList(Read(entry), "StartupWMClass"), std::set<std::string>{"KVLink.bin"});
+    EXPECT_EQ(DesktopList(testkit::ReadText(entry), "MimeType"), types);
+    EXPECT_EQ(DesktopList(testkit::ReadText(entry), "StartupWMClass"), std::set<std::string>{"KVLink.bin"});
 }
 
 TEST_F(InstalledTree, TheCommandStartsTheInstalledMainProgram) {
@@ -271,11 +264,11 @@ TEST_F(InstalledTree, TheCommandStartsTheInstalledMainProgram) {
 
     // "-register" wrote the user's associations naming the installed launcher,
     // with types the installed definition holds.
-    const std::string installedTypes = Read(Prefix() / "share/mime/packages/kvlink.xml");
+    const std::string installedTypes = testkit::ReadText(Prefix() / "share/mime/packages/kvlink.xml");
     int entries = 0;
     for (const fs::directory_entry& file : fs::directory_iterator(home.FsPath() / "data/applications")) {
         ++entries;
-        const std::string entry = Read(file.path());
+        const std::string entry = testkit::ReadText(file.path());
         EXPECT_THAT(entry, ::testing::HasSubstr("Exec=\"" + (Folder() / "KVLink").string() + "\" %f"));
         for (const std::string& type : DesktopList(entry, "MimeType"))
             EXPECT_THAT(installedTypes, ::testing::HasSubstr("type=\"" + type + "\"")) << file.path();

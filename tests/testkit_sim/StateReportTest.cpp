@@ -3,6 +3,8 @@
 // the product acknowledges the write, and a reader never sees a report in part.
 
 #include "kvlib/include/KVLib.h"
+#include "testkit/files/FileBytes.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>
@@ -10,42 +12,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 namespace {
 
+using testkit::TempFolder;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kvsim-report-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty())
-            fs::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The EEPROM bytes of a report; false when the report is not whole (no
 // closing line, or its eeprom lines leave a gap).
@@ -79,7 +55,7 @@ bool Receive(int32_t& channel) {
 }
 
 TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
-    TempFolder folder;
+    TempFolder folder("kvsim-report");
     const std::string reportPath = folder.File("state");
     testkit::SimOptions options;
     options.eeprom = Bytes(300, 0xFF);
@@ -91,7 +67,7 @@ TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
     ASSERT_EQ(OpenDevice(0), -1);
 
     Bytes seen;
-    ASSERT_TRUE(EepromOf(ReadAll(reportPath), seen));
+    ASSERT_TRUE(EepromOf(testkit::ReadText(reportPath), seen));
     EXPECT_EQ(seen, options.eeprom);
 
     // A reader polls the file all along and counts reports that are not whole.
@@ -100,7 +76,7 @@ TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
     std::thread reader([&] {
         Bytes bytes;
         while (!done) {
-            if (!EepromOf(ReadAll(reportPath), bytes) || bytes.size() != 300)
+            if (!EepromOf(testkit::ReadText(reportPath), bytes) || bytes.size() != 300)
                 ++broken;
             ++reads;
         }
@@ -118,7 +94,7 @@ TEST(StateReport, FollowsEveryEepromWriteThroughTheLibraryAndIsAlwaysWhole) {
         int32_t channel = -1;
         ASSERT_TRUE(Receive(channel));
         ASSERT_EQ(channel, 0x51);
-        ASSERT_TRUE(EepromOf(ReadAll(reportPath), seen)) << "round " << round;
+        ASSERT_TRUE(EepromOf(testkit::ReadText(reportPath), seen)) << "round " << round;
         EXPECT_EQ(seen, expected) << "round " << round;
     }
     done = true;
@@ -150,7 +126,7 @@ public:
     }
     void Write(const Bytes& bytes, const std::function<bool()>&) override {
         std::lock_guard lock(mutex_);
-        writes_.push_back({bytes, ReadAll(reportPath_)});
+        writes_.push_back({bytes, testkit::ReadText(reportPath_)});
         changed_.notify_all();
     }
     void Wake() override {
@@ -188,7 +164,7 @@ private:
 };
 
 TEST(StateReport, IsWrittenBeforeTheProductAnswersTheChange) {
-    TempFolder folder;
+    TempFolder folder("kvsim-report");
     testkit::SimOptions options;
     options.eeprom = Bytes(4, 0xFF);
     options.stateReport = folder.File("state");
