@@ -17,6 +17,8 @@
 #include "app/main/Editors.h"
 #include "app/ui/AfterFirstPaint.h"
 #include "app/ui/BrandingForm.h"
+#include "app/ui/FontWarmUp.h"
+#include "app/ui/LazyStyleIcons.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/QtUi.h"
 #include "app/ui/main/MainForm.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace kvapp;
@@ -35,6 +38,8 @@ namespace {
 
 // When the window never appears (started minimised), the link starts after this anyway.
 constexpr int kLinkStartLatestMs = 1000;
+// Threads Qt may use for painting (see main).
+constexpr int kPaintThreads = 2;
 
 // "-register" writes the file associations and ends; it needs no display, so
 // it runs before any window system is opened.
@@ -63,7 +68,17 @@ int main(int argc, char** argv) {
     if (IsRegisterRun(argc, argv))
         return RegisterAssociations(argc, argv);
 
+    // The font configuration is read while the application connects to the
+    // display and the program sets itself up; the window's first text waits for it.
+    FontWarmUp fonts;
     QApplication application(argc, argv);
+    QApplication::setStyle(new LazyStyleIcons());
+    // Qt's painter splits large gradient fills (slider grooves, scroll bars)
+    // among the threads of the global pool and waits for them. For a window
+    // of this size the hand-overs cost more than they save: with one thread
+    // per core the first paint took a fifth longer, and longer still on a
+    // busy machine. Nothing else of ours uses the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(kPaintThreads);
     // The installed desktop entry (packaging/desktop/kvlink.desktop), so the
     // desktop matches the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvlink"));
@@ -93,6 +108,7 @@ int main(int argc, char** argv) {
     ProductEditorFactory editors;
     RegisterEditors(editors);
 
+    fonts.Join();
     MainForm form(program, link, editors);
     ui.SetParent(&form);
     InstanceServer mark;
@@ -114,9 +130,13 @@ int main(int argc, char** argv) {
     form.Initialize(commandLine.documentPath);
     form.show();
     // The link's first look for adapters (it loads the FTDI library and walks
-    // the device tree) waits until the window has been painted, so that it
-    // does not delay the window's first appearance.
+    // the device tree) and the window icon (reading images loads Qt's image
+    // plugins) wait until the window has been painted, so that they do not
+    // delay the window's first appearance.
     form.UpdateTimer()->stop();
-    AfterFirstPaint::Schedule(form, kLinkStartLatestMs, [&form] { form.UpdateTimer()->start(); });
+    AfterFirstPaint::Schedule(form, kLinkStartLatestMs, [&form] {
+        form.setWindowIcon(BrandingForm::Shared().Icon());
+        form.UpdateTimer()->start();
+    });
     return QApplication::exec();
 }

@@ -23,10 +23,24 @@ std::unique_ptr<BrandingForm>& Instance() {
 
 BrandingForm::BrandingForm() {
     InitBrandingResources();
-    // The format is named, so the reader need not guess it from the content.
-    for (int size : {16, 32, 48, 64})
-        icon_.addPixmap(QPixmap(QStringLiteral(":/branding/icon%1.png").arg(size), "PNG"));
-    logo_.load(QStringLiteral(":/branding/logo.png"), "PNG");
+}
+
+// Each picture is read when first asked for: the window's first appearance
+// needs neither, and reading the first image costs Qt a look through its
+// image plugins. The format is named, so the reader need not guess it.
+const QIcon& BrandingForm::Icon() {
+    if (!icon_) {
+        icon_.emplace();
+        for (int size : {16, 32, 48, 64})
+            icon_->addPixmap(QPixmap(QStringLiteral(":/branding/icon%1.png").arg(size), "PNG"));
+    }
+    return *icon_;
+}
+
+const QPixmap& BrandingForm::Logo() {
+    if (!logo_)
+        logo_.emplace(QStringLiteral(":/branding/logo.png"), "PNG");
+    return *logo_;
 }
 
 BrandingForm& BrandingForm::Shared() {

@@ -1,10 +1,12 @@
 #pragma once
 // The program's shared pictures: the window icon and the logo shown by the
 // main window, the start page, the programmer page and the about box. One
-// set exists per process, loaded on first use and released at shutdown.
+// set exists per process, each picture read on first use, released at shutdown.
 
 #include <QIcon>
 #include <QPixmap>
+
+#include <optional>
 
 namespace kvapp {
 
@@ -15,14 +17,14 @@ public:
     // Releases the shared set (a later use loads it again).
     static void Unload();
 
-    const QIcon& Icon() const { return icon_; }
-    const QPixmap& Logo() const { return logo_; }
+    const QIcon& Icon();
+    const QPixmap& Logo();
 
 private:
     BrandingForm();
 
-    QIcon icon_;
-    QPixmap logo_;
+    std::optional<QIcon> icon_;
+    std::optional<QPixmap> logo_;
 };
 
 } // namespace kvapp

@@ -146,6 +146,7 @@ QMenu* MainForm::AddMenu(QMenu* parent, const char* name, const QString& caption
     QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
+    items_.insert(QLatin1String(name), menu->menuAction());
     return menu;
 }
 
@@ -153,6 +154,7 @@ QAction* MainForm::AddItem(QMenu* menu, const char* name, const QString& caption
                            const QKeySequence& shortcut) {
     QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
     item->setObjectName(QLatin1String(name));
+    items_.insert(QLatin1String(name), item);
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
     return item;
@@ -241,12 +243,13 @@ void MainForm::BuildMenus() {
 }
 
 QAction* MainForm::Item(const QString& name) const {
+    if (QAction* item = items_.value(name))
+        return item;
     return findChild<QAction*>(name);
 }
 
 void MainForm::Initialize(const QString& commandLineFile) {
     UpdateCaption();
-    setWindowIcon(BrandingForm::Shared().Icon());
     Item(QStringLiteral("mnuOptionsAutopatch"))->setVisible(true);
     Item(QStringLiteral("mnuHelpTroubleshootingPowerCycle"))
         ->setText(QStringLiteral("Power &Cycle ") + kProgramName + QStringLiteral("-Attached Device"));

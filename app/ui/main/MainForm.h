@@ -6,6 +6,7 @@
 // troubleshooting commands and the restarts. Its caption names the product
 // and the document.
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -130,6 +131,8 @@ private:
     // The editor's list, or our own "(No Options)" list.
     QPointer<MenuList> optionsMenu_;
     std::unique_ptr<MenuList> noOptions_;
+    // The named items and menus, found without a walk through every widget.
+    QHash<QString, QPointer<QAction>> items_;
     QList<QAction*> mruItems_;
     QList<QAction*> optionsItems_;
     QStringList recentFiles_;
