@@ -8,7 +8,7 @@
 //   - KVLink, the launcher, with no update pending, which starts KVLink.bin.
 // Paired ratios (within a round) are reported as medians, against the goals:
 // KVLink.bin <= 1.25 x the minimal window, KVLink <= 1.05 x KVLink.bin.
-// Usage: bench_startup [rounds]   (default 15)
+// Usage: bench_startup [rounds]   (default 31: single starts vary by a tenth and more)
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -250,7 +250,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     try {
-        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
         // Programs whose parent ends (KVLink.bin after the launcher) come to us to be reaped.
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         XServer server;
