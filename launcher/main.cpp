@@ -1,9 +1,9 @@
-// KVLink: installs a pending update, then starts the main program. Qt and the
-// patcher live in the update module, loaded only when they are needed: a
+// KVLink: installs a pending update, then becomes the main program. Qt and
+// the patcher live in the update module, loaded only when they are needed: a
 // start with nothing pending goes straight on to the main program.
 
 #include "launcher/Launcher.h"
-#include "launcher/ProcessStarter.h"
+#include "launcher/ProgramReplacer.h"
 #include "launcher/UpdateModule.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     // main program ended; a write there must fail, not kill the launcher in the middle of an install.
     std::signal(SIGPIPE, SIG_IGN);
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
-    kvlauncher::ProcessStarter starter;
+    kvlauncher::ProgramReplacer starter;
     auto launcherFolder = [] { return platform::ProgramFolder(); };
     kvlauncher::UpdateModule module(launcherFolder, argc > 0 && argv[0] != nullptr ? argv[0] : "KVLink",
                                     std::cerr);

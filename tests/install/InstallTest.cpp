@@ -17,7 +17,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,9 +242,7 @@ TEST_F(InstalledTree, TheCommandStartsTheInstalledMainProgram) {
 
     // Without the main program the launcher would wait on its error box.
     ASSERT_EQ(access((Folder() / "KVLink.bin").c_str(), X_OK), 0);
-    // The launcher starts the main program and returns; as the reaper of its
-    // orphans this test learns how the main program ended.
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // The launcher becomes the main program, whose end is the command's.
     const Finished launcher = RunProgram({(Prefix() / "bin/kvlink").string(), "-register"},
                                          {{"QT_QPA_PLATFORM", "offscreen"},
                                           {"XDG_RUNTIME_DIR", home.File("run")},
@@ -253,14 +250,7 @@ TEST_F(InstalledTree, TheCommandStartsTheInstalledMainProgram) {
                                           {"XDG_DATA_HOME", home.File("data")},
                                           {"KVLINK_SYSFS_ROOT", home.File("sys")},
                                           {"KVLINK_DEV_ROOT", home.File("dev")}});
-    int status = 0;
-    pid_t mainProgram = 0;
-    while ((mainProgram = waitpid(-1, &status, 0)) < 0 && errno == EINTR) {
-    }
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_EQ(launcher.exitCode, 0) << launcher.output;
-    ASSERT_GT(mainProgram, 0) << "the launcher started nothing: " << launcher.output;
-    EXPECT_EQ(ExitCode(status), 0) << launcher.output;
 
     // "-register" wrote the user's associations naming the installed launcher,
     // with types the installed definition holds.
