@@ -297,6 +297,23 @@ TEST_F(InstanceFolder, KeepsListeningWhenDescriptorsRunOut) {
     EXPECT_TRUE(foundIt);
 }
 
+// A running instance too busy to accept: once its queue is full a later one
+// gives up after its short connect wait instead of hanging on it.
+TEST_F(InstanceFolder, AFullQueueIsAMiss) {
+    const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(folder));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const int queued = ConnectRaw(folder); // fills the queue of one
+    ASSERT_GE(queued, 0);
+    EXPECT_FALSE(InstanceClient(folder).Find("/a/b.relay"));
+    ::close(queued);
+    ::close(listener);
+}
+
 // A crowd of connections that send nothing takes no more than a bounded
 // number of descriptors, and the server still answers once they are gone.
 TEST_F(InstanceFolder, ServesABoundedNumberOfConnectionsAtOnce) {
