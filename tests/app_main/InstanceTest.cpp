@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -295,6 +297,23 @@ TEST_F(InstanceFolder, KeepsListeningWhenDescriptorsRunOut) {
     EXPECT_TRUE(foundIt);
 }
 
+// A running instance too busy to accept: once its queue is full a later one
+// gives up after its short connect wait instead of hanging on it.
+TEST_F(InstanceFolder, AFullQueueIsAMiss) {
+    const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(folder));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const int queued = ConnectRaw(folder); // fills the queue of one
+    ASSERT_GE(queued, 0);
+    EXPECT_FALSE(InstanceClient(folder).Find("/a/b.relay"));
+    ::close(queued);
+    ::close(listener);
+}
+
 // A crowd of connections that send nothing takes no more than a bounded
 // number of descriptors, and the server still answers once they are gone.
 TEST_F(InstanceFolder, ServesABoundedNumberOfConnectionsAtOnce) {
@@ -321,6 +340,94 @@ TEST_F(InstanceFolder, ServesABoundedNumberOfConnectionsAtOnce) {
     FromOtherInstance([&] { foundIt = InstanceClient(folder).Find("/a/b.relay"); });
     EXPECT_TRUE(foundIt);
     EXPECT_TRUE(server.IsListening());
+}
+
+// Whether the acknowledgement arrives on a raw connection (waits a bounded time).
+bool Acknowledged(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, 5000) == 1 && ::read(fd, &byte, 1) == 1 && byte == InstanceChannel::kAcknowledge;
+}
+
+// A record may reach the server in any number of reads.
+TEST_F(InstanceFolder, PutsARecordTogetherFromPieces) {
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(folder));
+    const QByteArray record = Record(100, 8, "/a/b.kvx");
+    const std::vector<std::vector<int>> splits = {
+        {1}, {4, 5}, {8}, {9, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+    for (const std::vector<int>& cuts : splits) {
+        SCOPED_TRACE(::testing::PrintToString(cuts));
+        QStringList opened;
+        auto connection = QObject::connect(&server, &InstanceServer::DocumentReceived,
+                                           [&](const QString& p) { opened << p; });
+        const int fd = ConnectRaw(folder);
+        ASSERT_GE(fd, 0);
+        int from = 0;
+        for (int cut : cuts) {
+            ASSERT_EQ(::send(fd, record.constData() + from, size_t(cut - from), MSG_NOSIGNAL), cut - from);
+            from = cut;
+            for (int round = 0; round < 5; ++round)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_TRUE(opened.isEmpty()) << "handed over before the record was complete";
+        }
+        ASSERT_EQ(::send(fd, record.constData() + from, size_t(record.size() - from), MSG_NOSIGNAL),
+                  record.size() - from);
+        EXPECT_TRUE(ServeUntil([&] { return !opened.isEmpty(); }));
+        EXPECT_EQ(opened, QStringList{"/a/b.kvx"});
+        EXPECT_TRUE(Acknowledged(fd));
+        ::close(fd);
+        QObject::disconnect(connection);
+    }
+}
+
+// Opening a document may show a box whose event loop outlasts the connection:
+// a sender that hung up meanwhile, or the connection dropped at its time limit,
+// is no reason to crash or to die of SIGPIPE.
+TEST_F(InstanceFolder, SurvivesConnectionsThatEndWhileTheHandlerRuns) {
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(folder));
+    QStringList opened;
+    bool waitForDrop = false;
+    bool droppedInHandler = false;
+    QObject::connect(&server, &InstanceServer::DocumentReceived, [&](const QString& p) {
+        opened << p;
+        // A box: its own event loop, here until the connection is gone.
+        QEventLoop box;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (!waitForDrop || server.ConnectionCount() == 0)
+                box.quit();
+        });
+        check.start(10);
+        QTimer::singleShot(20000, &box, &QEventLoop::quit);
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        box.exec();
+        droppedInHandler = server.ConnectionCount() == 0;
+    });
+
+    // The sender hangs up right after its record.
+    int fd = ConnectRaw(folder);
+    ASSERT_GE(fd, 0);
+    const QByteArray record = Record(100, 6, "/a/b.x");
+    ASSERT_EQ(::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL), record.size());
+    ::close(fd);
+    EXPECT_TRUE(ServeUntil([&] { return opened.size() == 1 && server.ConnectionCount() == 0; }));
+
+    // The box stays open past the connection's time limit.
+    waitForDrop = true;
+    fd = ConnectRaw(folder);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL), record.size());
+    EXPECT_TRUE(ServeUntil([&] { return opened.size() == 2 && server.ConnectionCount() == 0; }));
+    EXPECT_TRUE(droppedInHandler);
+    EXPECT_FALSE(Acknowledged(fd)) << "a dropped connection is closed unanswered";
+    ::close(fd);
+
+    bool foundIt = false;
+    FromOtherInstance([&] { foundIt = InstanceClient(folder).Find(QString()); });
+    EXPECT_TRUE(foundIt);
 }
 
 TEST_F(InstanceFolder, TheLockTellsWhetherAnotherInstanceRuns) {

@@ -2,14 +2,12 @@
 
 #include "app/core/base/KVDebug.h"
 #include "app/core/host/InstanceChannel.h"
+#include "app/core/host/InstanceConnection.h"
 
 #include <QFile>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QVariant>
-#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
@@ -115,59 +113,21 @@ void InstanceServer::AcceptPending() {
 }
 
 void InstanceServer::Serve(int fd) {
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(qintptr(fd))) {
-        ::close(fd);
-        delete socket;
-        return;
-    }
+    auto* connection = new InstanceConnection(platform::FileDescriptor(fd), kReadTimeoutMs, this);
     ++connections_;
-    connect(socket, &QObject::destroyed, this, [this] {
+    connect(connection, &QObject::destroyed, this, [this] {
         --connections_;
         UpdateAccepting();
         // Connections left waiting while the server was full.
         QTimer::singleShot(0, this, &InstanceServer::AcceptPending);
     });
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-    QTimer::singleShot(kReadTimeoutMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
+    connect(connection, &InstanceConnection::DocumentReceived, this,
+            [this](const QString& path) { KVDebug::RunHandler([&] { emit DocumentReceived(path); }); });
+    QPointer<InstanceConnection> guard(connection);
     KVDebug::RunHandler([this] { emit Found(); });
-    OnReadyRead(socket);
-}
-
-void InstanceServer::OnReadyRead(QLocalSocket* socket) {
-    if (socket->property("done").toBool() || socket->bytesAvailable() < InstanceChannel::kHeaderBytes)
-        return;
-    uchar header[InstanceChannel::kHeaderBytes];
-    socket->peek(reinterpret_cast<char*>(header), sizeof header);
-    const uint32_t dwData = qFromLittleEndian<quint32>(header);
-    const uint32_t length = qFromLittleEndian<quint32>(header + 4);
-    if (length > InstanceChannel::kMaxPathBytes) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    if (socket->bytesAvailable() < InstanceChannel::kHeaderBytes + qint64(length))
-        return;
-    socket->setProperty("done", true);
-    socket->skip(InstanceChannel::kHeaderBytes);
-    const QByteArray bytes = socket->read(length);
-    if (dwData == InstanceChannel::kOpenDocument && length > 0) {
-        const QString path = QFile::decodeName(bytes);
-        // Opening may show boxes whose event loops can end the connection.
-        QPointer<QLocalSocket> guard(socket);
-        KVDebug::RunHandler([&] { emit DocumentReceived(path); });
-        if (!guard)
-            return;
-    }
-    // The sender may have given up waiting meanwhile; then nobody reads this.
-    if (socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(&InstanceChannel::kAcknowledge, 1);
-        socket->disconnectFromServer();
-    }
+    // The record may have come with the connection.
+    if (guard)
+        guard->ReadAvailable();
 }
 
 } // namespace kvapp

@@ -16,7 +16,6 @@
 
 #include <sys/types.h>
 
-class QLocalSocket;
 class QSocketNotifier;
 
 namespace kvapp {
@@ -51,7 +50,6 @@ private:
     bool Bind(const QByteArray& path);
     void AcceptPending();
     void Serve(int fd);
-    void OnReadyRead(QLocalSocket* socket);
     void UpdateAccepting();
 
     int listener_ = -1;
