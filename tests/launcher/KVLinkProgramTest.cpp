@@ -106,7 +106,7 @@ TEST_F(KVLinkProgramTest, WithNothingPendingLoadsNeitherTheToolkitNorTheHttpStac
             std::ifstream file(entry.path());
             loaded.append(std::istreambuf_iterator<char>(file), {});
         }
-    ASSERT_THAT(loaded, HasSubstr("libstdc++")); // the log is there
+    ASSERT_THAT(loaded, HasSubstr("libc.so")); // the log is there
     EXPECT_THAT(loaded, Not(HasSubstr("libQt6")));
     EXPECT_THAT(loaded, Not(HasSubstr("libcurl")));
     EXPECT_THAT(loaded, Not(HasSubstr("libKVLinkUpdate")));
