@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
     // display and the program sets itself up; the window's first text waits for it.
     FontWarmUp fonts;
     QApplication application(argc, argv);
-    QApplication::setStyle(new LazyStyleIcons());
+    // The style chosen as usual (command line, environment, desktop), wrapped.
+    QApplication::setStyle(new LazyStyleIcons(QStyleFactory::create(QApplication::style()->name())));
     // Qt's painter splits large gradient fills (slider grooves, scroll bars)
     // among the threads of the global pool and waits for them. For a window
     // of this size the hand-overs cost more than they save: with one thread
