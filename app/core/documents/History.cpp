@@ -235,11 +235,28 @@ bool History::NewHistory() {
 }
 
 void History::Replay(const Document& document) {
-    while (position_ < document.position) {
-        Redo(true);
-        if (position_ == document.stopPoint)
-            SetUndoStopPoint();
+    // The editors redraw on every notification: a document is replayed as one
+    // step, with one notification at its end, however many records it has.
+    const int32_t start = position_;
+    auto notify = [this, start] {
+        if (position_ > start) {
+            emit UndoStateChanged();
+            emit Changed();
+        }
+    };
+    try {
+        while (position_ < document.position) {
+            records_[position_ + 1]->Redo();
+            ++position_;
+            if (position_ == document.stopPoint)
+                SetUndoStopPoint();
+        }
+    } catch (...) {
+        // What was applied is announced before the caller reverts it.
+        notify();
+        throw;
     }
+    notify();
 }
 
 bool History::OpenHistory(QString path) {

@@ -36,10 +36,9 @@ bool KVIOReader::TryReadArray(QString& name, QStringList& fields) {
     }
     name = lastName_;
     // A list no one else holds keeps its room for the next line.
-    fields.clear();
-    fields.reserve(count - 1);
+    fields.resize(count - 1);
     for (int32_t i = 1; i < count; ++i)
-        fields.append(ToQString(api_.SerLineArgView(i)));
+        fields[i - 1] = ToQString(api_.SerLineArgView(i));
     ++next_;
     return true;
 }
