@@ -45,15 +45,18 @@ bool RecordLine::AppendEncoded(const uint8_t* bytes, uint32_t count, bool wide) 
     const size_t start = units_.size();
     ReserveRoom(count);
     units_.resize(start + count);
-    char16_t* arg = units_.data() + start;
+    DecodeUnits(bytes, count, wide, units_.data() + start);
+    return Commit(start, !wide);
+}
+
+void RecordLine::DecodeUnits(const uint8_t* bytes, uint32_t count, bool wide, char16_t* out) {
     if (wide) {
         for (uint32_t i = 0; i < count; ++i)
-            arg[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+            out[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
     } else {
         for (uint32_t i = 0; i < count; ++i)
-            arg[i] = bytes[i];
+            out[i] = bytes[i];
     }
-    return Commit(start, !wide);
 }
 
 void RecordLine::ReserveRoom(uint64_t count) {

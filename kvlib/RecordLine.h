@@ -40,6 +40,8 @@ public:
     // Appends an argument of count units as a record file stores them: one byte
     // each, or two (high byte first) when wide; false as Append.
     bool AppendEncoded(const uint8_t* bytes, uint32_t count, bool wide);
+    // Writes the count units stored at bytes (as AppendEncoded reads them) to out.
+    static void DecodeUnits(const uint8_t* bytes, uint32_t count, bool wide, char16_t* out);
     // Grows the line with empty arguments up to index, then sets argument index.
     bool Set(uint32_t index, std::u16string_view value);
     void Clear();
