@@ -56,6 +56,8 @@ int32_t KVIOReader::Load(const QString& path) {
     if (code == 0) {
         loaded_ = true;
         next_ = 0;
+        // No one else reads meanwhile: the count holds until the reader ends.
+        lineCount_ = api_.SerReadLineCount();
     }
     return code;
 }
@@ -65,7 +67,7 @@ bool KVIOReader::More() {
 }
 
 int32_t KVIOReader::Remaining() {
-    return loaded_ ? api_.SerReadLineCount() - next_ : 0;
+    return loaded_ ? lineCount_ - next_ : 0;
 }
 
 } // namespace kvapp

@@ -36,6 +36,7 @@ private:
     ILinkApi& api_;
     bool loaded_ = false;
     int32_t next_ = 0;
+    int32_t lineCount_ = 0;
     // The last record name: documents repeat a few names many times over, and
     // a repeated name shares the QString made the first time.
     std::u16string lastNameUnits_;
