@@ -12,6 +12,16 @@ QString ToQString(std::u16string_view units) {
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
 }
 
+// A field of the last line that no record kept is refilled in place; one that a
+// record holds is left to it, and the line gets a string of its own.
+void Refill(QString& field, std::u16string_view units) {
+    const auto size = static_cast<qsizetype>(units.size());
+    if (field.isDetached() && field.capacity() >= size)
+        field.setUnicode(reinterpret_cast<const QChar*>(units.data()), size);
+    else
+        field = ToQString(units);
+}
+
 } // namespace
 
 KVIOReader::KVIOReader(ILinkApi& api) : api_(api) {
@@ -38,7 +48,7 @@ bool KVIOReader::TryReadArray(QString& name, QStringList& fields) {
     // A list no one else holds keeps its room for the next line.
     fields.resize(count - 1);
     for (int32_t i = 1; i < count; ++i)
-        fields[i - 1] = ToQString(api_.SerLineArgView(i));
+        Refill(fields[i - 1], api_.SerLineArgView(i));
     ++next_;
     return true;
 }
