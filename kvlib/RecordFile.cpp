@@ -9,6 +9,15 @@
 
 namespace kvlib {
 
+namespace {
+
+// A line of more arguments is decoded at once into the line, whose room is
+// kept from line to line: where each argument lies would take more memory
+// than the arguments themselves, and such lines are not a document's records.
+constexpr size_t kMostStoredArgs = 1024;
+
+} // namespace
+
 int RecordFile::ReadLoad(const std::string& path) {
     ByteBuffer body;
     int code = LoadRecordFile(path, body, maxBodySize_);
@@ -54,7 +63,7 @@ bool RecordFile::StoreLine(ByteReader reader) {
         const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n);
         // Never more than the decoded line may hold: a line that could outgrow it is decoded at once.
         encodedSize += RecordLine::EncodedArgSize(n, wide);
-        if (!units || encodedSize > RecordLine::kMaxEncodedSize)
+        if (!units || encodedSize > RecordLine::kMaxEncodedSize || stored_.size() == kMostStoredArgs)
             return false;
         stored_.push_back({units, n, wide});
     }
