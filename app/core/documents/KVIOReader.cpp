@@ -44,7 +44,9 @@ bool KVIOReader::TryReadArray(QString& name, QStringList& fields) {
         lastName_ = ToQString(first);
         lastNameUnits_ = first;
     }
-    name = lastName_;
+    // A caller passing the same name each line already holds it: no count to move.
+    if (!name.isSharedWith(lastName_))
+        name = lastName_;
     // A list no one else holds keeps its room for the next line.
     fields.resize(count - 1);
     for (int32_t i = 1; i < count; ++i)
