@@ -2,14 +2,6 @@
 
 namespace kvlib {
 
-uint8_t ByteReader::ReadU8() {
-    if (position_ >= size_) {
-        error_ = true;
-        return 0;
-    }
-    return data_[position_++];
-}
-
 uint16_t ByteReader::ReadU16BE() {
     uint16_t hi = position_ < size_ ? data_[position_] : 0;
     uint16_t lo = uint64_t{position_} + 1 < size_ ? data_[position_ + 1] : 0;
@@ -62,14 +54,6 @@ ByteBuffer ByteReader::ReadBlob() {
         return ByteBuffer();
     }
     return out;
-}
-
-const uint8_t* ByteReader::ReadBytes(uint32_t n) {
-    if (n > Remaining())
-        return nullptr;
-    const uint8_t* bytes = data_ + position_;
-    position_ += n;
-    return bytes;
 }
 
 } // namespace kvlib

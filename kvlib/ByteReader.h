@@ -21,7 +21,14 @@ public:
     uint32_t Size() const { return size_; }
     uint32_t Remaining() const { return HasMore() ? size_ - position_ : 0; }
 
-    uint8_t ReadU8();
+    // Inline, with ReadBytes: a document's every argument starts with them.
+    uint8_t ReadU8() {
+        if (position_ >= size_) {
+            error_ = true;
+            return 0;
+        }
+        return data_[position_++];
+    }
     uint16_t ReadU16BE();
     uint32_t ReadVarUInt();
     uint32_t ReadLength();
@@ -30,7 +37,13 @@ public:
     // reader's buffer (empty on error). Walking a body line by line copies nothing.
     ByteReader ReadBlobInPlace();
     // The next n bytes, consumed; null, with nothing consumed, when fewer remain.
-    const uint8_t* ReadBytes(uint32_t n);
+    const uint8_t* ReadBytes(uint32_t n) {
+        if (n > Remaining())
+            return nullptr;
+        const uint8_t* bytes = data_ + position_;
+        position_ += n;
+        return bytes;
+    }
 
 private:
     const uint8_t* data_;

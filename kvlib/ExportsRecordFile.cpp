@@ -38,9 +38,9 @@ KVLIB_EXPORT int32_t SerLineArgCount(void) {
 
 KVLIB_EXPORT void SerLineArgGet(int32_t index, OleStr* out) {
     Guarded([&] {
-        const RecordLine& line = Records().Line();
-        if (index >= 0 && static_cast<uint32_t>(index) < line.ArgCount())
-            platform::OleStringAssign(out, line.Arg(static_cast<uint32_t>(index)));
+        if (index >= 0)
+            Records().LineArgGet(static_cast<uint32_t>(index),
+                                 [&](uint32_t count) { return platform::OleStringOverwrite(out, count); });
     });
 }
 

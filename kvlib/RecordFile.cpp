@@ -4,9 +4,19 @@
 #include "kvlib/RecordFileCodec.h"
 #include "kvlib/RecordFileIo.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kvlib {
+
+namespace {
+
+// A line of more arguments is decoded at once into the line, whose room is
+// kept from line to line: where each argument lies would take more memory
+// than the arguments themselves, and such lines are not a document's records.
+constexpr size_t kMostStoredArgs = 1024;
+
+} // namespace
 
 int RecordFile::ReadLoad(const std::string& path) {
     ByteBuffer body;
@@ -14,6 +24,7 @@ int RecordFile::ReadLoad(const std::string& path) {
     if (code != 0)
         return code;
     ParsedBody parsed = ParseBody(body);
+    DecodeStoredLine();
     reader_.reset();
     readBody_ = std::move(body);
     readLines_ = parsed.lines;
@@ -35,10 +46,52 @@ void RecordFile::ReadLineGet(int32_t index) {
         reader_->ReadBlobInPlace();
     ByteReader bytes = reader_->ReadBlobInPlace();
     ++readerLine_;
-    DecodeLine(bytes, line_);
+    if (!StoreLine(bytes)) {
+        lineStored_ = false;
+        DecodeLine(bytes, line_);
+    }
+}
+
+bool RecordFile::StoreLine(ByteReader reader) {
+    // The same reads as DecodeLine, keeping where each argument's units are.
+    stored_.clear();
+    uint64_t encodedSize = 0;
+    while (!reader.HasError() && reader.HasMore()) {
+        uint32_t count = reader.ReadLength();
+        bool wide = reader.ReadU8() & 1;
+        uint32_t n = std::min(count, reader.Size());
+        const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n);
+        // Never more than the decoded line may hold: a line that could outgrow it is decoded at once.
+        encodedSize += RecordLine::EncodedArgSize(n, wide);
+        if (!units || encodedSize > RecordLine::kMaxEncodedSize || stored_.size() == kMostStoredArgs)
+            return false;
+        stored_.push_back({units, n, wide});
+    }
+    lineStored_ = true;
+    return true;
+}
+
+void RecordFile::DecodeStoredLine() {
+    if (!lineStored_)
+        return;
+    line_.Clear();
+    for (const StoredArg& arg : stored_)
+        line_.AppendEncoded(arg.bytes, arg.count, arg.wide);
+    lineStored_ = false;
+}
+
+const RecordLine& RecordFile::Line() {
+    DecodeStoredLine();
+    return line_;
+}
+
+void RecordFile::LineClear() {
+    lineStored_ = false;
+    line_.Clear();
 }
 
 void RecordFile::ReadClear() {
+    DecodeStoredLine();
     reader_.reset();
     readBody_ = ByteBuffer();
     readLines_ = 0;
@@ -47,12 +100,14 @@ void RecordFile::ReadClear() {
 bool RecordFile::LineArgSet(int32_t index, std::u16string_view value) {
     if (index < 0)
         return false;
+    DecodeStoredLine();
     return line_.Set(static_cast<uint32_t>(index), value);
 }
 
 void RecordFile::WriteAddLine() {
     // A list that grows past what the buffer holds is refused at saving, not
     // silently shortened.
+    DecodeStoredLine();
     try {
         if (writeOverflow_ || !ByteWriter(writeBody_).WriteBlob(EncodeLine(line_)))
             writeOverflow_ = true;

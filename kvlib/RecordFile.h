@@ -13,6 +13,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kvlib {
 
@@ -33,12 +35,29 @@ public:
     void ReadLineGet(int32_t index);
     void ReadClear();
 
-    const RecordLine& Line() const { return line_; }
-    uint32_t LineArgCount() const { return line_.ArgCount(); }
+    const RecordLine& Line();
+    uint32_t LineArgCount() const {
+        return lineStored_ ? static_cast<uint32_t>(stored_.size()) : line_.ArgCount();
+    }
+    // Writes argument index of the current line where room(count) says, which
+    // gives space for count units or null to skip; nothing for an index beyond the line.
+    template <typename Room> void LineArgGet(uint32_t index, Room&& room) const {
+        if (index >= LineArgCount())
+            return;
+        if (lineStored_) {
+            const StoredArg& arg = stored_[index];
+            if (char16_t* out = room(arg.count))
+                RecordLine::DecodeUnits(arg.bytes, arg.count, arg.wide, out);
+            return;
+        }
+        const std::u16string_view arg = line_.Arg(index);
+        if (char16_t* out = room(static_cast<uint32_t>(arg.size())))
+            arg.copy(out, arg.size());
+    }
     // False (and nothing changes) for a negative index or a line that would
     // grow beyond what a record file holds.
     bool LineArgSet(int32_t index, std::u16string_view value);
-    void LineClear() { line_.Clear(); }
+    void LineClear();
 
     void WriteAddLine();
     // 0 saved; 1 the file cannot be created; 2 compression failed or the
@@ -47,7 +66,19 @@ public:
     void WriteClear();
 
 private:
+    // An argument of a line read but not yet decoded, where the read list stores it.
+    struct StoredArg {
+        const uint8_t* bytes;
+        uint32_t count;
+        bool wide;
+    };
+
     void RewindReader();
+    // Makes the line the current one as stored arguments; false when an argument
+    // runs short of its units, which only a full decode reads as it should.
+    bool StoreLine(ByteReader bytes);
+    // Decodes a stored current line into line_, before it changes or the read list goes.
+    void DecodeStoredLine();
 
     uint32_t maxBodySize_;
 
@@ -60,7 +91,11 @@ private:
     ByteBuffer writeBody_;
     bool writeOverflow_ = false;
 
+    // The current line: line_, or while lineStored_ the arguments in stored_,
+    // which a reader asking for every argument once has decoded only once.
     RecordLine line_;
+    std::vector<StoredArg> stored_;
+    bool lineStored_ = false;
 };
 
 } // namespace kvlib

@@ -49,21 +49,17 @@ void DecodeLine(ByteReader reader, RecordLine& line) {
         // A count can claim far more than the line holds: the missing units
         // read as zeros, but never more units than the line has bytes.
         uint32_t n = std::min(count, reader.Size());
-        // Decoded straight into the line, which keeps its room from line to line.
-        line.AppendWith(n, [&](char16_t* arg) {
-            // The usual case, every unit present, in one pass over the bytes.
-            if (const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n)) {
-                if (wide) {
-                    for (uint32_t i = 0; i < n; ++i)
-                        arg[i] = static_cast<char16_t>(units[2 * i] << 8 | units[2 * i + 1]);
-                } else {
-                    std::copy(units, units + n, arg);
-                }
-            } else {
-                for (uint32_t i = 0; i < n; ++i)
-                    arg[i] = wide ? static_cast<char16_t>(reader.ReadU16BE())
-                                  : static_cast<char16_t>(reader.ReadU8());
-            }
+        // Decoded straight into the line, which keeps its room from line to line;
+        // the usual case, every unit present, in one pass over the bytes.
+        if (const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n)) {
+            line.AppendEncoded(units, n, wide);
+            continue;
+        }
+        // Units stored one byte each are never wide.
+        line.AppendWith(n, !wide, [&](char16_t* arg) {
+            for (uint32_t i = 0; i < n; ++i)
+                arg[i] =
+                    wide ? static_cast<char16_t>(reader.ReadU16BE()) : static_cast<char16_t>(reader.ReadU8());
         });
     }
 }

@@ -25,8 +25,11 @@ bool RecordLine::IsWide(std::u16string_view value) {
 }
 
 uint64_t RecordLine::EncodedArgSize(std::u16string_view value) {
-    uint64_t count = value.size();
-    return (count <= 254 ? 1 : 5) + 1 + count * (IsWide(value) ? 2 : 1);
+    return EncodedArgSize(value.size(), IsWide(value));
+}
+
+uint64_t RecordLine::EncodedArgSize(uint64_t count, bool wide) {
+    return (count <= 254 ? 1 : 5) + 1 + count * (wide ? 2 : 1);
 }
 
 bool RecordLine::Append(std::u16string_view value) {
@@ -35,7 +38,25 @@ bool RecordLine::Append(std::u16string_view value) {
     const size_t start = units_.size();
     ReserveRoom(value.size());
     units_.append(value);
-    return Commit(start);
+    return Commit(start, false);
+}
+
+bool RecordLine::AppendEncoded(const uint8_t* bytes, uint32_t count, bool wide) {
+    const size_t start = units_.size();
+    ReserveRoom(count);
+    units_.resize(start + count);
+    DecodeUnits(bytes, count, wide, units_.data() + start);
+    return Commit(start, !wide);
+}
+
+void RecordLine::DecodeUnits(const uint8_t* bytes, uint32_t count, bool wide, char16_t* out) {
+    if (wide) {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = static_cast<char16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    } else {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = bytes[i];
+    }
 }
 
 void RecordLine::ReserveRoom(uint64_t count) {
@@ -43,8 +64,9 @@ void RecordLine::ReserveRoom(uint64_t count) {
     ReserveAmortised(units_, units_.size() + count);
 }
 
-bool RecordLine::Commit(size_t start) {
-    const uint64_t size = encodedSize_ + EncodedArgSize(std::u16string_view(units_).substr(start));
+bool RecordLine::Commit(size_t start, bool narrow) {
+    const std::u16string_view value = std::u16string_view(units_).substr(start);
+    const uint64_t size = encodedSize_ + EncodedArgSize(value.size(), !narrow && IsWide(value));
     if (size > kMaxEncodedSize) {
         units_.resize(start);
         return false;

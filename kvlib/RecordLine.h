@@ -29,13 +29,19 @@ public:
     // outgrow kMaxEncodedSize.
     bool Append(std::u16string_view value);
     // Appends an argument of count units that fill(char16_t*) writes in place; false as Append.
-    template <typename Fill> bool AppendWith(uint32_t count, Fill&& fill) {
+    // narrow: the caller knows that no unit is above 255, so the units need no scan.
+    template <typename Fill> bool AppendWith(uint32_t count, bool narrow, Fill&& fill) {
         const size_t start = units_.size();
         ReserveRoom(count);
         units_.resize(start + count);
         fill(units_.data() + start);
-        return Commit(start);
+        return Commit(start, narrow);
     }
+    // Appends an argument of count units as a record file stores them: one byte
+    // each, or two (high byte first) when wide; false as Append.
+    bool AppendEncoded(const uint8_t* bytes, uint32_t count, bool wide);
+    // Writes the count units stored at bytes (as AppendEncoded reads them) to out.
+    static void DecodeUnits(const uint8_t* bytes, uint32_t count, bool wide, char16_t* out);
     // Grows the line with empty arguments up to index, then sets argument index.
     bool Set(uint32_t index, std::u16string_view value);
     void Clear();
@@ -43,12 +49,13 @@ public:
     // Whether an argument needs two bytes per unit.
     static bool IsWide(std::u16string_view value);
     static uint64_t EncodedArgSize(std::u16string_view value);
+    static uint64_t EncodedArgSize(uint64_t count, bool wide);
 
 private:
     // Room for one more argument of count units, so that a failed append changes nothing.
     void ReserveRoom(uint64_t count);
     // Keeps the units from start on as a new argument, or drops them when the line would outgrow its limit.
-    bool Commit(size_t start);
+    bool Commit(size_t start, bool narrow);
     uint32_t Start(uint32_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
 
     std::u16string units_;

@@ -72,6 +72,25 @@ bool OleStringReAlloc(OleStr* target, const char16_t* units, uint32_t count) {
     return true;
 }
 
+char16_t* OleStringOverwrite(OleStr* target, uint32_t count) {
+    if (!target || count > kMaxUnits)
+        return nullptr;
+    void* block = *target ? Header(*target) : nullptr;
+    if (!block || malloc_usable_size(block) < BlockSize(count)) {
+        void* fresh = std::malloc(BlockSize(count));
+        if (!fresh)
+            return nullptr;
+        std::free(block);
+        block = fresh;
+    }
+    auto* header = static_cast<uint32_t*>(block);
+    header[0] = count * 2;
+    auto* text = reinterpret_cast<char16_t*>(header + 1);
+    text[count] = 0;
+    *target = text;
+    return text;
+}
+
 void OleStringFree(OleStr s) {
     if (s)
         std::free(Header(s));

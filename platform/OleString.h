@@ -22,5 +22,9 @@ uint32_t OleStringLength(OleStr s);
 std::u16string OleStringRead(const OleStr* s);
 // Stores the text into the caller's variable; a null variable pointer is ignored.
 bool OleStringAssign(OleStr* target, std::u16string_view text);
+// Gives the caller's variable count units to write (their content is left
+// undefined), reusing its block when it is large enough; null (and the
+// variable unchanged) when memory runs out or the variable pointer is null.
+char16_t* OleStringOverwrite(OleStr* target, uint32_t count);
 
 } // namespace platform

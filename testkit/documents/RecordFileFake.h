@@ -26,6 +26,7 @@ public:
     void SerReadClear() override { read_.clear(); }
     int32_t SerLineArgCount() override { return static_cast<int32_t>(line_.size()); }
     void SerLineArgGet(int32_t index, std::u16string& out) override { out = line_.at(index); }
+    std::u16string_view SerLineArgView(int32_t index) override { return line_.at(index); }
     void SerLineArgSet(int32_t index, const std::u16string& value) override;
     void SerLineClear() override { line_.clear(); }
     void SerWriteAddLine() override { write_.push_back(line_); }

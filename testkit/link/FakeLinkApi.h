@@ -101,6 +101,7 @@ public:
     void SerReadClear() override {}
     int32_t SerLineArgCount() override { return 0; }
     void SerLineArgGet(int32_t, std::u16string& out) override { out.clear(); }
+    std::u16string_view SerLineArgView(int32_t) override { return {}; }
     void SerLineArgSet(int32_t, const std::u16string&) override {}
     void SerLineClear() override {}
     void SerWriteAddLine() override {}

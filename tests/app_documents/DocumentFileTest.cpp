@@ -94,9 +94,16 @@ std::vector<Line> Document(Line header, int steps) {
 } // namespace
 
 // The reader shares a repeated record name between lines; each line must still get its own.
+// Units that look like byte-order marks are text like any other.
 TEST_F(DocumentFileTest, ReaderGivesEveryLineItsOwnNameAndFields) {
     const std::vector<Line> lines = {
-        {u"Step", u"1"}, {u"Step", u"2", u"\u20ac wide"}, {u"Other"}, {u"Step"}, {u"", u"x"}, {u"Step", u""},
+        {u"Step", u"1"},
+        {u"Step", u"2", u"\u20ac wide"},
+        {u"Other"},
+        {u"Step"},
+        {u"", u"x"},
+        {u"Step", u""},
+        {u"\uFEFFStep", u"\uFEFFmark", u"\uFFFEswapped"},
     };
     WriteFile(Path("names.kvl"), lines);
     EXPECT_EQ(ReadFile(Path("names.kvl")), lines);

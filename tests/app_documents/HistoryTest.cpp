@@ -349,6 +349,18 @@ TEST_F(HistoryTest, SavedDocumentReopensWithItsRedoTailAndStopPoint) {
     EXPECT_EQ(history.Length(), 0);
 }
 
+// Editors redraw on each notification: the replay of a whole document is one step.
+TEST_F(HistoryTest, OpenReplaysEveryRecordBeforeOneNotification) {
+    files.files["/d/three.kvlight"] = {
+        {u"KVLight", u"3", u"3", u"0", u"2"}, {u"Step", u"a"}, {u"Step", u"b"}, {u"Step", u"c"}};
+    log.clear();
+    ASSERT_TRUE(history.OpenHistory("/d/three.kvlight"));
+    EXPECT_EQ(log, Log({"busy", "Freezing", "ResettingToDefaults", "redo:a", "redo:b", "redo:c",
+                        "UndoStateChanged", "Changed", "UndoStateChanged", "SaveStateChanged",
+                        "FileOpened:/d/three.kvlight", "Unfreezing", "idle"}));
+    EXPECT_EQ(model.applied, std::vector<QString>({"a", "b", "c"}));
+}
+
 TEST_F(HistoryTest, UndoAfterOpenMarksTheDocumentModified) {
     SaveDocumentWithRedoTail();
     ASSERT_TRUE(history.OpenHistory("/d/doc.kvlight"));

@@ -129,6 +129,42 @@ TEST_F(RecordExports, FilesInterchangeWithTheBzip2Program) {
     EXPECT_EQ(ReadList(), (Lines{{std::u16string(1, u'\0')}, {}}));
 }
 
+// The current line is decoded from the loaded body as its arguments are asked
+// for; damaged lines read as a full decode reads them, and the line read stays
+// the current one, editable, after the read list is replaced or cleared.
+TEST_F(RecordExports, CurrentLineReadFromTheBodyOutlivesTheReadList) {
+    WriteAll(dir_.File("raw"),
+             {
+                 0x07, 0x01, 0x01, 0x12, 0x34, 0x01, 0x00, 0x41,       // wide, then narrow
+                 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x00, 0x41, 0x42, // count beyond the line
+                 0x05, 0x02, 0x01, 0x12, 0x34, 0x56,                   // half a wide unit
+                 0x07, 0xFF, 0x00, 0x00, 0x00, 0x10, 0x00, 0x41,       // count at the length limit
+             });
+    const std::string path = dir_.File("raw.bz2");
+    ASSERT_EQ(RunBzip2("-c", dir_.File("raw"), path), 0);
+    const Lines lines = {{u"\u1234", u"A"}, {std::u16string(u"AB\0\0\0\0\0\0", 8)}, {u"\u1234\u5600"}, {u""}};
+    ASSERT_EQ(SerReadLoad(path.c_str()), 0);
+    EXPECT_EQ(ReadList(), lines);
+
+    SerReadLineGet(0);
+    SerReadClear();
+    EXPECT_EQ(CurrentLine(), lines[0]);
+    ASSERT_EQ(SerReadLoad(path.c_str()), 0);
+    SerReadLineGet(1);
+    ASSERT_EQ(SerReadLoad(path.c_str()), 0);
+    EXPECT_EQ(CurrentLine(), lines[1]);
+
+    SerReadLineGet(0);
+    SetArg(2, u"B");
+    EXPECT_EQ(CurrentLine(), (std::vector<std::u16string>{u"\u1234", u"A", u"B"}));
+    SerReadLineGet(0);
+    SerWriteAddLine();
+    const std::string copy = dir_.File("copy.kvl");
+    ASSERT_EQ(SerWriteSave(copy.c_str()), 0);
+    ASSERT_EQ(SerReadLoad(copy.c_str()), 0);
+    EXPECT_EQ(ReadList(), Lines{lines[0]});
+}
+
 TEST_F(RecordExports, DamagedFilesLeaveTheReadListAsItWas) {
     std::string path = dir_.File("doc.kvl");
     AddLines(kDocument);

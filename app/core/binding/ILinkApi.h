@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct KVBitmap;
 
@@ -51,6 +52,9 @@ public:
     virtual void SerReadClear() = 0;
     virtual int32_t SerLineArgCount() = 0;
     virtual void SerLineArgGet(int32_t index, std::u16string& out) = 0;
+    // As SerLineArgGet, but the units where the binding holds them, valid until
+    // its next record-file call: a reader making its own strings copies once.
+    virtual std::u16string_view SerLineArgView(int32_t index) = 0;
     virtual void SerLineArgSet(int32_t index, const std::u16string& value) = 0;
     virtual void SerLineClear() = 0;
     virtual void SerWriteAddLine() = 0;

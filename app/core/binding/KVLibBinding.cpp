@@ -222,10 +222,14 @@ int32_t KVLibBinding::SerLineArgCount() {
 }
 
 void KVLibBinding::SerLineArgGet(int32_t index, std::u16string& out) {
+    out.assign(SerLineArgView(index));
+}
+
+std::u16string_view KVLibBinding::SerLineArgView(int32_t index) {
     // One variable for every argument read: the library refills its block
     // instead of allocating a string per argument of a document.
     KVLIB_FUNCTION(SerLineArgGet)(index, &argument_);
-    out.assign(argument_, platform::OleStringLength(argument_));
+    return {argument_, platform::OleStringLength(argument_)};
 }
 
 void KVLibBinding::SerLineArgSet(int32_t index, const std::u16string& value) {

@@ -72,6 +72,7 @@ public:
     void SerReadClear() override;
     int32_t SerLineArgCount() override;
     void SerLineArgGet(int32_t index, std::u16string& out) override;
+    std::u16string_view SerLineArgView(int32_t index) override;
     void SerLineArgSet(int32_t index, const std::u16string& value) override;
     void SerLineClear() override;
     void SerWriteAddLine() override;

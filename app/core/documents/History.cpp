@@ -235,11 +235,28 @@ bool History::NewHistory() {
 }
 
 void History::Replay(const Document& document) {
-    while (position_ < document.position) {
-        Redo(true);
-        if (position_ == document.stopPoint)
-            SetUndoStopPoint();
+    // The editors redraw on every notification: a document is replayed as one
+    // step, with one notification at its end, however many records it has.
+    const int32_t start = position_;
+    auto notify = [this, start] {
+        if (position_ > start) {
+            emit UndoStateChanged();
+            emit Changed();
+        }
+    };
+    try {
+        while (position_ < document.position) {
+            records_[position_ + 1]->Redo();
+            ++position_;
+            if (position_ == document.stopPoint)
+                SetUndoStopPoint();
+        }
+    } catch (...) {
+        // What was applied is announced before the caller reverts it.
+        notify();
+        throw;
     }
+    notify();
 }
 
 bool History::OpenHistory(QString path) {
@@ -283,15 +300,15 @@ std::optional<History::Document> History::LoadDocument(const QString& path, Busy
     };
 
     QString name;
-    std::optional<QStringList> header = reader.TryReadArray(name);
-    if (!header || header->size() < 4 || name != typeCode_)
+    QStringList fields;
+    if (!reader.TryReadArray(name, fields) || fields.size() < 4 || name != typeCode_)
         return badFormat();
     // Numbers beyond 32 bits are held to its range: a far newer version still
     // reads as newer, and a huge count or position fails the checks below.
-    const int32_t count = NumberReader::ReadInt32((*header)[0]);
-    const int32_t position = NumberReader::ReadInt32((*header)[1]);
-    const int32_t stop = NumberReader::ReadInt32((*header)[2]);
-    const int32_t version = NumberReader::ReadInt32((*header)[3]);
+    const int32_t count = NumberReader::ReadInt32(fields[0]);
+    const int32_t position = NumberReader::ReadInt32(fields[1]);
+    const int32_t stop = NumberReader::ReadInt32(fields[2]);
+    const int32_t version = NumberReader::ReadInt32(fields[3]);
     if (version > versionCode_) {
         LoadFailed(QString::fromLatin1(kNewerVersion), busy);
         return std::nullopt;
@@ -304,8 +321,7 @@ std::optional<History::Document> History::LoadDocument(const QString& path, Busy
     document.records.reserve(static_cast<size_t>(count) + 1);
     document.records.push_back(nullptr);
     for (int32_t i = 1; i <= count; ++i) {
-        std::optional<QStringList> fields = reader.TryReadArray(name);
-        if (!fields)
+        if (!reader.TryReadArray(name, fields))
             return badFormat();
         ChangePtr record =
             name == QLatin1String("Marker") ? std::make_shared<KVDoNothingChange>() : loader_->Load(name);
@@ -315,7 +331,7 @@ std::optional<History::Document> History::LoadDocument(const QString& path, Busy
         }
         bool valid = false;
         try {
-            valid = record->Deserialize(*this, name, *fields);
+            valid = record->Deserialize(*this, name, fields);
         } catch (...) {
             valid = false;
         }

@@ -4,6 +4,26 @@
 
 namespace kvapp {
 
+namespace {
+
+// The units as they are: QString::fromUtf16 would read a leading U+FEFF or
+// U+FFFE as a byte-order mark, dropping it or swapping the whole argument.
+QString ToQString(std::u16string_view units) {
+    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
+// A field of the last line that no record kept is refilled in place; one that a
+// record holds is left to it, and the line gets a string of its own.
+void Refill(QString& field, std::u16string_view units) {
+    const auto size = static_cast<qsizetype>(units.size());
+    if (field.isDetached() && field.capacity() >= size)
+        field.setUnicode(reinterpret_cast<const QChar*>(units.data()), size);
+    else
+        field = ToQString(units);
+}
+
+} // namespace
+
 KVIOReader::KVIOReader(ILinkApi& api) : api_(api) {
     api_.SerReadClear();
 }
@@ -12,34 +32,34 @@ KVIOReader::~KVIOReader() {
     api_.SerReadClear();
 }
 
-std::optional<QStringList> KVIOReader::TryReadArray(QString& name) {
+bool KVIOReader::TryReadArray(QString& name, QStringList& fields) {
     if (!More())
-        return std::nullopt;
+        return false;
     api_.SerReadLineGet(next_);
     int32_t count = api_.SerLineArgCount();
     if (count <= 0)
-        return std::nullopt;
-    api_.SerLineArgGet(0, argument_);
-    if (argument_ != lastNameUnits_ || lastName_.isNull()) {
-        lastName_ = QString::fromStdU16String(argument_);
-        lastNameUnits_ = argument_;
+        return false;
+    const std::u16string_view first = api_.SerLineArgView(0);
+    if (first != lastNameUnits_ || lastName_.isNull()) {
+        lastName_ = ToQString(first);
+        lastNameUnits_ = first;
     }
-    name = lastName_;
-    QStringList fields;
-    fields.reserve(count - 1);
-    for (int32_t i = 1; i < count; ++i) {
-        api_.SerLineArgGet(i, argument_);
-        fields.append(QString::fromStdU16String(argument_));
-    }
+    // A caller passing the same name each line already holds it: no count to move.
+    if (!name.isSharedWith(lastName_))
+        name = lastName_;
+    // A list no one else holds keeps its room for the next line.
+    fields.resize(count - 1);
+    for (int32_t i = 1; i < count; ++i)
+        Refill(fields[i - 1], api_.SerLineArgView(i));
     ++next_;
-    return fields;
+    return true;
 }
 
 QStringList KVIOReader::ReadArray(QString& name) {
     KVDebug::Assert(More());
-    auto fields = TryReadArray(name);
-    KVDebug::Assert(fields.has_value());
-    return std::move(*fields);
+    QStringList fields;
+    KVDebug::Assert(TryReadArray(name, fields));
+    return fields;
 }
 
 int32_t KVIOReader::Load(const QString& path) {
@@ -48,6 +68,8 @@ int32_t KVIOReader::Load(const QString& path) {
     if (code == 0) {
         loaded_ = true;
         next_ = 0;
+        // No one else reads meanwhile: the count holds until the reader ends.
+        lineCount_ = api_.SerReadLineCount();
     }
     return code;
 }
@@ -57,7 +79,7 @@ bool KVIOReader::More() {
 }
 
 int32_t KVIOReader::Remaining() {
-    return loaded_ ? api_.SerReadLineCount() - next_ : 0;
+    return loaded_ ? lineCount_ - next_ : 0;
 }
 
 } // namespace kvapp

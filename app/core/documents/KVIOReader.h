@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kvapp {
 
@@ -23,8 +23,9 @@ public:
     // The next line: its first argument as name, the others as the result.
     // Asserts that a line remains and that it has a name.
     QStringList ReadArray(QString& name);
-    // As ReadArray, but nothing (and no step) when no line remains or the line is empty.
-    std::optional<QStringList> TryReadArray(QString& name);
+    // As ReadArray into fields (whose room is reused), but false (and no step)
+    // when no line remains or the line is empty.
+    bool TryReadArray(QString& name, QStringList& fields);
     // 0 loaded, 1 the file cannot be opened, 2 damaged compression, 3 malformed content.
     int32_t Load(const QString& path);
     bool More();
@@ -35,9 +36,7 @@ private:
     ILinkApi& api_;
     bool loaded_ = false;
     int32_t next_ = 0;
-    // Every argument passes through here; kept, so that a long document does
-    // not allocate a buffer per argument.
-    std::u16string argument_;
+    int32_t lineCount_ = 0;
     // The last record name: documents repeat a few names many times over, and
     // a repeated name shares the QString made the first time.
     std::u16string lastNameUnits_;
