@@ -35,8 +35,10 @@ QApplication& Application() {
     static char* argv[] = {name, nullptr};
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(argc, argv);
-    return application;
+    // Left for the process's end to reclaim: a QApplication destroyed among
+    // the exit handlers crashes in Qt's input-device teardown.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 std::string LibraryFolder() {
