@@ -226,7 +226,8 @@ Paint Measure(Watcher& watcher, const std::string& display, const Program& progr
     const auto started = Clock::now();
     const pid_t child = Spawn(program.path, program.arguments, environment);
     std::optional<Paint> paint = watcher.WaitForFirstPaint(started);
-    // The launcher ends by itself once it has started the main program, which then becomes ours.
+    // A launcher that starts the main program as a second process ends by itself, and the main
+    // program then becomes ours; one that becomes the main program is ended as the child.
     if (paint && paint->windowPid > 0 && paint->windowPid != child) {
         ::waitpid(child, nullptr, 0);
         EndProcess(paint->windowPid);
