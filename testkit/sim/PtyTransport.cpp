@@ -58,14 +58,18 @@ bool PtyTransport::Open() {
 
 void PtyTransport::Close() {
     HangUp();
+    CloseFd(slaveKeeper_);
     CloseFd(hid_);
     CloseFd(wakeRead_);
     CloseFd(wakeWrite_);
 }
 
 void PtyTransport::HangUp() {
+    // The terminal's node goes with the master. The slave side held to the end
+    // keeps its number from being given to another pseudo-terminal (another
+    // test's product, running beside this one) while the library may still
+    // reopen this one's path.
     CloseFd(master_);
-    CloseFd(slaveKeeper_);
 }
 
 void PtyTransport::Wake() {
@@ -76,7 +80,7 @@ void PtyTransport::Wake() {
 }
 
 void PtyTransport::PortClosed() {
-    if (slaveKeeper_ < 0)
+    if (master_ < 0 || slaveKeeper_ < 0)
         return;
     ::tcflush(slaveKeeper_, TCIFLUSH);
     ::ioctl(slaveKeeper_, TIOCNXCL);
