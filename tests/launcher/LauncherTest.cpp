@@ -6,10 +6,10 @@
 #include "testkit/launcher/LauncherFixture.h"
 
 #include "launcher/Launcher.h"
-#include "launcher/ProcessStarter.h"
 #include "launcher/UpdateModule.h"
 #include "launcher/UpdateRun.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/launcher/ProcessStarter.h"
 
 #include <gmock/gmock.h>
 
@@ -106,7 +106,7 @@ public:
     std::function<fs::path()> launcherFolder = [this] { return installation; };
     testkit::ManualClock clock{5000};
     NoSleep sleeper;
-    kvlauncher::ProcessStarter starter;
+    testkit::ProcessStarter starter;
     RecordingUi ui;
     std::ostringstream errors;
     std::string publicKey = SigningKey().PublicKeyHex();

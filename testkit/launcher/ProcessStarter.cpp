@@ -1,8 +1,8 @@
-#include "launcher/ProcessStarter.h"
+#include "testkit/launcher/ProcessStarter.h"
 
 #include "platform/Process.h"
 
-namespace kvlauncher {
+namespace testkit {
 
 bool ProcessStarter::StartProgram(const std::string& path, const std::vector<std::string>& arguments) {
     // The main program outlives the launcher as a rule; letting go of the
@@ -10,4 +10,4 @@ bool ProcessStarter::StartProgram(const std::string& path, const std::vector<std
     return platform::Process::Start(path, arguments).Started();
 }
 
-} // namespace kvlauncher
+} // namespace testkit
