@@ -35,7 +35,7 @@ struct MainWindowRig {
     // registryPath; products must outlive the rig.
     MainWindowRig(const QString& registryPath, const kvapp::KVProductList& products,
                   const QString& commandLine, const Registration& registerEditors)
-        : library(&ui, std::getenv("KVLINK_OUT_DIR")), registry(registryPath.toStdString()),
+        : library(&ui, OutFolder()), registry(registryPath.toStdString()),
           program(ui, library, clock, launcher, registry) {
         parsed = program.startup().ParseCommandLine(commandLine);
         link = std::make_unique<kvapp::KVCommLink>(library, products, program.startup(), clock, sleeper);
@@ -48,6 +48,12 @@ struct MainWindowRig {
     }
     MainWindowRig(const MainWindowRig&) = delete;
     MainWindowRig& operator=(const MainWindowRig&) = delete;
+
+    // The build's output folder, where libKVLib.so lies; without one, the program's own folder.
+    static std::string OutFolder() {
+        const char* folder = std::getenv("KVLINK_OUT_DIR");
+        return folder != nullptr ? folder : "";
+    }
 
     // The editor the window shows, when it is of that kind.
     template <typename Editor> Editor* Shown() const { return dynamic_cast<Editor*>(form->UI()); }

@@ -5,13 +5,10 @@
 // scripts/screenshot-light; the program is written as a document first and
 // opened as the command line would, with no adapter attached.
 
-#include "app/core/base/IProcessLauncher.h"
 #include "app/core/base/SystemRandom.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
-#include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
-#include "app/core/startup/Program.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
@@ -22,9 +19,7 @@
 #include "app/main/Editors.h"
 #include "app/ui/ImageBitmap.h"
 #include "app/ui/ProductEditorFactory.h"
-#include "app/ui/QtUi.h"
 #include "app/ui/main/MainForm.h"
-#include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/EventWait.h"
@@ -38,7 +33,6 @@
 #include <QTabBar>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 using namespace kvapp;
@@ -156,24 +150,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    QtUi ui;
-    // The library lies in the programs' folder, not beside this tool.
-    const char* programs = std::getenv("KVLINK_OUT_DIR");
-    KVLibBinding library(&ui, programs != nullptr ? programs : "");
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
-    testkit::NoLauncher launcher;
-    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
-    Program program(ui, library, clock, launcher, registry);
+    testkit::MainWindowRig rig(QString::fromStdString(platform::RegistryStore::DefaultPath()),
+                               KVProducts::ProductList(), QString(), RegisterEditors);
     const QString document = folder + QStringLiteral("/Station Lights.kvlight");
-    if (!WriteDocument(library, document))
+    if (!WriteDocument(rig.library, document))
         return 1;
 
-    KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
-    ProductEditorFactory editors;
-    RegisterEditors(editors);
-    MainForm form(program, link, editors);
-    ui.SetParent(&form);
+    MainForm& form = *rig.form;
     form.Initialize(document);
     form.resize(1000, 620);
     form.show();

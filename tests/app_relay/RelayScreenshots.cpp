@@ -3,20 +3,14 @@
 // the documentation. Run under Xvfb by scripts/screenshot-relay; the editor
 // shows a document it writes first, with no adapter attached.
 
-#include "app/core/base/IProcessLauncher.h"
-#include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/KVIOWriter.h"
-#include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
-#include "app/core/startup/Program.h"
 #include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
-#include "app/ui/QtUi.h"
 #include "app/ui/controls/TripPointControl.h"
 #include "app/ui/main/CoreEditors.h"
 #include "app/ui/main/MainForm.h"
-#include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/Screenshot.h"
@@ -26,7 +20,6 @@
 #include <QTabBar>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace kvapp;
 
@@ -45,20 +38,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    QtUi ui;
-    // The library lies in the programs' folder, not beside this tool.
-    const char* programs = std::getenv("KVLINK_OUT_DIR");
-    KVLibBinding library(&ui, programs != nullptr ? programs : "");
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
-    testkit::NoLauncher launcher;
-    platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
-    Program program(ui, library, clock, launcher, registry);
+    testkit::MainWindowRig rig(QString::fromStdString(platform::RegistryStore::DefaultPath()),
+                               KVProducts::ProductList(), QString(), [](ProductEditorFactory& editors) {
+                                   RegisterCoreEditors(editors);
+                                   editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+                               });
 
     // Trip point 65 %, a band of 10 %, the relay on at loss of signal.
     const QString document = folder + QStringLiteral("/Tow Hook.relay");
     {
-        KVIOWriter writer(library);
+        KVIOWriter writer(rig.library);
         writer.WriteArray(QStringLiteral("KVRelay"), {"3", "3", "0", "1"});
         writer.WriteArray(QStringLiteral("KVRelayText"), {"0", "Trip Point", "50", "65"});
         writer.WriteArray(QStringLiteral("KVRelayText"), {"0", "Hysteresis", "0", "10"});
@@ -67,12 +56,7 @@ int main(int argc, char** argv) {
             return 1;
     }
 
-    KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
-    ProductEditorFactory editors;
-    RegisterCoreEditors(editors);
-    editors.Register<KVRelayControl>(KVRelayModel::kClassName);
-    MainForm form(program, link, editors);
-    ui.SetParent(&form);
+    MainForm& form = *rig.form;
     form.Initialize(document);
     form.show();
     auto* relay = dynamic_cast<KVRelayControl*>(form.UI());
