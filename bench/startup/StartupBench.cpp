@@ -1,11 +1,13 @@
 // Start to first paint, seen from outside the programs: a private Xvfb, and
 // this program as an X client that puts a damage monitor on every top-level
 // window as it is created; the first damage report is the first paint. Each
-// start gets fresh settings, data, cache and runtime folders. Three programs,
+// start gets fresh settings, data, cache and runtime folders. Four programs,
 // alternated in rounds after a warm-up round (the order rotates each round):
 //   - a minimal Qt Widgets main window of KVLink.bin's size, built with the same flags;
+//   - the same window with KVLink.bin's menu bar and nothing else (a reference without
+//     a goal: the first text and the menu bar, which any window with menus pays);
 //   - KVLink.bin, the main program, started directly;
-//   - KVLink, the launcher, with no update pending, which starts KVLink.bin.
+//   - KVLink, the launcher, with no update pending, which becomes KVLink.bin.
 // Paired ratios (within a round) are reported as medians, against the goals:
 // KVLink.bin <= 1.25 x the minimal window, KVLink <= 1.05 x KVLink.bin.
 // Usage: bench_startup [rounds]   (default 31: single starts vary by a tenth and more)
@@ -260,28 +262,28 @@ int main(int argc, char** argv) {
         Program bin{"KVLink.bin", out + "/KVLink.bin", {}};
         Program launcher{"KVLink (no update pending)", out + "/KVLink", {}};
 
-        // Warm-up: fills the page cache, and tells the window size the yardstick must have.
+        // Warm-up: fills the page cache, and tells the window size the yardsticks must have.
         Paint first = Measure(watcher, server.Display(), bin);
-        Program minimal{"minimal Qt Widgets window",
-                        MINIMAL_WINDOW,
-                        {std::to_string(first.width), std::to_string(first.height)}};
-        Measure(watcher, server.Display(), minimal);
-        Measure(watcher, server.Display(), launcher);
+        const std::string width = std::to_string(first.width), height = std::to_string(first.height);
+        Program minimal{"minimal Qt Widgets window", MINIMAL_WINDOW, {width, height}};
+        Program menus{"the same with KVLink.bin's menu bar", MINIMAL_WINDOW, {width, height, "menus"}};
 
-        std::vector<Program*> order = {&minimal, &bin, &launcher};
-        std::vector<double> minimalTimes, binTimes, launcherTimes, binRatios, launcherRatios;
+        enum Slot { kMinimal, kMenus, kBin, kLauncher, kSlots };
+        const std::vector<Program*> order = {&minimal, &menus, &bin, &launcher};
+        for (size_t i = 1; i < order.size(); ++i)
+            Measure(watcher, server.Display(), *order[i]);
+        std::vector<double> times[kSlots], menusRatios, binRatios, launcherRatios;
         for (int round = 0; round < rounds; ++round) {
-            double times[3] = {};
+            double t[kSlots] = {};
             for (size_t i = 0; i < order.size(); ++i) {
-                Program* program = order[(i + round) % order.size()];
-                size_t slot = program == &minimal ? 0 : program == &bin ? 1 : 2;
-                times[slot] = Measure(watcher, server.Display(), *program).seconds;
+                const size_t slot = (i + round) % order.size();
+                t[slot] = Measure(watcher, server.Display(), *order[slot]).seconds;
             }
-            minimalTimes.push_back(times[0]);
-            binTimes.push_back(times[1]);
-            launcherTimes.push_back(times[2]);
-            binRatios.push_back(times[1] / times[0]);
-            launcherRatios.push_back(times[2] / times[1]);
+            for (size_t slot = 0; slot < kSlots; ++slot)
+                times[slot].push_back(t[slot]);
+            menusRatios.push_back(t[kMenus] / t[kMinimal]);
+            binRatios.push_back(t[kBin] / t[kMinimal]);
+            launcherRatios.push_back(t[kLauncher] / t[kBin]);
         }
         const double binRatio = Median(binRatios);
         const double launcherRatio = Median(launcherRatios);
@@ -290,11 +292,15 @@ int main(int argc, char** argv) {
             "each start, medians:\n",
             rounds);
         std::printf("  %-44s %7.1f ms  (an empty QMainWindow of %ux%u, same build flags)\n",
-                    minimal.label.c_str(), 1000 * Median(minimalTimes), first.width, first.height);
+                    minimal.label.c_str(), 1000 * Median(times[kMinimal]), first.width, first.height);
+        std::printf("  %-44s %7.1f ms  (its four menus and their items, nothing else)\n", menus.label.c_str(),
+                    1000 * Median(times[kMenus]));
         std::printf("  %-44s %7.1f ms  (the main program started directly)\n", bin.label.c_str(),
-                    1000 * Median(binTimes));
-        std::printf("  %-44s %7.1f ms  (the launcher, which starts KVLink.bin)\n", launcher.label.c_str(),
-                    1000 * Median(launcherTimes));
+                    1000 * Median(times[kBin]));
+        std::printf("  %-44s %7.1f ms  (the launcher, which becomes KVLink.bin)\n", launcher.label.c_str(),
+                    1000 * Median(times[kLauncher]));
+        // No goal: what Qt's first text and a menu bar cost any window, the floor under KVLink.bin's figure.
+        std::printf("  menu bar only / minimal window  %.2fx  (reference, no goal)\n", Median(menusRatios));
         std::printf("  KVLink.bin / minimal window  %.2fx  (goal <= 1.25x) %s\n", binRatio,
                     binRatio <= 1.25 ? "met" : "MISSED");
         std::printf("  KVLink / KVLink.bin          %.2fx  (goal <= 1.05x) %s\n", launcherRatio,
