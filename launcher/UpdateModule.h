@@ -2,8 +2,8 @@
 // The launcher's way to the update module: loaded from the launcher's own
 // folder the first time an update must run or an error be shown, so that a
 // start with nothing pending loads neither Qt nor the patcher and its HTTP
-// stack. Without the module an update fails and an error goes to the error
-// stream.
+// stack. Without the module an update fails before anything is replaced (the
+// program then starts as it is) and the reason goes to the error stream.
 
 #include "launcher/ILauncherUi.h"
 #include "launcher/IUpdateRunner.h"

@@ -362,9 +362,10 @@ TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
 }
 
 // The built program's way to its update module. Without the module beside the launcher a pending
-// update cannot run: it fails (the request stays, nothing starts) and says why, and a start failure
-// that cannot be shown in a box still reaches the error stream.
-TEST_F(LauncherTest, MissingUpdateModuleFailsTheUpdateAndReportsInText) {
+// update cannot run: it fails before anything was replaced, so the request stays and the program
+// starts as it is, the reason goes to the error stream, and so does a start failure that cannot be
+// shown in a box.
+TEST_F(LauncherTest, MissingUpdateModuleLeavesTheUpdatePendingAndStartsTheProgramAsItIs) {
     Install(kOldRelease);
     SetUpdateValue(Dword(1));
     kvlauncher::UpdateModule module([this] { return installation; }, "KVLink", errors);
@@ -379,7 +380,9 @@ TEST_F(LauncherTest, MissingUpdateModuleFailsTheUpdateAndReportsInText) {
     const char* argv[] = {"KVLink"};
     EXPECT_EQ(launcher.LauncherMain(1, argv), 0);
     EXPECT_THAT(errors.str(), HasSubstr("Cannot load libKVLinkUpdate.so"));
-    EXPECT_FALSE(StandInRan());
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->version, "v1");
     EXPECT_EQ(UpdateValue(), Dword(1));
 
     errors.str("");
