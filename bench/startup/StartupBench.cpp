@@ -12,6 +12,8 @@
 // KVLink.bin <= 1.25 x the minimal window, KVLink <= 1.05 x KVLink.bin.
 // Usage: bench_startup [rounds]   (default 31: single starts vary by a tenth and more)
 
+#include "bench/PairedRuns.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -37,6 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::PairedRuns;
 using Clock = std::chrono::steady_clock;
 constexpr auto kPaintDeadline = std::chrono::seconds(30);
 
@@ -243,12 +246,6 @@ Paint Measure(Watcher& watcher, const std::string& display, const Program& progr
     return *paint;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -285,22 +282,24 @@ int main(int argc, char** argv) {
             binRatios.push_back(t[kBin] / t[kMinimal]);
             launcherRatios.push_back(t[kLauncher] / t[kBin]);
         }
-        const double binRatio = Median(binRatios);
-        const double launcherRatio = Median(launcherRatios);
+        const double binRatio = PairedRuns::Median(binRatios);
+        const double launcherRatio = PairedRuns::Median(launcherRatios);
         std::printf(
             "Start to first paint under Xvfb, %d rounds after a warm-up, fresh settings and runtime folders "
             "each start, medians:\n",
             rounds);
         std::printf("  %-44s %7.1f ms  (an empty QMainWindow of %ux%u, same build flags)\n",
-                    minimal.label.c_str(), 1000 * Median(times[kMinimal]), first.width, first.height);
+                    minimal.label.c_str(), 1000 * PairedRuns::Median(times[kMinimal]), first.width,
+                    first.height);
         std::printf("  %-44s %7.1f ms  (its four menus and their items, nothing else)\n", menus.label.c_str(),
-                    1000 * Median(times[kMenus]));
+                    1000 * PairedRuns::Median(times[kMenus]));
         std::printf("  %-44s %7.1f ms  (the main program started directly)\n", bin.label.c_str(),
-                    1000 * Median(times[kBin]));
+                    1000 * PairedRuns::Median(times[kBin]));
         std::printf("  %-44s %7.1f ms  (the launcher, which becomes KVLink.bin)\n", launcher.label.c_str(),
-                    1000 * Median(times[kLauncher]));
+                    1000 * PairedRuns::Median(times[kLauncher]));
         // No goal: what Qt's first text and a menu bar cost any window, the floor under KVLink.bin's figure.
-        std::printf("  menu bar only / minimal window  %.2fx  (reference, no goal)\n", Median(menusRatios));
+        std::printf("  menu bar only / minimal window  %.2fx  (reference, no goal)\n",
+                    PairedRuns::Median(menusRatios));
         std::printf("  KVLink.bin / minimal window  %.2fx  (goal <= 1.25x) %s\n", binRatio,
                     binRatio <= 1.25 ? "met" : "MISSED");
         std::printf("  KVLink / KVLink.bin          %.2fx  (goal <= 1.05x) %s\n", launcherRatio,

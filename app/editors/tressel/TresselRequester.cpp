@@ -5,14 +5,9 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 #include "app/editors/tressel/TresselChannels.h"
+#include "app/editors/tressel/TresselModel.h"
 
 namespace kvapp {
-
-namespace {
-
-const QString kClassName = QStringLiteral("KVLink.TresselControl");
-
-} // namespace
 
 void TresselRequester::ShowError(const QString& text) {
     ui_.SetBusyCursor(false);
@@ -24,7 +19,7 @@ bool TresselRequester::ConnectToController() {
         ShowError(QStringLiteral("No ") + QStringLiteral("KVLink") + QStringLiteral(" is connected."));
         return false;
     }
-    if (link_.Connect(kClassName, false))
+    if (link_.Connect(TresselModel::kClassName, false))
         return true;
     // Another product answered: it would otherwise stay held with hellos.
     link_.DisconnectAndBlock(false);
