@@ -52,10 +52,14 @@ struct RequestBlock {
     uint8_t* buffer152 = nullptr;
 };
 
-struct BulkTransferState {
+// One request kept in flight on a pipe or the control endpoint.
+struct TransferState {
     bool inFlight = false;
     std::atomic<bool> completed{false}; // set by the completion routine
-    size_t bytesAsked = 0;              // the length of the transfer in flight
+};
+
+struct BulkTransferState : TransferState {
+    size_t bytesAsked = 0; // the length of the transfer in flight
 };
 
 // The adapter's CDC line coding as last read; invalid until read again.
@@ -81,11 +85,6 @@ enum class LineControlStep {
 struct LineControlState {
     LineControlStep step = LineControlStep::Idle;
     kfw::RequestPtr request;
-};
-
-struct ControlTransferState {
-    bool inFlight = false;
-    std::atomic<bool> completed{false}; // set by the completion routine
 };
 
 struct SerialTimeouts {
@@ -144,7 +143,7 @@ struct SerialPort {
     // Touched only by the pump thread.
     LineCoding lineCoding;
     LineControlState lineControl;
-    ControlTransferState controlTransfer;
+    TransferState controlTransfer;
 
     SerialRing receiveRing;
     CurrentRead currentRead;

@@ -22,26 +22,6 @@ void PauseBeforeRetry(SerialPort& port) {
     port.pumpMailbox.requestEvent->Wait(kRetryPauseMs);
 }
 
-// A transfer in flight that has not completed keeps its direction busy; a stop cancels it.
-bool AwaitingCompletion(RequestBlock& block, BulkTransferState& state, bool stopping) {
-    if (!state.inFlight || state.completed.load(std::memory_order_acquire))
-        return false;
-    if (stopping)
-        block.request->CancelSentRequest();
-    return true;
-}
-
-// Sends a formatted transfer; one that cannot be sent is tried again on a later pass.
-bool SendTransfer(UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
-    state.completed.store(false, std::memory_order_relaxed);
-    if (pipe.Send(*block.request)) {
-        state.inFlight = true;
-        return true;
-    }
-    block.request->Reuse();
-    return false;
-}
-
 } // namespace
 
 uint32_t SendMailboxCommand(PumpMailbox& mailbox, uint32_t command, void* data) {
@@ -136,8 +116,7 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
             port.receiveRing.Put(block.buffer512, count);
             port.portWakeEvent->Set();
         }
-        block.request->Reuse();
-        state.inFlight = false;
+        EndTransfer(block, state);
     }
     if (stopping)
         return false;
@@ -166,8 +145,7 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
             port.transmitRing.Advance(std::min<size_t>(block.request->Information(), state.bytesAsked));
             port.portWakeEvent->Set();
         }
-        block.request->Reuse();
-        state.inFlight = false;
+        EndTransfer(block, state);
     }
     if (stopping)
         return false;
