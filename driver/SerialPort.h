@@ -44,6 +44,10 @@ struct PumpMailbox {
     std::unique_ptr<kfw::Event> doneEvent;
 };
 
+// Each request block's transfer buffer: the most one bulk transfer moves, so
+// bulk packets larger than this are used at this size.
+constexpr uint32_t kTransferBufferSize = 512;
+
 struct RequestBlock {
     kfw::RequestPtr request;
     std::vector<uint8_t>* memory512 = nullptr;

@@ -11,9 +11,8 @@ namespace {
 
 constexpr uint64_t kPumpWaitMs = 5000;
 constexpr uint64_t kRetryPauseMs = 100;
-// Room for one more full packet is kept in the receive ring.
-constexpr uint64_t kBulkBufferSize = 512;
-constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kBulkBufferSize;
+// Room for one more full transfer is kept in the receive ring.
+constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kTransferBufferSize;
 
 // A failed transfer is tried again after a pause, so a failing device does not
 // keep the pump spinning. A command cuts the pause short: a stop must not wait
@@ -124,7 +123,8 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
     if (used > kReceiveRoomThreshold || used >= port.effectiveReceiveSize.load())
         return false;
     UsbPipe* pipe = port.pumpUsb.bulkInPipe;
-    state.bytesAsked = std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kBulkBufferSize);
+    // Preparing the hardware already clamps the packet size; this only guards the buffer.
+    state.bytesAsked = std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kTransferBufferSize);
     if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, state.bytesAsked)))
         return false;
     return SendTransfer(*pipe, block, state);
@@ -152,7 +152,7 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
     const uint64_t used = port.transmitRing.Used();
     if (used == 0)
         return false;
-    const size_t count = std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kBulkBufferSize});
+    const size_t count = std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kTransferBufferSize});
     port.transmitRing.Peek(block.buffer512, count);
     state.bytesAsked = count;
     UsbPipe* pipe = port.pumpUsb.bulkOutPipe;
