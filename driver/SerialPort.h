@@ -194,6 +194,11 @@ bool CompleteWaitMask(SerialPort& port, uint32_t mask, bool closing);
 void SyncInQueueSize(SerialPort& port);
 void SyncOutQueueSize(SerialPort& port);
 kfw::NTSTATUS SumPendingLengths(kfw::Queue& queue, uint64_t* total);
+// The largest time-out a program can set; it also caps a computed total.
+constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
+// When a read or write of `length` bytes taken at `now` runs out of time:
+// multiplier x length + constant, in 64 bits so that it cannot overflow.
+uint64_t TotalDeadline(uint32_t multiplier, uint32_t constant, size_t length, uint64_t now);
 // How a current read or write ends on this pass: all done, past its deadline,
 // cancelled or closing, in that order; STATUS_PENDING while it keeps waiting.
 kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const kfw::Request& request,
