@@ -11,7 +11,6 @@ using namespace kfw;
 
 namespace {
 
-constexpr uint32_t kMaxBulkPacket = 512;
 constexpr uint32_t kSmallestBulkPacket = 8;
 
 DEVICE_CONTEXT& ContextOf(Device& device) {
@@ -156,7 +155,7 @@ NTSTATUS EvtDevicePrepareHardware(Device& device) {
         const UsbPipeInformation& info = pipe->Information();
         if (info.pipeType != UsbPipeType::Bulk || info.settingIndex != 0)
             continue;
-        const uint32_t size = std::min(info.maximumPacketSize, kMaxBulkPacket);
+        const uint32_t size = std::min(info.maximumPacketSize, kTransferBufferSize);
         if (size < kSmallestBulkPacket)
             continue;
         if (info.IsIn()) {

@@ -1,5 +1,6 @@
 #include "driver/SerialControl.h"
 #include "driver/SerialPort.h"
+#include "driver/TransferSteps.h"
 
 #include <cstring>
 
@@ -177,20 +178,17 @@ NTSTATUS SetLineCoding(SerialPort& port, bool stopping) {
 }
 
 NTSTATUS SendControlTransfer(SerialPort& port, UsbSetupPacket setup, bool stopping) {
-    ControlTransferState& transfer = port.controlTransfer;
-    Request& request = *port.controlBlock.request;
-    if (transfer.inFlight) {
-        if (transfer.completed.load(std::memory_order_acquire)) {
-            const NTSTATUS result = !NT_SUCCESS(request.Status()) ? request.Status()
-                                    : request.usbdStatus != 0     ? STATUS_UNSUCCESSFUL
-                                                                  : request.Status();
-            request.Reuse();
-            transfer.inFlight = false;
-            return result;
-        }
-        if (stopping)
-            request.CancelSentRequest();
+    TransferState& transfer = port.controlTransfer;
+    RequestBlock& block = port.controlBlock;
+    Request& request = *block.request;
+    if (AwaitingCompletion(block, transfer, stopping))
         return STATUS_PENDING;
+    if (transfer.inFlight) {
+        // A failed USB status under a successful request still fails the transfer.
+        const NTSTATUS result =
+            TransferFailed(request) && NT_SUCCESS(request.Status()) ? STATUS_UNSUCCESSFUL : request.Status();
+        EndTransfer(block, transfer);
+        return result;
     }
 
     UsbTargetDevice* usbDevice = port.pumpUsb.usbDevice;
@@ -199,16 +197,14 @@ NTSTATUS SendControlTransfer(SerialPort& port, UsbSetupPacket setup, bool stoppi
         return STATUS_UNSUCCESSFUL;
     if ((setup.requestType & kRecipientMask) == kRecipientInterface)
         setup.index = communication->InterfaceNumber();
-    uint8_t* buffer = port.controlBlock.buffer512;
+    uint8_t* buffer = block.buffer512;
     if (setup.IsIn())
         std::memset(buffer, 0, setup.length);
-    transfer.completed.store(false, std::memory_order_relaxed);
-    if (!NT_SUCCESS(usbDevice->FormatControlTransfer(request, setup, buffer)) || !usbDevice->Send(request)) {
+    if (!NT_SUCCESS(usbDevice->FormatControlTransfer(request, setup, buffer))) {
         request.Reuse();
         return STATUS_UNSUCCESSFUL;
     }
-    transfer.inFlight = true;
-    return STATUS_PENDING;
+    return SendTransfer(*usbDevice, block, transfer) ? STATUS_PENDING : STATUS_UNSUCCESSFUL;
 }
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "driver/SerialPort.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 using namespace kfw;
@@ -18,6 +20,11 @@ void SyncOutQueueSize(SerialPort& port) {
     port.effectiveTransmitSize = port.requestedTransmitSize;
     port.pumpWakeEvent->Set();
     port.portWakeEvent->Set();
+}
+
+uint64_t TotalDeadline(uint32_t multiplier, uint32_t constant, size_t length, uint64_t now) {
+    const uint64_t units = std::min<uint64_t>(length, kMaxTimeout);
+    return now + std::min<uint64_t>(uint64_t{multiplier} * units + constant, kMaxTimeout);
 }
 
 NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const Request& request,

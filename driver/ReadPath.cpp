@@ -10,19 +10,16 @@ using namespace kfw;
 
 namespace {
 
-constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
-
-// The serial total time-out of a read, in 64 bits so that multiplier x length
-// + constant cannot overflow.
+// The serial total time-out of a read, with the two settings that mean
+// something else: none at all, or the constant alone.
 uint64_t ReadTotalDeadline(const SerialTimeouts& t, size_t length, uint64_t now) {
-    const uint64_t multiplier = t.readTotalTimeoutMultiplier;
-    const uint64_t constant = t.readTotalTimeoutConstant;
+    const uint32_t multiplier = t.readTotalTimeoutMultiplier;
+    const uint32_t constant = t.readTotalTimeoutConstant;
     if (multiplier == 0 && constant == 0)
         return t.readIntervalTimeout == kMaxTimeout ? now : kNoDeadline;
     if (multiplier == kMaxTimeout && constant >= 1 && constant <= kMaxTimeout - 1)
         return now + constant;
-    const uint64_t units = std::min<uint64_t>(length, kMaxTimeout);
-    return now + std::min<uint64_t>(multiplier * units + constant, kMaxTimeout);
+    return TotalDeadline(multiplier, constant, length, now);
 }
 
 void TakeNextRead(SerialPort& port, RequestPtr request) {

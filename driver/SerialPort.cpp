@@ -34,7 +34,7 @@ NTSTATUS CreateDispatchQueue(Device& device, SerialPort& port, bool isDefault, R
 
 NTSTATUS CreateRequestBlock(Device& device, RequestBlock& block) {
     block.request = std::make_shared<Request>(device.GetDispatcher(), RequestType::Internal);
-    NTSTATUS status = device.CreateMemory(512, &block.memory512);
+    NTSTATUS status = device.CreateMemory(kTransferBufferSize, &block.memory512);
     if (NT_SUCCESS(status))
         status = device.CreateMemory(152, &block.memory152);
     if (!NT_SUCCESS(status))

@@ -44,6 +44,10 @@ struct PumpMailbox {
     std::unique_ptr<kfw::Event> doneEvent;
 };
 
+// Each request block's transfer buffer: the most one bulk transfer moves, so
+// bulk packets larger than this are used at this size.
+constexpr uint32_t kTransferBufferSize = 512;
+
 struct RequestBlock {
     kfw::RequestPtr request;
     std::vector<uint8_t>* memory512 = nullptr;
@@ -52,10 +56,14 @@ struct RequestBlock {
     uint8_t* buffer152 = nullptr;
 };
 
-struct BulkTransferState {
+// One request kept in flight on a pipe or the control endpoint.
+struct TransferState {
     bool inFlight = false;
     std::atomic<bool> completed{false}; // set by the completion routine
-    size_t bytesAsked = 0;              // the length of the transfer in flight
+};
+
+struct BulkTransferState : TransferState {
+    size_t bytesAsked = 0; // the length of the transfer in flight
 };
 
 // The adapter's CDC line coding as last read; invalid until read again.
@@ -81,11 +89,6 @@ enum class LineControlStep {
 struct LineControlState {
     LineControlStep step = LineControlStep::Idle;
     kfw::RequestPtr request;
-};
-
-struct ControlTransferState {
-    bool inFlight = false;
-    std::atomic<bool> completed{false}; // set by the completion routine
 };
 
 struct SerialTimeouts {
@@ -144,7 +147,7 @@ struct SerialPort {
     // Touched only by the pump thread.
     LineCoding lineCoding;
     LineControlState lineControl;
-    ControlTransferState controlTransfer;
+    TransferState controlTransfer;
 
     SerialRing receiveRing;
     CurrentRead currentRead;
@@ -191,6 +194,11 @@ bool CompleteWaitMask(SerialPort& port, uint32_t mask, bool closing);
 void SyncInQueueSize(SerialPort& port);
 void SyncOutQueueSize(SerialPort& port);
 kfw::NTSTATUS SumPendingLengths(kfw::Queue& queue, uint64_t* total);
+// The largest time-out a program can set; it also caps a computed total.
+constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
+// When a read or write of `length` bytes taken at `now` runs out of time:
+// multiplier x length + constant, in 64 bits so that it cannot overflow.
+uint64_t TotalDeadline(uint32_t multiplier, uint32_t constant, size_t length, uint64_t now);
 // How a current read or write ends on this pass: all done, past its deadline,
 // cancelled or closing, in that order; STATUS_PENDING while it keeps waiting.
 kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const kfw::Request& request,

@@ -11,35 +11,14 @@ namespace {
 
 constexpr uint64_t kPumpWaitMs = 5000;
 constexpr uint64_t kRetryPauseMs = 100;
-// Room for one more full packet is kept in the receive ring.
-constexpr uint64_t kBulkBufferSize = 512;
-constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kBulkBufferSize;
+// Room for one more full transfer is kept in the receive ring.
+constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kTransferBufferSize;
 
 // A failed transfer is tried again after a pause, so a failing device does not
 // keep the pump spinning. A command cuts the pause short: a stop must not wait
 // for a device that keeps failing.
 void PauseBeforeRetry(SerialPort& port) {
     port.pumpMailbox.requestEvent->Wait(kRetryPauseMs);
-}
-
-// A transfer in flight that has not completed keeps its direction busy; a stop cancels it.
-bool AwaitingCompletion(RequestBlock& block, BulkTransferState& state, bool stopping) {
-    if (!state.inFlight || state.completed.load(std::memory_order_acquire))
-        return false;
-    if (stopping)
-        block.request->CancelSentRequest();
-    return true;
-}
-
-// Sends a formatted transfer; one that cannot be sent is tried again on a later pass.
-bool SendTransfer(UsbPipe& pipe, RequestBlock& block, BulkTransferState& state) {
-    state.completed.store(false, std::memory_order_relaxed);
-    if (pipe.Send(*block.request)) {
-        state.inFlight = true;
-        return true;
-    }
-    block.request->Reuse();
-    return false;
 }
 
 } // namespace
@@ -136,8 +115,7 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
             port.receiveRing.Put(block.buffer512, count);
             port.portWakeEvent->Set();
         }
-        block.request->Reuse();
-        state.inFlight = false;
+        EndTransfer(block, state);
     }
     if (stopping)
         return false;
@@ -145,7 +123,8 @@ bool PumpBulkIn(SerialPort& port, bool stopping) {
     if (used > kReceiveRoomThreshold || used >= port.effectiveReceiveSize.load())
         return false;
     UsbPipe* pipe = port.pumpUsb.bulkInPipe;
-    state.bytesAsked = std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kBulkBufferSize);
+    // Preparing the hardware already clamps the packet size; this only guards the buffer.
+    state.bytesAsked = std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kTransferBufferSize);
     if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, state.bytesAsked)))
         return false;
     return SendTransfer(*pipe, block, state);
@@ -166,15 +145,14 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
             port.transmitRing.Advance(std::min<size_t>(block.request->Information(), state.bytesAsked));
             port.portWakeEvent->Set();
         }
-        block.request->Reuse();
-        state.inFlight = false;
+        EndTransfer(block, state);
     }
     if (stopping)
         return false;
     const uint64_t used = port.transmitRing.Used();
     if (used == 0)
         return false;
-    const size_t count = std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kBulkBufferSize});
+    const size_t count = std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kTransferBufferSize});
     port.transmitRing.Peek(block.buffer512, count);
     state.bytesAsked = count;
     UsbPipe* pipe = port.pumpUsb.bulkOutPipe;

@@ -8,14 +8,11 @@ using namespace kfw;
 
 namespace {
 
-constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
-
+// A write with neither the multiplier nor the constant set waits without end.
 uint64_t WriteDeadline(const SerialTimeouts& t, size_t length, uint64_t now) {
     if (t.writeTotalTimeoutMultiplier == 0 && t.writeTotalTimeoutConstant == 0)
         return kNoDeadline;
-    const uint64_t units = std::min<uint64_t>(length, kMaxTimeout);
-    const uint64_t total = uint64_t{t.writeTotalTimeoutMultiplier} * units + t.writeTotalTimeoutConstant;
-    return now + std::min<uint64_t>(total, kMaxTimeout);
+    return TotalDeadline(t.writeTotalTimeoutMultiplier, t.writeTotalTimeoutConstant, length, now);
 }
 
 void TakeNextWrite(SerialPort& port, RequestPtr request) {

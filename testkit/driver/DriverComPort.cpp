@@ -12,12 +12,6 @@ using namespace kfw;
 
 namespace {
 
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> bytes(words.size() * sizeof(uint32_t));
-    std::memcpy(bytes.data(), std::data(words), bytes.size());
-    return bytes;
-}
-
 // Handshake flags that KVLib clears when it sets the line up: DSR
 // sensitivity, XON/XOFF either way and null stripping.
 constexpr uint32_t SERIAL_DSR_SENSITIVITY = 0x40;

@@ -15,6 +15,7 @@ constexpr uint8_t kSetLineCoding = 0x20;
 constexpr uint8_t kGetLineCodingType = 0xA1;
 constexpr uint8_t kGetLineCoding = 0x21;
 constexpr uint8_t kSetControlLineState = 0x22;
+constexpr uint16_t kLineCodingLength = 7;
 constexpr size_t kOverreport = 64;
 
 bool IsIn(uint8_t endpoint) {
@@ -124,6 +125,16 @@ size_t SimulatedCdcDevice::FaultsLeft() const {
 std::array<uint8_t, 7> SimulatedCdcDevice::LineCoding() const {
     std::lock_guard lock(mutex_);
     return lineCoding_;
+}
+
+ControlRecord SimulatedCdcDevice::GetLineCodingRecord(std::vector<uint8_t> coding) {
+    return {kGetLineCodingType,      kGetLineCoding,    0,
+            kCommunicationInterface, kLineCodingLength, std::move(coding)};
+}
+
+ControlRecord SimulatedCdcDevice::SetLineCodingRecord(std::vector<uint8_t> coding) {
+    return {kSetLineCodingType,      kSetLineCoding,    0,
+            kCommunicationInterface, kLineCodingLength, std::move(coding)};
 }
 
 std::vector<ControlRecord> SimulatedCdcDevice::ControlLog() const {

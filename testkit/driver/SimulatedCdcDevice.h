@@ -82,6 +82,9 @@ public:
 
     // The 7-byte CDC line coding: rate little-endian, stop bits, parity, data bits.
     std::array<uint8_t, 7> LineCoding() const;
+    // How the log shows a line-coding get or set to the communication interface that moved `coding`.
+    static ControlRecord GetLineCodingRecord(std::vector<uint8_t> coding);
+    static ControlRecord SetLineCodingRecord(std::vector<uint8_t> coding);
     std::vector<ControlRecord> ControlLog() const;
     void ClearControlLog();
 

@@ -6,10 +6,19 @@
 #include "driver/kfw/Device.h"
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 namespace testkit {
+
+// A control request's input made of 32-bit values, in the machine's byte order.
+inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> bytes(words.size() * sizeof(uint32_t));
+    std::memcpy(bytes.data(), std::data(words), bytes.size());
+    return bytes;
+}
 
 class SimulatedHandle {
 public:

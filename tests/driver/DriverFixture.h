@@ -29,11 +29,7 @@ inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
     return bytes;
 }
 
-inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> bytes(words.size() * 4);
-    std::memcpy(bytes.data(), std::data(words), bytes.size());
-    return bytes;
-}
+using testkit::Words;
 
 inline uint32_t FirstWord(const Request& request) {
     uint32_t word = 0;

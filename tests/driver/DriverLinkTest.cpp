@@ -177,8 +177,8 @@ TEST_F(DriverLink, TheConfigurationSetsTheAdapterTo19200Baud8N2) {
     const Bytes at9600 = {0x80, 0x25, 0, 0, 0, 0, 8};
     const Bytes at19200 = {0x00, 0x4B, 0, 0, 0, 0, 8};
     const Bytes at19200With2StopBits = {0x00, 0x4B, 0, 0, 2, 0, 8};
-    auto get = [](Bytes coding) { return ControlRecord{0xA1, 0x21, 0, 1, 7, std::move(coding)}; };
-    auto set = [](Bytes coding) { return ControlRecord{0x21, 0x20, 0, 1, 7, std::move(coding)}; };
+    const auto get = &testkit::SimulatedCdcDevice::GetLineCodingRecord;
+    const auto set = &testkit::SimulatedCdcDevice::SetLineCodingRecord;
     // Every set asks the adapter first, since the last set left the cache invalid.
     EXPECT_EQ(usb.ControlLog(),
               (std::vector<ControlRecord>{get(at9600), set(at19200),                  // baud rate

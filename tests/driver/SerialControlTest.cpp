@@ -29,15 +29,8 @@ protected:
     }
 };
 
-const ControlRecord kGetLineCoding{0xA1, 0x21, 0, 1, 7, {}};
-ControlRecord SetLineCodingRecord(Bytes coding) {
-    return {0x21, 0x20, 0, 1, 7, std::move(coding)};
-}
-ControlRecord GetLineCodingRecord(Bytes coding) {
-    ControlRecord record = kGetLineCoding;
-    record.data = std::move(coding);
-    return record;
-}
+constexpr auto GetLineCodingRecord = &testkit::SimulatedCdcDevice::GetLineCodingRecord;
+constexpr auto SetLineCodingRecord = &testkit::SimulatedCdcDevice::SetLineCodingRecord;
 
 TEST_F(SerialControlTest, AnswersEveryRequestOfItsTable) {
     struct Case {
