@@ -1,6 +1,9 @@
 #include "testkit/sim/EepromHandler.h"
 
+#include "testkit/sim/AppendHex.h"
+
 #include <algorithm>
+#include <span>
 
 namespace testkit {
 namespace {
@@ -10,12 +13,6 @@ constexpr uint8_t kReadReply = 0x50;
 constexpr uint8_t kWrite = 0xD1;
 constexpr uint8_t kWriteReply = 0x51;
 constexpr size_t kBytesPerLine = 32;
-
-void AppendHex(std::string& out, size_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out.push_back(kDigits[(value >> shift) & 0xF]);
-}
 
 } // namespace
 
@@ -50,8 +47,7 @@ void EepromHandler::AppendState(std::string& report) const {
         AppendHex(report, at, 4);
         report += ' ';
         size_t end = std::min(contents_.size(), at + kBytesPerLine);
-        for (size_t i = at; i < end; ++i)
-            AppendHex(report, contents_[i], 2);
+        AppendHexBytes(report, std::span(contents_).subspan(at, end - at));
         report += '\n';
     }
 }

@@ -1,5 +1,7 @@
 #include "testkit/sim/LightControllerHandler.h"
 
+#include "testkit/sim/AppendHex.h"
+
 #include <numeric>
 #include <string>
 
@@ -7,14 +9,10 @@ namespace testkit {
 namespace {
 
 void AppendLine(std::string& report, const char* item, const std::vector<uint8_t>& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     report += "light ";
     report += item;
     report += ' ';
-    for (uint8_t b : bytes) {
-        report.push_back(kDigits[b >> 4]);
-        report.push_back(kDigits[b & 0xF]);
-    }
+    AppendHexBytes(report, bytes);
     report += '\n';
 }
 

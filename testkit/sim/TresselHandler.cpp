@@ -1,5 +1,7 @@
 #include "testkit/sim/TresselHandler.h"
 
+#include "testkit/sim/AppendHex.h"
+
 #include <algorithm>
 
 namespace testkit {
@@ -14,12 +16,6 @@ constexpr uint8_t kReadSetting = 0xB7;
 constexpr uint8_t kWriteSetting = 0xB8;
 constexpr uint8_t kReplyOffset = 0x80;
 constexpr size_t kLargestRead = 128;
-
-void AppendHexByte(std::string& out, uint8_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.push_back(kDigits[value >> 4]);
-    out.push_back(kDigits[value & 0xF]);
-}
 
 size_t Word(const std::vector<uint8_t>& p, size_t at) {
     return p[at] | (p[at + 1] << 8);
@@ -109,8 +105,7 @@ void TresselHandler::AppendState(std::string& report) const {
     report += "tressel setting " + std::to_string(setting_) + "\n";
     for (size_t i = 0; i < programs_.size(); ++i) {
         report += "tressel program " + std::to_string(i) + " ";
-        for (uint8_t byte : programs_[i])
-            AppendHexByte(report, byte);
+        AppendHexBytes(report, programs_[i]);
         report += '\n';
     }
 }

@@ -8,10 +8,10 @@
 #include "app/core/host/SingleInstance.h"
 #include "platform/Clock.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/qt/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -24,7 +24,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <functional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -36,6 +35,9 @@
 using namespace kvapp;
 
 namespace {
+
+// How long the socket tests serve the event loop for a hand-over before they fail.
+constexpr int kServeLimitMs = 20000;
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -125,10 +127,7 @@ protected:
             body();
             done = true;
         });
-        QElapsedTimer limit;
-        limit.start();
-        while (!done && limit.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testkit::ProcessEventsUntil([&] { return done.load(); }, kServeLimitMs);
         other.join();
         QCoreApplication::processEvents();
     }
@@ -254,15 +253,6 @@ int OpenDescriptors() {
         QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
-// Runs the event loop until the condition holds (bounded; ends early).
-bool ServeUntil(const std::function<bool()>& condition) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!condition() && limit.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 // Before, the first accept that failed for want of a descriptor closed the
 // server for good, and the next start ran as a second instance.
 TEST_F(InstanceFolder, KeepsListeningWhenDescriptorsRunOut) {
@@ -281,15 +271,14 @@ TEST_F(InstanceFolder, KeepsListeningWhenDescriptorsRunOut) {
     std::vector<int> filler;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         filler.push_back(fd);
-    for (int round = 0; round < 20; ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testkit::ProcessEventsFor(200);
     const bool listeningWhileExhausted = server.IsListening();
     for (int fd : filler)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_TRUE(listeningWhileExhausted);
-    EXPECT_TRUE(ServeUntil([&] { return found == 1; }))
+    EXPECT_TRUE(testkit::ProcessEventsUntil([&] { return found == 1; }, kServeLimitMs))
         << "the queued connection is served once there is room";
     ::close(waiting);
     bool foundIt = false;
@@ -328,14 +317,14 @@ TEST_F(InstanceFolder, ServesABoundedNumberOfConnectionsAtOnce) {
         crowd.push_back(fd);
     }
     ASSERT_GT(crowd.size(), size_t(InstanceServer::kMaxConnections));
-    EXPECT_TRUE(ServeUntil([&] { return server.ConnectionCount() == InstanceServer::kMaxConnections; }));
-    for (int round = 0; round < 20; ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(testkit::ProcessEventsUntil(
+        [&] { return server.ConnectionCount() == InstanceServer::kMaxConnections; }, kServeLimitMs));
+    testkit::ProcessEventsFor(200);
     EXPECT_EQ(server.ConnectionCount(), InstanceServer::kMaxConnections);
     EXPECT_LE(OpenDescriptors() - before, int(crowd.size()) + InstanceServer::kMaxConnections + 4);
     for (int fd : crowd)
         ::close(fd);
-    EXPECT_TRUE(ServeUntil([&] { return server.ConnectionCount() == 0; }));
+    EXPECT_TRUE(testkit::ProcessEventsUntil([&] { return server.ConnectionCount() == 0; }, kServeLimitMs));
     bool foundIt = false;
     FromOtherInstance([&] { foundIt = InstanceClient(folder).Find("/a/b.relay"); });
     EXPECT_TRUE(foundIt);
@@ -367,13 +356,12 @@ TEST_F(InstanceFolder, PutsARecordTogetherFromPieces) {
         for (int cut : cuts) {
             ASSERT_EQ(::send(fd, record.constData() + from, size_t(cut - from), MSG_NOSIGNAL), cut - from);
             from = cut;
-            for (int round = 0; round < 5; ++round)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            testkit::ProcessEventsFor(50);
             EXPECT_TRUE(opened.isEmpty()) << "handed over before the record was complete";
         }
         ASSERT_EQ(::send(fd, record.constData() + from, size_t(record.size() - from), MSG_NOSIGNAL),
                   record.size() - from);
-        EXPECT_TRUE(ServeUntil([&] { return !opened.isEmpty(); }));
+        EXPECT_TRUE(testkit::ProcessEventsUntil([&] { return !opened.isEmpty(); }, kServeLimitMs));
         EXPECT_EQ(opened, QStringList{"/a/b.kvx"});
         EXPECT_TRUE(Acknowledged(fd));
         ::close(fd);
@@ -401,8 +389,7 @@ TEST_F(InstanceFolder, SurvivesConnectionsThatEndWhileTheHandlerRuns) {
         });
         check.start(10);
         QTimer::singleShot(20000, &box, &QEventLoop::quit);
-        for (int round = 0; round < 5; ++round)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testkit::ProcessEventsFor(50);
         box.exec();
         droppedInHandler = server.ConnectionCount() == 0;
     });
@@ -413,14 +400,16 @@ TEST_F(InstanceFolder, SurvivesConnectionsThatEndWhileTheHandlerRuns) {
     const QByteArray record = Record(100, 6, "/a/b.x");
     ASSERT_EQ(::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL), record.size());
     ::close(fd);
-    EXPECT_TRUE(ServeUntil([&] { return opened.size() == 1 && server.ConnectionCount() == 0; }));
+    EXPECT_TRUE(testkit::ProcessEventsUntil(
+        [&] { return opened.size() == 1 && server.ConnectionCount() == 0; }, kServeLimitMs));
 
     // The box stays open past the connection's time limit.
     waitForDrop = true;
     fd = ConnectRaw(folder);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL), record.size());
-    EXPECT_TRUE(ServeUntil([&] { return opened.size() == 2 && server.ConnectionCount() == 0; }));
+    EXPECT_TRUE(testkit::ProcessEventsUntil(
+        [&] { return opened.size() == 2 && server.ConnectionCount() == 0; }, kServeLimitMs));
     EXPECT_TRUE(droppedInHandler);
     EXPECT_FALSE(Acknowledged(fd)) << "a dropped connection is closed unanswered";
     ::close(fd);

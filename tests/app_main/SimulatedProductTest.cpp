@@ -2,66 +2,26 @@
 // adapter in a fake sysfs tree and talks to the simulated product on a
 // pseudo-terminal, stepped by the window's own 50 ms timer.
 
-#include "app/core/base/IProcessLauncher.h"
-#include "app/core/binding/KVLibBinding.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
-#include "app/core/startup/Program.h"
-#include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 #include "app/ui/main/MainForm.h"
 #include "app/ui/pages/DefaultControl.h"
-#include "platform/Clock.h"
-#include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
-#include "testkit/ui/RecordingUi.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
-
 using namespace kvapp;
 
 namespace {
-
-// The main window as KVLink.bin puts it together, over the real library.
-struct Window {
-    explicit Window(const QString& commandLine)
-        : library(&ui, std::getenv("KVLINK_OUT_DIR")), program(ui, library, clock, launcher, registry) {
-        program.startup().ParseCommandLine(commandLine);
-        link = std::make_unique<KVCommLink>(library, KVProducts::ProductList(), program.startup(), clock,
-                                            sleeper);
-        RegisterCoreEditors(editors);
-        form = std::make_unique<MainForm>(program, *link, editors);
-        form->Initialize(QString());
-    }
-    ~Window() {
-        form.reset();
-        library.CloseDevice();
-    }
-
-    testkit::RecordingUi ui;
-    KVLibBinding library;
-    platform::SteadyClock clock;
-    platform::ThreadSleeper sleeper;
-    testkit::NoLauncher launcher;
-    QTemporaryDir settingsFolder;
-    platform::RegistryStore registry{(settingsFolder.path() + "/registry").toStdString()};
-    Program program;
-    std::unique_ptr<KVCommLink> link;
-    ProductEditorFactory editors;
-    std::unique_ptr<MainForm> form;
-};
 
 struct ProductCase {
     const char* name;
@@ -87,7 +47,10 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         testkit::SimulatedAdapter adapter(options);
         adapter.Export();
 
-        Window window(QString::fromLatin1(c.commandLine));
+        QTemporaryDir settingsFolder;
+        testkit::MainWindowRig window(settingsFolder.path() + "/registry", KVProducts::ProductList(),
+                                      QString::fromLatin1(c.commandLine), RegisterCoreEditors);
+        window.form->Initialize(QString());
         const std::unique_ptr<MainForm>& form = window.form;
         KVCommLink& link = *window.link;
         EXPECT_EQ(form->Interface().InterfaceClass(), c.firstClass);
@@ -112,7 +75,10 @@ TEST(MainFormWithSimulatedProduct, PowerCycleKeepsTheLinkMaintainedAsItWas) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     testkit::SimulatedAdapter adapter;
     adapter.Export();
-    Window window(QStringLiteral("-program"));
+    QTemporaryDir settingsFolder;
+    testkit::MainWindowRig window(settingsFolder.path() + "/registry", KVProducts::ProductList(),
+                                  QStringLiteral("-program"), RegisterCoreEditors);
+    window.form->Initialize(QString());
     KVCommLink& link = *window.link;
     testkit::SimulatedProduct& product = adapter.Product();
     ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return link.ready() && product.Identified(); }));
