@@ -26,8 +26,6 @@ namespace {
 
 const QColor kSelectionColour(0xFF, 0x00, 0x00);
 const int kSelectionPen = 2;
-const double kMinTime = 0.01;
-const double kMaxTime = 2.5;
 
 QPointF InTwips(const QPointF& pixels) {
     return pixels * Twips::kPerPixel;
@@ -534,8 +532,8 @@ void KVLightTrackElement::PromptBrightness() {
 
 void KVLightTrackElement::PromptTime() {
     const QString prompt = QStringLiteral("How many seconds should this segment take? (minimum ") +
-                           LightSegment::FormatTime(kMinTime) + QStringLiteral(", maximum ") +
-                           LightSegment::FormatTime(kMaxTime) + QStringLiteral(")");
+                           LightSegment::FormatTime(LightSegment::kMinTime) + QStringLiteral(", maximum ") +
+                           LightSegment::FormatTime(LightSegment::kMaxTime) + QStringLiteral(")");
     const std::optional<QString> entry =
         ui_.InputBox(prompt, QStringLiteral("Change Time"), texts_[Box::TimeBox]);
     if (!entry || *entry == texts_[Box::TimeBox])
