@@ -25,10 +25,10 @@ int32_t LightSegment::ClampBrightness(int32_t value, bool binary) {
 }
 
 double LightSegment::QuantizeTime(double seconds) {
-    if (std::isnan(seconds) || seconds < 0.01)
-        return 0.01;
-    if (seconds > 2.5)
-        return 2.5;
+    if (std::isnan(seconds) || seconds < kMinTime)
+        return kMinTime;
+    if (seconds > kMaxTime)
+        return kMaxTime;
     return Rounding::Int(seconds * 100 + 0.00001) / 100;
 }
 

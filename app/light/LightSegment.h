@@ -19,11 +19,14 @@ public:
     static constexpr int32_t kBlocksWithFunction = 2;
     // FunctionFactor's answer for "the segment is off here".
     static constexpr float kOff = 2.0f;
+    // The shortest and longest a segment may last, in seconds.
+    static constexpr double kMinTime = 0.01;
+    static constexpr double kMaxTime = 2.5;
 
     // Binary: 0 below 50, else 100. Otherwise limited to 0..100.
     static int32_t ClampBrightness(int32_t value, bool binary);
     // Onto the 0.01 s grid (rounding down, after a 0.00001 nudge that keeps
-    // values such as 0.0299999 on their step), limited to 0.01..2.5; NaN is 0.01.
+    // values such as 0.0299999 on their step), limited to kMinTime..kMaxTime; NaN is kMinTime.
     static double QuantizeTime(double seconds);
     // The quantised time with two decimals in the user's locale, for display.
     static QString FormatTime(double seconds);

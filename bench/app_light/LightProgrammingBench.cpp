@@ -105,10 +105,6 @@ struct Rig {
     std::optional<std::chrono::steady_clock::time_point> end;
 };
 
-double WireSeconds(size_t bytes) {
-    return std::chrono::duration<double>(testkit::kWireByteTime * static_cast<int64_t>(bytes)).count();
-}
-
 void BM_LightProgramming(benchmark::State& state) {
     const auto minor = static_cast<uint8_t>(state.range(0));
     testkit::ScriptedRandom random;
@@ -124,7 +120,7 @@ void BM_LightProgramming(benchmark::State& state) {
             return;
         }
         seconds += std::chrono::duration<double>(*rig.end - rig.start).count();
-        wire += WireSeconds(rig.sentBytes + rig.replyBytes);
+        wire += testkit::WireSeconds(rig.sentBytes + rig.replyBytes);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["seconds"] = seconds / iterations;

@@ -12,6 +12,7 @@
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/ui/ImageBitmap.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -28,18 +29,6 @@ namespace {
 using namespace kvapp;
 
 constexpr double kGoalMs = 5.0;
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "bench_simulator_frame";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Left for the process's end to reclaim: a QApplication destroyed among
-    // the exit handlers crashes in Qt's input-device teardown.
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 std::string LibraryFolder() {
     if (const char* dir = std::getenv("KVLINK_OUT_DIR"))
@@ -97,7 +86,7 @@ struct Simulator {
 };
 
 void BM_SimulatorFrame(benchmark::State& state) {
-    Application();
+    testkit::EnsureQApplication();
     Simulator simulator;
     double totalMs = 0;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "testkit/link/FakeLinkApi.h"
+#include "testkit/qt/QtTestApp.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -26,18 +26,6 @@ using namespace kvapp;
 
 constexpr int kSegmentsPerTrack = 100;
 constexpr double kFrameMs = 16.0;
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "bench_track_zoom";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Left for the process's end to reclaim: a QApplication destroyed among
-    // the exit handlers crashes in Qt's input-device teardown.
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 // The program, its history and a shown stack with every track visible.
 struct TrackArea {
@@ -66,7 +54,7 @@ struct TrackArea {
 };
 
 void BM_BuildTrackArea(benchmark::State& state) {
-    Application();
+    testkit::EnsureQApplication();
     for (auto _ : state) {
         auto area = std::make_unique<TrackArea>();
         area->stack.repaint();
@@ -77,7 +65,7 @@ void BM_BuildTrackArea(benchmark::State& state) {
 BENCHMARK(BM_BuildTrackArea)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomStep(benchmark::State& state) {
-    Application();
+    testkit::EnsureQApplication();
     TrackArea area;
     bool in = true;
     double totalMs = 0;

@@ -14,6 +14,7 @@
 #include "app/core/startup/Startup.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/WirePacer.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <benchmark/benchmark.h>
@@ -93,18 +94,14 @@ struct Rig {
     size_t replyBytes = 0;
 };
 
-double WireSeconds(size_t bytes) {
-    return std::chrono::duration<double>(testkit::kWireByteTime * static_cast<int64_t>(bytes)).count();
-}
-
 void Report(benchmark::State& state, Rig& rig, std::chrono::steady_clock::duration elapsed) {
     const double iterations = static_cast<double>(state.iterations());
     const double seconds = std::chrono::duration<double>(elapsed).count() / iterations;
-    const double wire = WireSeconds(rig.WireBytes()) / iterations;
+    const double wire = testkit::WireSeconds(rig.WireBytes()) / iterations;
     state.counters["seconds"] = seconds;
     state.counters["wire_seconds"] = wire;
     state.counters["ratio_to_wire_time"] = seconds / wire;
-    state.counters["ratio_to_data_wire_time"] = seconds / WireSeconds(kTotal);
+    state.counters["ratio_to_data_wire_time"] = seconds / testkit::WireSeconds(kTotal);
 }
 
 void BM_EEPROMWrite4K(benchmark::State& state) {

@@ -9,6 +9,7 @@
 
 #include "kvlib/LinkState.h"
 #include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/WirePacer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +71,7 @@ void BM_RoundTrip(benchmark::State& state) {
         wireBytes += queued + testkit::SimulatedProduct::EncodeFrame(sim).size();
     }
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double wireSeconds =
-        std::chrono::duration<double>(testkit::kWireByteTime * static_cast<int64_t>(wireBytes)).count();
+    double wireSeconds = testkit::WireSeconds(wireBytes);
     double iterations = static_cast<double>(state.iterations());
     state.counters["round_trips_per_s"] = iterations / elapsed;
     state.counters["wire_limit_per_s"] = iterations / wireSeconds;
@@ -97,8 +97,7 @@ void PrintPacedRoundTrip(int trips) {
         testkit::SimPacket sim{reply.channel,
                                {reply.payload.Data(), reply.payload.Data() + reply.payload.Size()}};
         size_t bytes = queued + testkit::SimulatedProduct::EncodeFrame(sim).size();
-        double wire =
-            std::chrono::duration<double>(testkit::kWireByteTime * static_cast<int64_t>(bytes)).count();
+        double wire = testkit::WireSeconds(bytes);
         if (i == 0)
             continue; // warm-up
         ratios.push_back(elapsed / wire);

@@ -5,11 +5,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace testkit {
 
 // Wire time of one byte at 19200 baud with 1 start, 8 data and 2 stop bits.
 constexpr std::chrono::nanoseconds kWireByteTime{11'000'000'000LL / 19200};
+
+// Seconds the line needs to carry this many bytes.
+inline double WireSeconds(size_t bytes) {
+    return std::chrono::duration<double>(kWireByteTime * static_cast<int64_t>(bytes)).count();
+}
 
 class WirePacer {
 public:

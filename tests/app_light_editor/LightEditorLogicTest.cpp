@@ -8,10 +8,10 @@
 #include "app/light/editor/LightDebugDump.h"
 #include "app/light/editor/LightSwitchQuestion.h"
 #include "app/light/editor/SettingEntry.h"
+#include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/sim/EepromHandler.h"
 #include "testkit/sim/LightControllerHandler.h"
-#include "tests/app_lightprog/LightProgramFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ using namespace testkit;
 
 const char* const kBreaks = "\r\n\r\n";
 // The dump's lines, channel 25 to 31.
-const char* const kDumpPrefixes[] = {"programT: ",   "programH: ", "programL: ",     "program: ",
-                                     "hysteresis: ", "defaults: ", "turnoffpoints: "};
+const char* const kDumpPrefixes[] = {
+    "programT: ", "programH: ", "programL: ", "program: ", "hysteresis: ", "defaults: ", "turnoffpoints: "};
 
 TEST(LightSwitchQuestionTest, AsksWhereTheChangeHappensAndNamesTheTab) {
     const QString p = QStringLiteral("The change you are about to undo");
@@ -144,11 +144,8 @@ protected:
                          &kvapp::LightDebugDump::ProcessPacket);
     }
     void Attach(uint8_t minor) {
-        h.api.attached = {NativeAdapter()};
-        h.IdentifyOnHello(Identification(1, minor));
         controller.handlers = {light, eeprom};
-        controller.Attach(h.api);
-        h.Tick();
+        controller.Attach(h, 1, minor);
     }
     static kvapp::KVPacket Packet(int32_t channel, std::initializer_list<uint8_t> bytes) {
         kvapp::KVPacket packet;
@@ -162,7 +159,7 @@ protected:
     kvapp::LightDebugDump dump{*h.link, h.ui};
     std::shared_ptr<LightControllerHandler> light = std::make_shared<LightControllerHandler>();
     std::shared_ptr<EepromHandler> eeprom = std::make_shared<EepromHandler>(std::vector<uint8_t>(256, 7));
-    lightprog::FakeController controller;
+    FakeController controller;
 };
 
 TEST_F(LightDebugDumpTest, PrintsDumpChannelsWithTheirPrefixesAndIgnoresTheOthers) {

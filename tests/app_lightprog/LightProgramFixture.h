@@ -1,22 +1,18 @@
 #pragma once
 // What the light programmer's tests share: a light program to fill, a
-// recorder of the programmer's events, and the simulated controller's
-// handlers behind the in-memory link.
+// recorder of the programmer's events, and what the controller should hold.
 
 #include "app/light/LightProgram.h"
 #include "app/light/programmer/KVLightProgrammer.h"
 #include "app/light/programmer/LightProgramBytes.h"
-#include "testkit/link/FakeLinkApi.h"
 #include "testkit/random/ScriptedRandom.h"
 #include "testkit/sim/LightMemoryDecoder.h"
-#include "testkit/sim/ProductHandler.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace lightprog {
@@ -54,29 +50,6 @@ struct EventLog {
         return out;
     }
     QString Last() const { return events.isEmpty() ? QString() : events.last(); }
-};
-
-// Routes what reaches the in-memory wire to product handlers, and their
-// replies back, as the simulated product does on a real line.
-struct FakeController {
-    std::vector<std::shared_ptr<testkit::ProductHandler>> handlers;
-
-    // Keeps acknowledging exit requests, as ProductCore does.
-    void Attach(testkit::FakeLinkApi& api) {
-        api.OnSent = [this, &api](const testkit::WirePacket& p) {
-            if (p.channel == 127) {
-                api.Receive(126);
-                return;
-            }
-            testkit::SimPacket request{static_cast<uint8_t>(p.channel), p.payload};
-            std::vector<testkit::SimPacket> replies;
-            for (const auto& h : handlers)
-                if (h->OnPacket(request, replies))
-                    break;
-            for (const auto& r : replies)
-                api.Receive(r.channel, r.payload);
-        };
-    }
 };
 
 // A light program and its tracks, filled by the tests.

@@ -6,6 +6,7 @@
 #include "app/core/base/KVDebug.h"
 #include "app/light/programmer/LightProgramBytes.h"
 #include "app/light/programmer/LightProgrammingHost.h"
+#include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/sim/EepromHandler.h"
 #include "testkit/sim/LightControllerHandler.h"
@@ -16,7 +17,6 @@
 using namespace kvapp;
 using namespace testkit;
 using lightprog::EventLog;
-using lightprog::FakeController;
 using lightprog::ProgramBuilder;
 
 namespace {
@@ -64,11 +64,8 @@ protected:
 
     // A controller of the given type on a native adapter, opened by a tick.
     void Attach(uint8_t major, uint8_t minor) {
-        h.api.attached = {NativeAdapter()};
-        h.IdentifyOnHello(Identification(major, minor));
         controller.handlers = {light, eeprom};
-        controller.Attach(h.api);
-        h.Tick();
+        controller.Attach(h, major, minor);
     }
     void Run() { host.ProgramController(nullptr, b.program); }
 

@@ -4,6 +4,7 @@
 
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
+#include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/EepromHandler.h"
@@ -129,12 +130,9 @@ TEST_F(LightProgrammingWindowTest, OkClosesTheWindowAndLetsTheProgrammerGo) {
 TEST(LightProgrammingWindow, Type12SuccessEndsWithTheBarFull) {
     EnsureQApplication();
     LinkHarness h;
-    lightprog::FakeController controller;
+    FakeController controller;
     controller.handlers = {std::make_shared<EepromHandler>(std::vector<uint8_t>(256, 0xFF))};
-    h.api.attached = {NativeAdapter()};
-    h.IdentifyOnHello(Identification(1, 2));
-    controller.Attach(h.api);
-    h.Tick();
+    controller.Attach(h, 1, 2);
     QWidget editor;
     QPointer<KVLightProgramming> shown;
     std::vector<int> bars;

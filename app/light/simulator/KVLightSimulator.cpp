@@ -47,11 +47,12 @@ int32_t KVLightSimulator::Get(const std::vector<int32_t>& values, int32_t channe
     return IsChannel(channel) ? values[channel] : 0;
 }
 
-void KVLightSimulator::SetChannelValue(std::vector<int32_t>& values, int32_t channel, int32_t value) {
+bool KVLightSimulator::SetChannelValue(std::vector<int32_t>& values, int32_t channel, int32_t value) {
     if (!IsChannel(channel) || values[channel] == value)
-        return;
+        return false;
     values[channel] = value;
     UpdateChannelState(channel);
+    return true;
 }
 
 int32_t KVLightSimulator::brightness(int32_t channel) const {
@@ -66,10 +67,8 @@ void KVLightSimulator::SetBrightness(int32_t channel, int32_t value) {
 }
 
 void KVLightSimulator::SetLightColor(int32_t channel, int32_t value) {
-    if (!IsChannel(channel) || lightColor_[channel] == value)
-        return;
-    SetChannelValue(lightColor_, channel, value);
-    emit LightColorChanged(channel);
+    if (SetChannelValue(lightColor_, channel, value))
+        emit LightColorChanged(channel);
 }
 
 KVRgbValue KVLightSimulator::Colorization(int32_t channel) const {

@@ -99,7 +99,8 @@ signals:
 private:
     bool IsChannel(int32_t channel) const { return channel >= 1 && channel <= channelCount_; }
     int32_t Get(const std::vector<int32_t>& values, int32_t channel) const;
-    void SetChannelValue(std::vector<int32_t>& values, int32_t channel, int32_t value);
+    // False when the channel does not exist or already had the value.
+    bool SetChannelValue(std::vector<int32_t>& values, int32_t channel, int32_t value);
     void UpdateChannelState(int32_t channel);
     void UpdateAllChannelStates();
     TrackState Target(int32_t channel) const;

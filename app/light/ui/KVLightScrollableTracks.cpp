@@ -168,7 +168,6 @@ void KVLightScrollableTracks::SetTimeScale(float timeScale) {
         timeScale = *capped;
     }
     zooming_ = false;
-    UpdateScrollSteps();
     UpdateScroll();
 }
 

@@ -26,8 +26,6 @@ namespace {
 
 const QColor kSelectionColour(0xFF, 0x00, 0x00);
 const int kSelectionPen = 2;
-const double kMinTime = 0.01;
-const double kMaxTime = 2.5;
 
 QPointF InTwips(const QPointF& pixels) {
     return pixels * Twips::kPerPixel;
@@ -78,14 +76,12 @@ void KVLightTrackElement::SetBrightness(int32_t value) {
     if (model_ == nullptr)
         return;
     model_->SetBrightness(index_, value);
-    Recolour();
 }
 
 void KVLightTrackElement::SetBrightness2(int32_t value) {
     if (model_ == nullptr)
         return;
     model_->SetBrightness2(index_, value);
-    Recolour();
 }
 
 void KVLightTrackElement::SetFunctionCode(const QString& code) {
@@ -115,7 +111,6 @@ void KVLightTrackElement::SetSelected(bool selected) {
 void KVLightTrackElement::Initialize(float timeScale) {
     timeScale_ = timeScale;
     initializing_ = true;
-    Recolour();
     SetText(Box::BrightnessBox, QString::number(brightness()));
     SetText(Box::Brightness2Box, QString::number(brightness2()));
     SetText(Box::TimeBox, LightSegment::FormatTime(time()));
@@ -146,12 +141,10 @@ void KVLightTrackElement::ModelChanged(LightTrack::Field field) {
     switch (field) {
     case LightTrack::Field::Brightness:
         SetText(Box::BrightnessBox, QString::number(brightness()));
-        Recolour();
         emit BrightnessChanged(brightness());
         break;
     case LightTrack::Field::Brightness2:
         SetText(Box::Brightness2Box, QString::number(brightness2()));
-        Recolour();
         emit Brightness2Changed(brightness2());
         break;
     case LightTrack::Field::FunctionCode:
@@ -265,6 +258,8 @@ void KVLightTrackElement::SetText(Box box, const QString& text) {
     texts_[box] = text;
     if (panel_)
         panel_->TextBox(box)->setText(text);
+    // The colour is drawn from the texts, so a changed brightness text is the
+    // one place a brightness change needs to recolour.
     if (box != Box::TimeBox)
         Recolour();
 }
@@ -537,8 +532,8 @@ void KVLightTrackElement::PromptBrightness() {
 
 void KVLightTrackElement::PromptTime() {
     const QString prompt = QStringLiteral("How many seconds should this segment take? (minimum ") +
-                           LightSegment::FormatTime(kMinTime) + QStringLiteral(", maximum ") +
-                           LightSegment::FormatTime(kMaxTime) + QStringLiteral(")");
+                           LightSegment::FormatTime(LightSegment::kMinTime) + QStringLiteral(", maximum ") +
+                           LightSegment::FormatTime(LightSegment::kMaxTime) + QStringLiteral(")");
     const std::optional<QString> entry =
         ui_.InputBox(prompt, QStringLiteral("Change Time"), texts_[Box::TimeBox]);
     if (!entry || *entry == texts_[Box::TimeBox])

@@ -388,10 +388,9 @@ bool KVLightSimulatorControl::SetChanges(int32_t channel, const QString& propert
         const QStringList parts = value.split(QLatin1Char(','));
         if (parts.size() < 3)
             return true;
-        uint32_t color = 0;
-        for (int i = 0; i < 3; ++i)
-            color |= static_cast<uint32_t>(std::clamp(NumberReader::ReadInt32(parts[i]), 0, 255)) << (8 * i);
-        SetBackColor(color);
+        SetBackColor(KVRgbValue(NumberReader::ReadInt32(parts[0]), NumberReader::ReadInt32(parts[1]),
+                                NumberReader::ReadInt32(parts[2]))
+                         .Value());
     } else if (propertyName == kBackgroundImage) {
         images.LoadImage(value.toStdU16String());
         images.CacheImage(kBackground);
