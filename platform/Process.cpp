@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iostream>
+#include <iterator>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -24,6 +27,28 @@ pid_t WaitFor(pid_t pid, int& status, int options) {
     return result;
 }
 
+// Only an absolute path: a bare name would be searched for, a relative one
+// taken from whatever the current folder happens to be.
+bool IsAbsolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
+
+// argv for path and its arguments; it points into both, which must outlive it.
+std::vector<char*> ArgumentVector(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// A caller may ignore broken pipes for itself, or start from a thread that
+// blocks signals; the program it starts gets the defaults, as when it is
+// started on its own. These are the dispositions put back; the mask is emptied.
+constexpr int kDefaultSignals[] = {SIGPIPE};
+
 // The attributes every child starts with, released with the object.
 class SpawnAttributes {
 public:
@@ -35,13 +60,11 @@ public:
     SpawnAttributes(const SpawnAttributes&) = delete;
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
-    // A caller may ignore broken pipes for itself, or start from a thread
-    // that blocks signals; the program it starts gets the defaults, as when
-    // it is started on its own.
     int SetDefaultSignals() {
         sigset_t defaults;
         sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
+        for (int signal : kDefaultSignals)
+            sigaddset(&defaults, signal);
         sigset_t none;
         sigemptyset(&none);
         if (int error = posix_spawnattr_setsigdefault(&attributes_, &defaults))
@@ -58,18 +81,40 @@ private:
     int error_ = 0;
 };
 
+// The same defaults for a program that replaces the caller. exec keeps an
+// ignored signal ignored and the mask as it is, so they are set here, and put
+// back when the exec fails and the caller goes on.
+class DefaultSignalsForExec {
+public:
+    DefaultSignalsForExec() {
+        struct sigaction usual {};
+        usual.sa_handler = SIG_DFL;
+        sigemptyset(&usual.sa_mask);
+        for (std::size_t i = 0; i < std::size(kDefaultSignals); ++i)
+            ::sigaction(kDefaultSignals[i], &usual, &previous_[i]);
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, &previousMask_);
+    }
+    ~DefaultSignalsForExec() {
+        pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+        for (std::size_t i = 0; i < std::size(kDefaultSignals); ++i)
+            ::sigaction(kDefaultSignals[i], &previous_[i], nullptr);
+    }
+    DefaultSignalsForExec(const DefaultSignalsForExec&) = delete;
+    DefaultSignalsForExec& operator=(const DefaultSignalsForExec&) = delete;
+
+private:
+    struct sigaction previous_[std::size(kDefaultSignals)]{};
+    sigset_t previousMask_;
+};
+
 } // namespace
 
 Process Process::Start(const std::string& path, const std::vector<std::string>& arguments) {
-    // Only an absolute path: a bare name would be searched for, a relative
-    // one taken from whatever the current folder happens to be.
-    if (path.empty() || path.front() != '/')
+    if (!IsAbsolute(path))
         return Process(-1, EINVAL);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(path, arguments);
     SpawnAttributes attributes;
     int error = attributes.Error();
     if (error == 0)
@@ -80,6 +125,20 @@ Process Process::Start(const std::string& path, const std::vector<std::string>& 
     if (error == 0)
         error = posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv.data(), environ);
     return error == 0 ? Process(pid, 0) : Process(-1, error);
+}
+
+int Process::Replace(const std::string& path, const std::vector<std::string>& arguments) {
+    if (!IsAbsolute(path))
+        return EINVAL;
+    std::vector<char*> argv = ArgumentVector(path, arguments);
+    // What the caller wrote but did not flush yet would be lost with its
+    // process; flushed while its own broken-pipe handling still holds.
+    std::cout.flush();
+    std::cerr.flush();
+    DefaultSignalsForExec defaults;
+    ::execv(path.c_str(), argv.data());
+    const int error = errno;
+    return error;
 }
 
 Process::RunResult Process::Run(const std::string& path, const std::vector<std::string>& arguments) {

@@ -26,6 +26,11 @@ public:
     // refused with EINVAL; otherwise Error() is what the start failed with
     // (ENOENT, EACCES, ...). The child's signals start at their defaults.
     static Process Start(const std::string& path, const std::vector<std::string>& arguments);
+    // Runs path with the arguments in place of the calling process (exec),
+    // under the same rules as Start: an absolute path, signals at their
+    // defaults. Returns only when that failed, with the errno Start would
+    // report; the caller then goes on with its signal handling as it was.
+    [[nodiscard]] static int Replace(const std::string& path, const std::vector<std::string>& arguments);
     // Starts and waits; the errno when it could not be started.
     struct RunResult {
         int error = 0;

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
@@ -236,12 +235,10 @@ TEST_F(InstanceFolder, ReplacesASocketLeftBehindByAnInstanceThatDied) {
 
 // Raw connections to the instance socket, made without Qt.
 int ConnectRaw(const QString& folder) {
-    const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(folder));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const std::optional<sockaddr_un> address =
+        InstanceChannel::SocketAddress(QFile::encodeName(InstanceChannel::SocketPath(folder)));
+    int fd = address ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         ::close(fd);
         fd = -1;
     }
@@ -289,18 +286,37 @@ TEST_F(InstanceFolder, KeepsListeningWhenDescriptorsRunOut) {
 // A running instance too busy to accept: once its queue is full a later one
 // gives up after its short connect wait instead of hanging on it.
 TEST_F(InstanceFolder, AFullQueueIsAMiss) {
-    const QByteArray path = QFile::encodeName(InstanceChannel::SocketPath(folder));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const std::optional<sockaddr_un> address =
+        InstanceChannel::SocketAddress(QFile::encodeName(InstanceChannel::SocketPath(folder)));
+    ASSERT_TRUE(address);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
     ASSERT_EQ(::listen(listener, 0), 0);
     const int queued = ConnectRaw(folder); // fills the queue of one
     ASSERT_GE(queued, 0);
     EXPECT_FALSE(InstanceClient(folder).Find("/a/b.relay"));
     ::close(queued);
     ::close(listener);
+}
+
+// The socket's path has to fit the address with its closing NUL: the longest
+// that does is served and found, one byte more is neither, never a cut name.
+TEST_F(InstanceFolder, UsesASocketPathOnlyWhenItFitsTheAddress) {
+    const int room = int(sizeof(sockaddr_un::sun_path));
+    const int fixed = int(QFile::encodeName(InstanceChannel::SocketPath(folder + "/")).size());
+    for (const int extra : {0, 1}) {
+        const bool fits = extra == 0;
+        SCOPED_TRACE(fits ? "fits" : "one byte too long");
+        const int nameLength = room - 1 + extra - fixed;
+        ASSERT_GT(nameLength, 0) << "the temporary folder leaves no room";
+        const QString inner = folder + "/" + QString(nameLength, QChar(fits ? 'a' : 'b'));
+        ASSERT_TRUE(QDir().mkdir(inner));
+        InstanceServer server;
+        EXPECT_EQ(server.Listen(inner), fits);
+        bool foundIt = !fits;
+        FromOtherInstance([&] { foundIt = InstanceClient(inner).Find(QString()); });
+        EXPECT_EQ(foundIt, fits);
+    }
 }
 
 // A crowd of connections that send nothing takes no more than a bounded

@@ -54,7 +54,31 @@ private:
     sigset_t previousMask_;
 };
 
+// The signal handling a failed Replace must leave as it found it.
+bool PipeIgnoredAndTermBlocked() {
+    struct sigaction pipe {};
+    sigaction(SIGPIPE, nullptr, &pipe);
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return pipe.sa_handler == SIG_IGN && sigismember(&mask, SIGTERM) == 1;
+}
+
+// Replaces a child of this test with the program; how it ended. 127 when
+// Replace returned.
+ProcessExit ReplaceInChild(const std::string& path, const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        [[maybe_unused]] const int error = Process::Replace(path, arguments);
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return ProcessExit{};
+    return WIFSIGNALED(status) ? ProcessExit{-1, WTERMSIG(status)} : ProcessExit{WEXITSTATUS(status), 0};
+}
+
 TEST(Process, AStartThatCannotHappenSaysWhy) {
+    HostileSignalState hostile;
     TempFolder folder;
     const std::filesystem::path plain = folder.path() / "not executable";
     std::ofstream(plain) << "#!/bin/sh\n";
@@ -77,6 +101,8 @@ TEST(Process, AStartThatCannotHappenSaysWhy) {
         EXPECT_EQ(child.Error(), c.error);
         EXPECT_EQ(child.Pid(), -1);
         EXPECT_EQ(Process::Run(c.path, {"x"}).error, c.error);
+        EXPECT_EQ(Process::Replace(c.path, {"x"}), c.error);
+        EXPECT_TRUE(PipeIgnoredAndTermBlocked()) << "the caller goes on as it was";
     }
 }
 
@@ -99,6 +125,7 @@ TEST(Process, RunReturnsHowTheProgramEnded) {
         const Process::RunResult result = Process::Run("/bin/sh", {"-c", c.script});
         EXPECT_EQ(result.error, 0);
         EXPECT_EQ(result.exit, c.exit);
+        EXPECT_EQ(ReplaceInChild("/bin/sh", {"-c", c.script}), c.exit) << "in place of its caller";
     }
 }
 

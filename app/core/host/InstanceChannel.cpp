@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,15 @@ QString SocketPath(const QString& folder) {
 
 QString LockPath(const QString& folder) {
     return folder + QStringLiteral("/KVLink.lock");
+}
+
+std::optional<sockaddr_un> SocketAddress(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return address;
 }
 
 } // namespace kvapp::InstanceChannel

@@ -4,9 +4,12 @@
 // that marks its main window. The hand-over record is
 // [u32 dwData][u32 length][length bytes], little-endian, answered by one byte.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <sys/un.h>
 
 namespace kvapp::InstanceChannel {
 
@@ -23,5 +26,8 @@ inline constexpr char kAcknowledge = 1;
 QString Folder();
 QString SocketPath(const QString& folder);
 QString LockPath(const QString& folder);
+// The local socket address of path; empty when the path does not fit (with
+// its closing NUL), as a cut one would name another file.
+std::optional<sockaddr_un> SocketAddress(const QByteArray& path);
 
 } // namespace kvapp::InstanceChannel

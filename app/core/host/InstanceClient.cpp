@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -84,14 +83,12 @@ bool InstanceClient::Find(const QString& documentPath) {
     if (folder_.isEmpty())
         return false;
     const QByteArray socketPath = QFile::encodeName(InstanceChannel::SocketPath(folder_));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(socketPath.size()) >= sizeof address.sun_path)
+    const std::optional<sockaddr_un> address = InstanceChannel::SocketAddress(socketPath);
+    if (!address)
         return false;
-    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
     const platform::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.Valid() ||
-        !Connect(socket.Get(), address, Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs)))
+        !Connect(socket.Get(), *address, Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs)))
         return false;
     // Connecting alone brings the running window to the front.
     // The running instance has its own current folder: a relative path is

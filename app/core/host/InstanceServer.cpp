@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,15 +24,13 @@ InstanceServer::~InstanceServer() {
 }
 
 bool InstanceServer::Bind(const QByteArray& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path)
+    const std::optional<sockaddr_un> address = InstanceChannel::SocketAddress(path);
+    if (!address)
         return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener_ < 0)
         return false;
-    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 &&
         ::chmod(path.constData(), 0600) == 0 && ::listen(listener_, SOMAXCONN) == 0)
         return true;
     const int error = errno;
