@@ -25,8 +25,10 @@ InstanceServer::~InstanceServer() {
 
 bool InstanceServer::Bind(const QByteArray& path) {
     const std::optional<sockaddr_un> address = InstanceChannel::SocketAddress(path);
-    if (!address)
+    if (!address) {
+        errno = ENAMETOOLONG; // Listen decides on errno: never a stale one
         return false;
+    }
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener_ < 0)
         return false;
