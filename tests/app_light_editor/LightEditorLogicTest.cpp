@@ -3,11 +3,11 @@
 
 #include "app/core/base/KVBuffer.h"
 #include "app/core/link/KVPacket.h"
+#include "app/light/LightProgram.h"
 #include "app/light/LightSegment.h"
 #include "app/light/editor/LightClipboard.h"
 #include "app/light/editor/LightDebugDump.h"
 #include "app/light/editor/LightSwitchQuestion.h"
-#include "app/light/editor/SettingEntry.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/sim/EepromHandler.h"
 #include "testkit/sim/LightControllerHandler.h"
@@ -23,8 +23,8 @@ using namespace testkit;
 
 const char* const kBreaks = "\r\n\r\n";
 // The dump's lines, channel 25 to 31.
-const char* const kDumpPrefixes[] = {"programT: ",   "programH: ", "programL: ",     "program: ",
-                                     "hysteresis: ", "defaults: ", "turnoffpoints: "};
+const char* const kDumpPrefixes[] = {
+    "programT: ", "programH: ", "programL: ", "program: ", "hysteresis: ", "defaults: ", "turnoffpoints: "};
 
 TEST(LightSwitchQuestionTest, AsksWhereTheChangeHappensAndNamesTheTab) {
     const QString p = QStringLiteral("The change you are about to undo");
@@ -94,7 +94,8 @@ TEST(LightSwitchQuestionTest, AsksWhereTheChangeHappensAndNamesTheTab) {
             .text.startsWith(QStringLiteral("The change you are about to redo occurs on channel 2. ")));
 }
 
-TEST(SettingEntryTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
+// What a settings box records and what SetData stores from the same text.
+TEST(ReadSettingTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
     const struct {
         const char* text;
         int32_t low, high, value;
@@ -105,7 +106,7 @@ TEST(SettingEntryTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(kvapp::SettingEntry::Value(QString::fromLatin1(c.text), c.low, c.high), c.value);
+        EXPECT_EQ(kvapp::LightProgram::ReadSetting(QString::fromLatin1(c.text), {c.low, c.high}), c.value);
     }
 }
 

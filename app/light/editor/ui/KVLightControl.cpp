@@ -19,7 +19,6 @@
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 #include "app/light/changes/LightDocument.h"
 #include "app/light/editor/LightDebugDump.h"
-#include "app/light/editor/SettingEntry.h"
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
@@ -789,8 +788,8 @@ void KVLightControl::RecordSetting(int32_t channel, const QString& name, const Q
 }
 
 void KVLightControl::RecordTextChange(const QString& name, int32_t channel, int32_t current,
-                                      const QString& entered, int32_t low, int32_t high) {
-    const int32_t v = SettingEntry::Value(entered, low, high);
+                                      const QString& entered, LightProgram::Range range) {
+    const int32_t v = LightProgram::ReadSetting(entered, range);
     if (v != current)
         RecordSetting(channel, name, QString::number(v));
 }
@@ -802,7 +801,7 @@ void KVLightControl::CommitEntry(const QString& name, const QString& entered, Li
     if (channelSetting && channel == 0)
         return;
     const int32_t current = NumberReader::ReadInt32(program_->Data(channel, name));
-    RecordTextChange(name, channel, current, entered, range.low, range.high);
+    RecordTextChange(name, channel, current, entered, range);
 }
 
 void KVLightControl::ChooseNoSignal(bool bottom) {

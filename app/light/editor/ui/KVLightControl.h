@@ -165,7 +165,7 @@ private:
     void SettingChanged(const QString& propertyName);
     // The settings entries.
     void RecordTextChange(const QString& name, int32_t channel, int32_t current, const QString& entered,
-                          int32_t low, int32_t high);
+                          LightProgram::Range range);
     void RecordSetting(int32_t channel, const QString& name, const QString& value);
     // A settings box was left: records its setting when the value differs.
     void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
