@@ -111,6 +111,12 @@ TEST(ReadSettingTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
 }
 
 TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
+    const auto columns = [](std::initializer_list<const kvapp::LightSegment*> segments) {
+        kvapp::SegmentColumns c;
+        for (const kvapp::LightSegment* s : segments)
+            c.Append(*s);
+        return c;
+    };
     kvapp::LightClipboard clipboard;
     EXPECT_FALSE(clipboard.CanPasteOn(false));
     kvapp::LightSegment plain;
@@ -120,11 +126,11 @@ TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
     proportional.SetFunctionCode(QStringLiteral("P"));
     proportional.SetBrightness2(70);
 
-    clipboard.Copy({&plain});
+    clipboard.Copy(columns({&plain}));
     EXPECT_FALSE(clipboard.IsDataAdvanced());
     EXPECT_TRUE(clipboard.CanPasteOn(true));
 
-    clipboard.Copy({&plain, &proportional});
+    clipboard.Copy(columns({&plain, &proportional}));
     EXPECT_TRUE(clipboard.IsDataAdvanced());
     EXPECT_FALSE(clipboard.CanPasteOn(true));
     EXPECT_TRUE(clipboard.CanPasteOn(false));
@@ -133,7 +139,7 @@ TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
     EXPECT_EQ(clipboard.Time(), (std::vector<double>{0.5, 0.01}));
 
     // Copying nothing keeps what is there.
-    clipboard.Copy({});
+    EXPECT_FALSE(clipboard.Copy({}));
     EXPECT_EQ(clipboard.Count(), 2);
 }
 

@@ -365,15 +365,8 @@ std::optional<bool> KVLightControl::Clipboard_CanPaste() const {
 void KVLightControl::Clipboard_Copy() {
     if (!canCopy_)
         return;
-    const KVLightTrack* track = tracks_->track(tracks_->SelectedIndex());
-    const LightTrack& model = program_->Track(tracks_->SelectedIndex());
-    std::vector<const LightSegment*> segments;
-    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i)
-        segments.push_back(&model.GetTrack(track->SelectedIndices(i)));
-    if (segments.empty())
-        return;
-    clipboard_.Copy(segments);
-    NotifyClipboard();
+    if (clipboard_.Copy(SelectedSegments().segments))
+        NotifyClipboard();
 }
 
 void KVLightControl::Clipboard_Cut() {
@@ -424,6 +417,21 @@ void KVLightControl::FocusOn(int32_t channel, bool onState, int32_t segmentIndex
 bool KVLightControl::SegmentSelected() const {
     const int32_t t = tracks_->SelectedIndex();
     return t != 0 && tracks_->track(t)->SelectedIndex() != 0;
+}
+
+KVLightControl::Selection KVLightControl::SelectedSegments() const {
+    Selection selected;
+    const int32_t t = tracks_->SelectedIndex();
+    if (t == 0)
+        return selected;
+    const KVLightTrack* track = tracks_->track(t);
+    const LightTrack& model = program_->Track(t);
+    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i) {
+        const int32_t index = track->SelectedIndices(i);
+        selected.indices.push_back(index);
+        selected.segments.Append(model.GetTrack(index));
+    }
+    return selected;
 }
 
 void KVLightControl::RefreshSelectionState() {
@@ -479,29 +487,17 @@ void KVLightControl::DeleteSelectedSegments() {
     History::FreezeGuard freeze(*history_);
     KVLightTrack* track = tracks_->track(t);
     const LightTrack& model = program_->Track(t);
-    const int32_t n = track->SelectedIndexCount();
+    const Selection selected = SelectedSegments();
+    const auto n = static_cast<int32_t>(selected.indices.size());
     if (n < 1)
         return;
-    int32_t next = track->SelectedIndices(n) - n + 1;
-    std::vector<int32_t> indices;
-    std::vector<int32_t> brightness;
-    std::vector<int32_t> brightness2;
-    std::vector<QString> functionCode;
-    std::vector<double> time;
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t index = track->SelectedIndices(i);
-        const LightSegment& s = model.GetTrack(index);
-        indices.push_back(index);
-        brightness.push_back(s.brightness());
-        brightness2.push_back(s.brightness2());
-        functionCode.push_back(s.functionCode());
-        time.push_back(s.time());
-    }
+    const SegmentColumns& s = selected.segments;
     auto change = std::make_shared<KVLightUndoableTrackChange>();
-    change->InitializeGroup(*program_, false, SelectedChannel(), SelectedOnState(), indices, brightness, time,
-                            functionCode, brightness2);
+    change->InitializeGroup(*program_, false, SelectedChannel(), SelectedOnState(), selected.indices,
+                            s.brightness, s.time, s.functionCode, s.brightness2);
     history_->Record(change);
-    next = std::min(next, model.GetTrackCount());
+    // The segment after the deleted ones, or the last one left.
+    const int32_t next = std::min(selected.indices.back() - n + 1, model.GetTrackCount());
     if (next != 0) {
         track->SetSelectedIndex(next);
         FocusOn(SelectedChannel(), SelectedOnState(), next);

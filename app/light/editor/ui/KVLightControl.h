@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -156,6 +157,13 @@ private:
     void PushSimulatorSettings();
     int32_t SelectedTab() const;
     bool SegmentSelected() const;
+    // The selected track's selected segments, in the track's order; none
+    // when no track is selected.
+    struct Selection {
+        std::vector<int32_t> indices;
+        SegmentColumns segments;
+    };
+    Selection SelectedSegments() const;
     void RefreshSelectionState();
     void NotifyClipboard();
     void TabClick();
