@@ -7,14 +7,13 @@ namespace kvapp {
 bool LightClipboard::Copy(const SegmentColumns& segments) {
     if (segments.Count() == 0)
         return false;
-    hasData_ = true;
     columns_ = segments;
     return true;
 }
 
 bool LightClipboard::IsDataAdvanced() const {
-    return hasData_ && std::any_of(columns_.functionCode.begin(), columns_.functionCode.end(),
-                                   [](const QString& code) { return !code.isEmpty(); });
+    return std::any_of(columns_.functionCode.begin(), columns_.functionCode.end(),
+                       [](const QString& code) { return !code.isEmpty(); });
 }
 
 } // namespace kvapp

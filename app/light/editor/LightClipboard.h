@@ -14,7 +14,6 @@ namespace kvapp {
 
 class LightClipboard {
 public:
-    bool HasData() const { return hasData_; }
     int32_t Count() const { return columns_.Count(); }
     // Replaces the content with the segments' values; false, keeping the
     // content, when there are none.
@@ -22,7 +21,7 @@ public:
     // Holds at least one segment with a function code, which a binary track cannot take.
     bool IsDataAdvanced() const;
     // Whether the content may go onto a track of that kind.
-    bool CanPasteOn(bool binaryTrack) const { return hasData_ && (!binaryTrack || !IsDataAdvanced()); }
+    bool CanPasteOn(bool binaryTrack) const { return Count() > 0 && (!binaryTrack || !IsDataAdvanced()); }
 
     const std::vector<int32_t>& Brightness() const { return columns_.brightness; }
     const std::vector<int32_t>& Brightness2() const { return columns_.brightness2; }
@@ -30,7 +29,6 @@ public:
     const std::vector<double>& Time() const { return columns_.time; }
 
 private:
-    bool hasData_ = false;
     SegmentColumns columns_;
 };
 

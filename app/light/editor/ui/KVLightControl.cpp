@@ -24,6 +24,7 @@
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
+#include "app/light/ui/TwipsRect.h"
 #include "app/ui/KVRedraw.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/SystemColors.h"
@@ -72,9 +73,10 @@ int32_t Tw(int pixels) {
     return Twips::FromPixels(pixels);
 }
 
-// A rectangle given in twips, negative sizes taken as 0.
+// A rectangle given in twips, negative sizes (a window too small for the
+// layout) taken as 0.
 QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return QRect(Px(left), Px(top), Px(std::max(width, 0)), Px(std::max(height, 0)));
+    return TwipsRect{left, top, std::max(width, 0), std::max(height, 0)}.ToPixels();
 }
 
 QLabel* Caption(const QString& text, QWidget* parent, int32_t left, int32_t top, int32_t width) {
@@ -344,7 +346,6 @@ History* KVLightControl::HistoryObject() {
 }
 
 bool KVLightControl::SetDebugger(KVDebugger* debugger) {
-    debugger_ = debugger;
     dump_->SetDebugger(debugger);
     return true;
 }

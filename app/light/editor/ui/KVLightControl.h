@@ -199,7 +199,6 @@ private:
     bool advancedShown_ = false;
     // The zoom to fit of an opened document waits for a window with a size.
     bool fitPending_ = false;
-    KVDebugger* debugger_ = nullptr;
     KVInterfaceChanger* interfaceChanger_ = nullptr;
     Messenger* clipboardMessenger_ = nullptr;
     LightProgrammingHost* programming_;
