@@ -49,12 +49,12 @@ std::optional<uint32_t> ReadHexColor(const QString& text) {
     return ok ? std::optional<uint32_t>(value) : std::nullopt;
 }
 
-int32_t ReadSetting(const QString& text, LightProgram::Range range) {
+} // namespace
+
+int32_t LightProgram::ReadSetting(QStringView text, Range range) {
     const double value = KVMath::Clamp(NumberReader::ReadDouble(text), range.low, range.high);
     return static_cast<int32_t>(Rounding::Round(value));
 }
-
-} // namespace
 
 LightProgram::LightProgram(IRandom& random, QObject* parent) : QObject(parent) {
     for (int32_t t = 1; t <= kTrackCount; ++t) {

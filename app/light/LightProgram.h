@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -102,6 +103,10 @@ public:
     // setting needs a channel in 1..6, a colour 1 to 8 significant hexadecimal
     // digits. Names beginning "Sim " are left to the simulator settings.
     static bool IsValidData(int32_t channel, const QString& propertyName, const QString& value);
+    // How SetData reads a numeric setting, and what a settings box records:
+    // the leading number (0 when there is none), held to range, rounded
+    // halves to even.
+    static int32_t ReadSetting(QStringView text, Range range);
 
     // The view whose settings Data forwards; nullptr detaches it.
     void SetSimulatorSettings(ISimulatorSettings* settings) { simulator_ = settings; }

@@ -235,14 +235,6 @@ TEST_F(LightControlTest, PacketsOfTheDumpArePrintedAndTheOthersIgnored) {
 
 // --- settings panel ---------------------------------------------------------
 
-// Types text into box (replacing what is there) and leaves it with Tab.
-void TypeAndLeave(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
 TEST_F(LightControlTest, MaxCurrentIsHeldToItsRangeAndRecordsOnlyRealChanges) {
     QLineEdit* box = editor->ChannelMaxCurrent();
     TypeAndLeave(box, QStringLiteral("300"));

@@ -13,6 +13,7 @@
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"
 
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -21,6 +22,14 @@
 #include <string>
 
 namespace lighteditortest {
+
+// Types text into box (replacing what is there) and leaves it with Tab, as a user does.
+inline void TypeAndLeave(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
 
 class LightControlTest : public testing::Test {
     struct Application {

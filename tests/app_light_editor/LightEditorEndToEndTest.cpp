@@ -33,6 +33,7 @@
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
 #include "tests/app_light/LightEditorFixture.h"
+#include "tests/app_light_editor/LightControlFixture.h"
 #include "tests/app_lightprog/LightProgramFixture.h"
 
 #include <QLineEdit>
@@ -46,6 +47,7 @@
 #include <cstdlib>
 
 using namespace kvapp;
+using lighteditortest::TypeAndLeave;
 
 namespace {
 
@@ -80,14 +82,6 @@ void WriteStartingDocument(const QString& path) {
     writer.history.Record(color);
     writer.ui.saveAnswers.push_back(path);
     ASSERT_TRUE(writer.history.SaveHistoryAs());
-}
-
-// Types text into box and leaves it with Tab, as a user does.
-void TypeAndLeave(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
 }
 
 class LightEditorEndToEndTest : public testing::TestWithParam<uint8_t> {

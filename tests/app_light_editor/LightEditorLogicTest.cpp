@@ -3,11 +3,11 @@
 
 #include "app/core/base/KVBuffer.h"
 #include "app/core/link/KVPacket.h"
+#include "app/light/LightProgram.h"
 #include "app/light/LightSegment.h"
 #include "app/light/editor/LightClipboard.h"
 #include "app/light/editor/LightDebugDump.h"
 #include "app/light/editor/LightSwitchQuestion.h"
-#include "app/light/editor/SettingEntry.h"
 #include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/sim/EepromHandler.h"
@@ -94,7 +94,8 @@ TEST(LightSwitchQuestionTest, AsksWhereTheChangeHappensAndNamesTheTab) {
             .text.startsWith(QStringLiteral("The change you are about to redo occurs on channel 2. ")));
 }
 
-TEST(SettingEntryTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
+// What a settings box records and what SetData stores from the same text.
+TEST(ReadSettingTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
     const struct {
         const char* text;
         int32_t low, high, value;
@@ -105,11 +106,17 @@ TEST(SettingEntryTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(kvapp::SettingEntry::Value(QString::fromLatin1(c.text), c.low, c.high), c.value);
+        EXPECT_EQ(kvapp::LightProgram::ReadSetting(QString::fromLatin1(c.text), {c.low, c.high}), c.value);
     }
 }
 
 TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
+    const auto columns = [](std::initializer_list<const kvapp::LightSegment*> segments) {
+        kvapp::SegmentColumns c;
+        for (const kvapp::LightSegment* s : segments)
+            c.Append(*s);
+        return c;
+    };
     kvapp::LightClipboard clipboard;
     EXPECT_FALSE(clipboard.CanPasteOn(false));
     kvapp::LightSegment plain;
@@ -119,11 +126,11 @@ TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
     proportional.SetFunctionCode(QStringLiteral("P"));
     proportional.SetBrightness2(70);
 
-    clipboard.Copy({&plain});
+    clipboard.Copy(columns({&plain}));
     EXPECT_FALSE(clipboard.IsDataAdvanced());
     EXPECT_TRUE(clipboard.CanPasteOn(true));
 
-    clipboard.Copy({&plain, &proportional});
+    clipboard.Copy(columns({&plain, &proportional}));
     EXPECT_TRUE(clipboard.IsDataAdvanced());
     EXPECT_FALSE(clipboard.CanPasteOn(true));
     EXPECT_TRUE(clipboard.CanPasteOn(false));
@@ -132,7 +139,7 @@ TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
     EXPECT_EQ(clipboard.Time(), (std::vector<double>{0.5, 0.01}));
 
     // Copying nothing keeps what is there.
-    clipboard.Copy({});
+    EXPECT_FALSE(clipboard.Copy({}));
     EXPECT_EQ(clipboard.Count(), 2);
 }
 

@@ -14,6 +14,7 @@
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
 #include "platform/Clock.h"
+#include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/LightControllerHandler.h"
 #include "testkit/sim/LightMemoryDecoder.h"
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 using namespace kvapp;
@@ -34,11 +34,6 @@ using namespace testkit;
 namespace {
 
 const QString kLightClass = QStringLiteral("KVLink.KVLightControl");
-
-std::string OutDir() {
-    const char* dir = std::getenv("KVLINK_OUT_DIR");
-    return dir ? dir : "";
-}
 
 SimOptions Controller(uint8_t minor, const std::shared_ptr<LightControllerHandler>& light) {
     SimOptions options;
@@ -52,7 +47,7 @@ SimOptions Controller(uint8_t minor, const std::shared_ptr<LightControllerHandle
 class Rig {
 public:
     explicit Rig(uint8_t minor)
-        : adapter(Controller(minor, light)), api(nullptr, OutDir()),
+        : adapter(Controller(minor, light)), api(nullptr, MainWindowRig::OutFolder()),
           link(api, KVProducts::ProductList(), startup, clock, sleeper),
           host(link, ui, [this](QObject* form, const std::shared_ptr<KVLightProgrammer>& p) {
               KVLightProgramming::Open(form, p);

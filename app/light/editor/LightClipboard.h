@@ -3,6 +3,8 @@
 // the track listed them. It belongs to one editor; nothing goes onto the
 // system clipboard, whose other programs could not use a segment anyway.
 
+#include "app/light/editor/SegmentColumns.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,30 +12,24 @@
 
 namespace kvapp {
 
-class LightSegment;
-
 class LightClipboard {
 public:
-    bool HasData() const { return hasData_; }
-    int32_t Count() const { return static_cast<int32_t>(time_.size()); }
-    // Replaces the content with the segments' values (an empty list keeps it).
-    void Copy(const std::vector<const LightSegment*>& segments);
+    int32_t Count() const { return columns_.Count(); }
+    // Replaces the content with the segments' values; false, keeping the
+    // content, when there are none.
+    bool Copy(const SegmentColumns& segments);
     // Holds at least one segment with a function code, which a binary track cannot take.
     bool IsDataAdvanced() const;
     // Whether the content may go onto a track of that kind.
-    bool CanPasteOn(bool binaryTrack) const { return hasData_ && (!binaryTrack || !IsDataAdvanced()); }
+    bool CanPasteOn(bool binaryTrack) const { return Count() > 0 && (!binaryTrack || !IsDataAdvanced()); }
 
-    const std::vector<int32_t>& Brightness() const { return brightness_; }
-    const std::vector<int32_t>& Brightness2() const { return brightness2_; }
-    const std::vector<QString>& FunctionCode() const { return functionCode_; }
-    const std::vector<double>& Time() const { return time_; }
+    const std::vector<int32_t>& Brightness() const { return columns_.brightness; }
+    const std::vector<int32_t>& Brightness2() const { return columns_.brightness2; }
+    const std::vector<QString>& FunctionCode() const { return columns_.functionCode; }
+    const std::vector<double>& Time() const { return columns_.time; }
 
 private:
-    bool hasData_ = false;
-    std::vector<int32_t> brightness_;
-    std::vector<int32_t> brightness2_;
-    std::vector<QString> functionCode_;
-    std::vector<double> time_;
+    SegmentColumns columns_;
 };
 
 } // namespace kvapp

@@ -1,5 +1,6 @@
 #include "app/light/editor/LightDebugDump.h"
 
+#include "app/core/base/BusyCursor.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVBuffer.h"
 #include "app/core/base/KVDebugger.h"
@@ -10,22 +11,6 @@
 #include <array>
 
 namespace kvapp {
-
-namespace {
-
-// Turns the busy cursor off however the dump ends.
-class BusyCursor {
-public:
-    explicit BusyCursor(IUi& ui) : ui_(ui) { ui_.SetBusyCursor(true); }
-    ~BusyCursor() { ui_.SetBusyCursor(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    IUi& ui_;
-};
-
-} // namespace
 
 LightDebugDump::LightDebugDump(KVCommLink& link, IUi& ui, QObject* parent)
     : QObject(parent), link_(link), ui_(ui) {}

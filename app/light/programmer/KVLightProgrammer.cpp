@@ -56,6 +56,25 @@ uint8_t Byte(int32_t value) {
 
 } // namespace
 
+struct KVLightProgrammer::SettingRows {
+    KVBuffer trip;
+    KVBuffer hysteresis;
+    // The controller's flag is the other way round: 1 plays the top track.
+    KVBuffer noSignal;
+    KVBuffer turnOff;
+};
+
+KVLightProgrammer::SettingRows KVLightProgrammer::RowsOf(const Settings& settings) {
+    SettingRows rows;
+    for (int32_t i = 0; i < LightProgram::kChannelCount; ++i) {
+        rows.trip.Append(PercentageByte(settings.tripPoint[i]));
+        rows.hysteresis.Append(HysteresisByte(settings.hysteresis[i], settings.tripPoint[i]));
+        rows.noSignal.Append(settings.noSignal[i] == 0 ? 1 : 0);
+        rows.turnOff.Append(PercentageByte(settings.turnOffPoint[i]));
+    }
+    return rows;
+}
+
 KVLightProgrammer::KVLightProgrammer(KVCommLink& link, IUi& ui, WindowOpener openWindow)
     : link_(link), ui_(ui), openWindow_(std::move(openWindow)) {}
 
@@ -163,23 +182,11 @@ void KVLightProgrammer::ProgramType11(const LightProgram& program, const Setting
         return;
     }
 
-    const struct {
-        uint8_t kind;
-        std::function<uint8_t(int32_t)> byte;
-    } channelRequests[] = {
-        {kKindNoSignal, [&](int32_t i) { return uint8_t(settings.noSignal[i] == 0 ? 1 : 0); }},
-        {kKindHysteresis,
-         [&](int32_t i) { return HysteresisByte(settings.hysteresis[i], settings.tripPoint[i]); }},
-        {kKindTurnOff, [&](int32_t i) { return PercentageByte(settings.turnOffPoint[i]); }},
-        {kKindTrip, [&](int32_t i) { return PercentageByte(settings.tripPoint[i]); }},
-    };
-    for (const auto& request : channelRequests) {
-        data.Clear();
-        for (int32_t i = 0; i < LightProgram::kChannelCount; ++i) {
-            data.Append(request.byte(i));
-        }
-        QueueRequest(request.kind, data);
-    }
+    const SettingRows rows = RowsOf(settings);
+    QueueRequest(kKindNoSignal, rows.noSignal);
+    QueueRequest(kKindHysteresis, rows.hysteresis);
+    QueueRequest(kKindTurnOff, rows.turnOff);
+    QueueRequest(kKindTrip, rows.trip);
     data.Clear();
     data.Append(kEndMarker);
     QueueRequest(kKindMarker, data);
@@ -409,16 +416,7 @@ void KVLightProgrammer::ProgramType12(const LightProgram& program, const Setting
 
 bool KVLightProgrammer::BuildImage(const LightProgram& program, const Settings& settings, KVBuffer& image,
                                    int32_t& blocksUsed) {
-    KVBuffer trip;
-    KVBuffer hysteresis;
-    KVBuffer noSignal;
-    KVBuffer turnOff;
-    for (int32_t i = 0; i < LightProgram::kChannelCount; ++i) {
-        trip.Append(PercentageByte(settings.tripPoint[i]));
-        hysteresis.Append(HysteresisByte(settings.hysteresis[i], settings.tripPoint[i]));
-        noSignal.Append(settings.noSignal[i] == 0 ? 1 : 0);
-        turnOff.Append(PercentageByte(settings.turnOffPoint[i]));
-    }
+    const SettingRows rows = RowsOf(settings);
 
     KVBuffer area;
     KVBuffer topTable;
@@ -448,13 +446,13 @@ bool KVLightProgrammer::BuildImage(const LightProgram& program, const Settings& 
         KVDebug::Assert(image.Length() == lengthAfter);
     };
     image.Clear();
-    append(trip, 6);
+    append(rows.trip, 6);
     append(topTable, 13);
     append(bottomTable, 19);
-    append(hysteresis, 25);
+    append(rows.hysteresis, 25);
     append(area, 239);
-    append(noSignal, 245);
-    append(turnOff, 251);
+    append(rows.noSignal, 245);
+    append(rows.turnOff, 251);
     for (const int32_t value : {settings.xmitMin, settings.xmitMax}) {
         image.Append(Byte(value % 256));
         image.Append(Byte(value / 256));

@@ -96,6 +96,10 @@ private:
         int32_t xmitMax = 0;
     };
 
+    // The six-byte per-channel setting rows both controller types send.
+    struct SettingRows;
+    static SettingRows RowsOf(const Settings& settings);
+
     // Runs body with a reference held; an error fails the run, then goes on up.
     template <typename F> void Guarded(F&& body);
     void Begin(QObject* hostForm, const LightProgram& program);

@@ -1,5 +1,6 @@
 #include "app/ui/main/MainForm.h"
 
+#include "app/core/base/BusyCursor.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVDebugger.h"
@@ -47,17 +48,6 @@ const QString kDriverInstaller = QStringLiteral("Portfit");
 // The client area as designed, in twips.
 constexpr int32_t kDesignedClientWidth = 11010;
 constexpr int32_t kDesignedClientHeight = 7770;
-
-// Sets the busy cursor for as long as it lives, also when the command is abandoned.
-class BusyCursor {
-public:
-    explicit BusyCursor(IUi& ui) : ui_(ui) { ui_.SetBusyCursor(true); }
-    ~BusyCursor() { Reset(); }
-    void Reset() { ui_.SetBusyCursor(false); }
-
-private:
-    IUi& ui_;
-};
 
 template <typename T> std::optional<T> Ask(const std::function<std::optional<T>()>& read) {
     try {

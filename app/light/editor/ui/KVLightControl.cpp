@@ -19,12 +19,12 @@
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 #include "app/light/changes/LightDocument.h"
 #include "app/light/editor/LightDebugDump.h"
-#include "app/light/editor/SettingEntry.h"
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
+#include "app/light/ui/TwipsRect.h"
 #include "app/ui/KVRedraw.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/SystemColors.h"
@@ -73,9 +73,10 @@ int32_t Tw(int pixels) {
     return Twips::FromPixels(pixels);
 }
 
-// A rectangle given in twips, negative sizes taken as 0.
+// A rectangle given in twips, negative sizes (a window too small for the
+// layout) taken as 0.
 QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return QRect(Px(left), Px(top), Px(std::max(width, 0)), Px(std::max(height, 0)));
+    return TwipsRect{left, top, std::max(width, 0), std::max(height, 0)}.ToPixels();
 }
 
 QLabel* Caption(const QString& text, QWidget* parent, int32_t left, int32_t top, int32_t width) {
@@ -345,7 +346,6 @@ History* KVLightControl::HistoryObject() {
 }
 
 bool KVLightControl::SetDebugger(KVDebugger* debugger) {
-    debugger_ = debugger;
     dump_->SetDebugger(debugger);
     return true;
 }
@@ -366,15 +366,8 @@ std::optional<bool> KVLightControl::Clipboard_CanPaste() const {
 void KVLightControl::Clipboard_Copy() {
     if (!canCopy_)
         return;
-    const KVLightTrack* track = tracks_->track(tracks_->SelectedIndex());
-    const LightTrack& model = program_->Track(tracks_->SelectedIndex());
-    std::vector<const LightSegment*> segments;
-    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i)
-        segments.push_back(&model.GetTrack(track->SelectedIndices(i)));
-    if (segments.empty())
-        return;
-    clipboard_.Copy(segments);
-    NotifyClipboard();
+    if (clipboard_.Copy(SelectedSegments().segments))
+        NotifyClipboard();
 }
 
 void KVLightControl::Clipboard_Cut() {
@@ -425,6 +418,21 @@ void KVLightControl::FocusOn(int32_t channel, bool onState, int32_t segmentIndex
 bool KVLightControl::SegmentSelected() const {
     const int32_t t = tracks_->SelectedIndex();
     return t != 0 && tracks_->track(t)->SelectedIndex() != 0;
+}
+
+KVLightControl::Selection KVLightControl::SelectedSegments() const {
+    Selection selected;
+    const int32_t t = tracks_->SelectedIndex();
+    if (t == 0)
+        return selected;
+    const KVLightTrack* track = tracks_->track(t);
+    const LightTrack& model = program_->Track(t);
+    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i) {
+        const int32_t index = track->SelectedIndices(i);
+        selected.indices.push_back(index);
+        selected.segments.Append(model.GetTrack(index));
+    }
+    return selected;
 }
 
 void KVLightControl::RefreshSelectionState() {
@@ -480,29 +488,17 @@ void KVLightControl::DeleteSelectedSegments() {
     History::FreezeGuard freeze(*history_);
     KVLightTrack* track = tracks_->track(t);
     const LightTrack& model = program_->Track(t);
-    const int32_t n = track->SelectedIndexCount();
+    const Selection selected = SelectedSegments();
+    const auto n = static_cast<int32_t>(selected.indices.size());
     if (n < 1)
         return;
-    int32_t next = track->SelectedIndices(n) - n + 1;
-    std::vector<int32_t> indices;
-    std::vector<int32_t> brightness;
-    std::vector<int32_t> brightness2;
-    std::vector<QString> functionCode;
-    std::vector<double> time;
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t index = track->SelectedIndices(i);
-        const LightSegment& s = model.GetTrack(index);
-        indices.push_back(index);
-        brightness.push_back(s.brightness());
-        brightness2.push_back(s.brightness2());
-        functionCode.push_back(s.functionCode());
-        time.push_back(s.time());
-    }
+    const SegmentColumns& s = selected.segments;
     auto change = std::make_shared<KVLightUndoableTrackChange>();
-    change->InitializeGroup(*program_, false, SelectedChannel(), SelectedOnState(), indices, brightness, time,
-                            functionCode, brightness2);
+    change->InitializeGroup(*program_, false, SelectedChannel(), SelectedOnState(), selected.indices,
+                            s.brightness, s.time, s.functionCode, s.brightness2);
     history_->Record(change);
-    next = std::min(next, model.GetTrackCount());
+    // The segment after the deleted ones, or the last one left.
+    const int32_t next = std::min(selected.indices.back() - n + 1, model.GetTrackCount());
     if (next != 0) {
         track->SetSelectedIndex(next);
         FocusOn(SelectedChannel(), SelectedOnState(), next);
@@ -789,8 +785,8 @@ void KVLightControl::RecordSetting(int32_t channel, const QString& name, const Q
 }
 
 void KVLightControl::RecordTextChange(const QString& name, int32_t channel, int32_t current,
-                                      const QString& entered, int32_t low, int32_t high) {
-    const int32_t v = SettingEntry::Value(entered, low, high);
+                                      const QString& entered, LightProgram::Range range) {
+    const int32_t v = LightProgram::ReadSetting(entered, range);
     if (v != current)
         RecordSetting(channel, name, QString::number(v));
 }
@@ -802,7 +798,7 @@ void KVLightControl::CommitEntry(const QString& name, const QString& entered, Li
     if (channelSetting && channel == 0)
         return;
     const int32_t current = NumberReader::ReadInt32(program_->Data(channel, name));
-    RecordTextChange(name, channel, current, entered, range.low, range.high);
+    RecordTextChange(name, channel, current, entered, range);
 }
 
 void KVLightControl::ChooseNoSignal(bool bottom) {

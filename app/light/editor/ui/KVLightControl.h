@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -156,6 +157,13 @@ private:
     void PushSimulatorSettings();
     int32_t SelectedTab() const;
     bool SegmentSelected() const;
+    // The selected track's selected segments, in the track's order; none
+    // when no track is selected.
+    struct Selection {
+        std::vector<int32_t> indices;
+        SegmentColumns segments;
+    };
+    Selection SelectedSegments() const;
     void RefreshSelectionState();
     void NotifyClipboard();
     void TabClick();
@@ -165,7 +173,7 @@ private:
     void SettingChanged(const QString& propertyName);
     // The settings entries.
     void RecordTextChange(const QString& name, int32_t channel, int32_t current, const QString& entered,
-                          int32_t low, int32_t high);
+                          LightProgram::Range range);
     void RecordSetting(int32_t channel, const QString& name, const QString& value);
     // A settings box was left: records its setting when the value differs.
     void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
@@ -191,7 +199,6 @@ private:
     bool advancedShown_ = false;
     // The zoom to fit of an opened document waits for a window with a size.
     bool fitPending_ = false;
-    KVDebugger* debugger_ = nullptr;
     KVInterfaceChanger* interfaceChanger_ = nullptr;
     Messenger* clipboardMessenger_ = nullptr;
     LightProgrammingHost* programming_;
