@@ -4,7 +4,6 @@
 #include "kvlib/RecordFileCodec.h"
 #include "kvlib/RecordFileIo.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace kvlib {
@@ -46,36 +45,29 @@ void RecordFile::ReadLineGet(int32_t index) {
         reader_->ReadBlobInPlace();
     ByteReader bytes = reader_->ReadBlobInPlace();
     ++readerLine_;
-    if (!StoreLine(bytes)) {
-        lineStored_ = false;
+    if (!StoreLine(bytes))
         DecodeLine(bytes, line_);
-    }
 }
 
 bool RecordFile::StoreLine(ByteReader reader) {
-    // The same reads as DecodeLine, keeping where each argument's units are.
     stored_.clear();
     uint64_t encodedSize = 0;
-    while (!reader.HasError() && reader.HasMore()) {
-        uint32_t count = reader.ReadLength();
-        bool wide = reader.ReadU8() & 1;
-        uint32_t n = std::min(count, reader.Size());
-        const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n);
+    lineStored_ = ForEachEncodedArg(reader, [&](const EncodedArg& arg) {
         // Never more than the decoded line may hold: a line that could outgrow it is decoded at once.
-        encodedSize += RecordLine::EncodedArgSize(n, wide);
-        if (!units || encodedSize > RecordLine::kMaxEncodedSize || stored_.size() == kMostStoredArgs)
+        encodedSize += RecordLine::EncodedArgSize(arg.count, arg.wide);
+        if (!arg.bytes || encodedSize > RecordLine::kMaxEncodedSize || stored_.size() == kMostStoredArgs)
             return false;
-        stored_.push_back({units, n, wide});
-    }
-    lineStored_ = true;
-    return true;
+        stored_.push_back(arg);
+        return true;
+    });
+    return lineStored_;
 }
 
 void RecordFile::DecodeStoredLine() {
     if (!lineStored_)
         return;
     line_.Clear();
-    for (const StoredArg& arg : stored_)
+    for (const EncodedArg& arg : stored_)
         line_.AppendEncoded(arg.bytes, arg.count, arg.wide);
     lineStored_ = false;
 }

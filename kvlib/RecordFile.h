@@ -9,6 +9,7 @@
 
 #include "kvlib/ByteBuffer.h"
 #include "kvlib/ByteReader.h"
+#include "kvlib/RecordFileCodec.h"
 #include "kvlib/RecordLine.h"
 
 #include <optional>
@@ -45,7 +46,7 @@ public:
         if (index >= LineArgCount())
             return;
         if (lineStored_) {
-            const StoredArg& arg = stored_[index];
+            const EncodedArg& arg = stored_[index];
             if (char16_t* out = room(arg.count))
                 RecordLine::DecodeUnits(arg.bytes, arg.count, arg.wide, out);
             return;
@@ -66,13 +67,6 @@ public:
     void WriteClear();
 
 private:
-    // An argument of a line read but not yet decoded, where the read list stores it.
-    struct StoredArg {
-        const uint8_t* bytes;
-        uint32_t count;
-        bool wide;
-    };
-
     void RewindReader();
     // Makes the line the current one as stored arguments; false when an argument
     // runs short of its units, which only a full decode reads as it should.
@@ -94,7 +88,7 @@ private:
     // The current line: line_, or while lineStored_ the arguments in stored_,
     // which a reader asking for every argument once has decoded only once.
     RecordLine line_;
-    std::vector<StoredArg> stored_;
+    std::vector<EncodedArg> stored_;
     bool lineStored_ = false;
 };
 

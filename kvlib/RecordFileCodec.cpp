@@ -3,7 +3,6 @@
 #include "kvlib/ByteReader.h"
 #include "kvlib/ByteWriter.h"
 
-#include <algorithm>
 #include <new>
 
 namespace kvlib {
@@ -43,25 +42,21 @@ void DecodeLine(const ByteBuffer& bytes, RecordLine& line) {
 
 void DecodeLine(ByteReader reader, RecordLine& line) {
     line.Clear();
-    while (!reader.HasError() && reader.HasMore()) {
-        uint32_t count = reader.ReadLength();
-        bool wide = reader.ReadU8() & 1;
-        // A count can claim far more than the line holds: the missing units
-        // read as zeros, but never more units than the line has bytes.
-        uint32_t n = std::min(count, reader.Size());
+    ForEachEncodedArg(reader, [&](const EncodedArg& arg) {
         // Decoded straight into the line, which keeps its room from line to line;
         // the usual case, every unit present, in one pass over the bytes.
-        if (const uint8_t* units = reader.ReadBytes(wide ? 2 * n : n)) {
-            line.AppendEncoded(units, n, wide);
-            continue;
+        if (arg.bytes) {
+            line.AppendEncoded(arg.bytes, arg.count, arg.wide);
+            return true;
         }
-        // Units stored one byte each are never wide.
-        line.AppendWith(n, !wide, [&](char16_t* arg) {
-            for (uint32_t i = 0; i < n; ++i)
-                arg[i] =
-                    wide ? static_cast<char16_t>(reader.ReadU16BE()) : static_cast<char16_t>(reader.ReadU8());
+        // The missing units read as zeros. Units stored one byte each are never wide.
+        line.AppendWith(arg.count, !arg.wide, [&](char16_t* out) {
+            for (uint32_t i = 0; i < arg.count; ++i)
+                out[i] = arg.wide ? static_cast<char16_t>(reader.ReadU16BE())
+                                  : static_cast<char16_t>(reader.ReadU8());
         });
-    }
+        return true;
+    });
 }
 
 ParsedBody ParseBody(const ByteBuffer& body) {

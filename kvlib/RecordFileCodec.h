@@ -8,7 +8,35 @@
 #include "kvlib/ByteReader.h"
 #include "kvlib/RecordLine.h"
 
+#include <algorithm>
+
 namespace kvlib {
+
+// One argument of an encoded line: count units at bytes, one byte each, or two
+// (high byte first) when wide. bytes is null when the line ends before them.
+struct EncodedArg {
+    const uint8_t* bytes;
+    uint32_t count;
+    bool wide;
+};
+
+// Hands each argument of an encoded line to onArg(const EncodedArg&), which
+// returns false to stop. A count can claim far more than the line holds: the
+// count handed on is never more units than the line has bytes, and an argument
+// whose units run short comes with null bytes and the reader at its units (so
+// onArg may read what is left) and ends the walk. False when the walk stopped
+// early, at onArg's word or at an argument run short.
+template <typename OnArg> bool ForEachEncodedArg(ByteReader& reader, OnArg&& onArg) {
+    while (!reader.HasError() && reader.HasMore()) {
+        uint32_t count = reader.ReadLength();
+        bool wide = reader.ReadU8() & 1;
+        uint32_t n = std::min(count, reader.Size());
+        const uint8_t* bytes = reader.ReadBytes(wide ? 2 * n : n);
+        if (!onArg(EncodedArg{bytes, n, wide}) || !bytes)
+            return false;
+    }
+    return true;
+}
 
 ByteBuffer EncodeLine(const RecordLine& line);
 // Never fails: a fault inside the line ends the line, and the argument being

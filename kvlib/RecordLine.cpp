@@ -42,11 +42,7 @@ bool RecordLine::Append(std::u16string_view value) {
 }
 
 bool RecordLine::AppendEncoded(const uint8_t* bytes, uint32_t count, bool wide) {
-    const size_t start = units_.size();
-    ReserveRoom(count);
-    units_.resize(start + count);
-    DecodeUnits(bytes, count, wide, units_.data() + start);
-    return Commit(start, !wide);
+    return AppendWith(count, !wide, [&](char16_t* out) { DecodeUnits(bytes, count, wide, out); });
 }
 
 void RecordLine::DecodeUnits(const uint8_t* bytes, uint32_t count, bool wide, char16_t* out) {

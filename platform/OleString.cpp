@@ -18,17 +18,12 @@ size_t BlockSize(uint32_t count) {
     return sizeof(uint32_t) + (size_t{count} + 1) * sizeof(char16_t);
 }
 
-// Lays out a block: length, the units (zeros when none are given), the closing zero.
-OleStr Fill(void* memory, const char16_t* units, uint32_t count) {
-    auto* block = static_cast<uint32_t*>(memory);
-    block[0] = count * 2;
-    auto* text = reinterpret_cast<char16_t*>(block + 1);
+// Writes the units, or zeros when none are given.
+void CopyUnits(char16_t* text, const char16_t* units, uint32_t count) {
     if (units && count)
         std::memcpy(text, units, size_t{count} * sizeof(char16_t));
     else if (count)
         std::memset(text, 0, size_t{count} * sizeof(char16_t));
-    text[count] = 0;
-    return text;
 }
 
 // Whether the units lie inside the string's block.
@@ -42,28 +37,24 @@ bool Overlaps(OleStr s, const char16_t* units, uint32_t count) {
 } // namespace
 
 OleStr OleStringAlloc(const char16_t* units, uint32_t count) {
-    if (count > kMaxUnits)
-        return nullptr;
-    void* block = std::malloc(BlockSize(count));
-    return block ? Fill(block, units, count) : nullptr;
+    OleStr s = nullptr;
+    if (char16_t* text = OleStringOverwrite(&s, count))
+        CopyUnits(text, units, count);
+    return s;
 }
 
 bool OleStringReAlloc(OleStr* target, const char16_t* units, uint32_t count) {
     if (!target || count > kMaxUnits)
         return false;
     OleStr old = *target;
-    // A variable refilled over and over (a caller reading many arguments into
-    // one) keeps its block, which mostly needs no allocation.
-    if (old && !Overlaps(old, units, count)) {
-        void* block = Header(old);
-        if (malloc_usable_size(block) < BlockSize(count))
-            block = std::realloc(block, BlockSize(count));
-        if (!block)
+    if (!old || !Overlaps(old, units, count)) {
+        char16_t* text = OleStringOverwrite(target, count);
+        if (!text)
             return false;
-        *target = Fill(block, units, count);
+        CopyUnits(text, units, count);
         return true;
     }
-    // Copy first: the source may live inside the string being replaced.
+    // Copy first: the source lives inside the string being replaced.
     OleStr fresh = OleStringAlloc(units, count);
     if (!fresh)
         return false;
@@ -75,6 +66,8 @@ bool OleStringReAlloc(OleStr* target, const char16_t* units, uint32_t count) {
 char16_t* OleStringOverwrite(OleStr* target, uint32_t count) {
     if (!target || count > kMaxUnits)
         return nullptr;
+    // A variable refilled over and over (a caller reading many arguments into
+    // one) keeps its block, which mostly needs no allocation.
     void* block = *target ? Header(*target) : nullptr;
     if (!block || malloc_usable_size(block) < BlockSize(count)) {
         void* fresh = std::malloc(BlockSize(count));

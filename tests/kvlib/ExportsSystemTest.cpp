@@ -92,6 +92,18 @@ TEST(Exports, OleStringRefilledWithShorterAndLongerTextHoldsEachExactly) {
     OleStrFree(s);
 }
 
+TEST(Exports, OleStringTooLongIsRefusedAndLeavesTheVariable) {
+    // A count whose byte length cannot be stored in the header.
+    const uint32_t tooLong = 0x80000000u;
+    EXPECT_EQ(OleStrAlloc(nullptr, tooLong), nullptr);
+    OleStr s = OleStrAlloc(u"keep", 4);
+    EXPECT_EQ(OleStrReAlloc(&s, nullptr, tooLong), 0);
+    EXPECT_EQ(OleStrReAlloc(&s, s, tooLong), 0); // a source inside the variable too
+    EXPECT_EQ(Read(s), u"keep");
+    EXPECT_EQ(OleStrReAlloc(nullptr, u"x", 1), 0);
+    OleStrFree(s);
+}
+
 TEST(Exports, OperatingSystemQueries) {
     OleStr dir = nullptr;
     OS_GetSystemDirectory(&dir);
