@@ -32,6 +32,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -268,6 +269,13 @@ History* MainForm::HistoryObject() const {
 void MainForm::OpenFile(const QString& path) {
     if (history_)
         history_->OpenHistory(path);
+}
+
+void MainForm::HandOver(const QString& path) {
+    link_.Transfers().RunOrHold([form = QPointer<MainForm>(this), path] {
+        if (form)
+            form->OpenFile(path);
+    });
 }
 
 void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {

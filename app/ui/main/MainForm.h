@@ -50,6 +50,9 @@ public:
     void Initialize(const QString& commandLineFile);
     // Opens path in the editor's document; an empty path asks for one.
     void OpenFile(const QString& path);
+    // A second start's document: opened now, or once a running transfer with
+    // the product has ended, so the transfer keeps the document it began with.
+    void HandOver(const QString& path);
 
     History* HistoryObject() const;
     void SetHistoryObject(History* history);
