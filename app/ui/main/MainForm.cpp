@@ -130,8 +130,11 @@ void MainForm::CreateUpdateBand() {
 
 MainForm::~MainForm() {
     tmrUpdate_->stop();
-    // The editor goes with the client area; nothing may ask it for its entry then.
+    // The editor goes with the client area, and a box that loses the focus
+    // then may still record its entry: neither may reach this half-gone window.
     delete entryGate_;
+    if (history_)
+        disconnect(history_, nullptr, this, nullptr);
     if (KVDebug::RegisteredDebugger() == debugger_.get())
         KVDebug::RegisterDebugger(nullptr);
 }
