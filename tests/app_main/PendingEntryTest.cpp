@@ -94,9 +94,7 @@ const EditorCase kEditors[] = {
      [](Window& w) { return Shown<EEPROMEditorControl>(w).EntryAsControl(1)->ctlContents()->txtData(); },
      [](Window& w) { return Shown<EEPROMEditorControl>(w).Document().Data(1, QStringLiteral("Data Value")); },
      [](Window& w) -> QAbstractButton* { return Shown<EEPROMEditorControl>(w).NewVariableButton(); }, 1,
-     [](Window& w) {
-         return Shown<EEPROMEditorControl>(w).findChild<QTabWidget*>()->findChild<QTabBar*>();
-     }},
+     [](Window& w) { return Shown<EEPROMEditorControl>(w).findChild<QTabWidget*>()->findChild<QTabBar*>(); }},
 };
 
 // What a command must find: the typed value recorded (and the command's
@@ -199,7 +197,9 @@ const CommandCase kCommands[] = {
 class PendingEntryTest : public testing::TestWithParam<std::tuple<int, int>> {
 protected:
     static void SetUpTestSuite() { testkit::EnsureQApplication(); }
-    QString Path(const QString& name) const { return QString::fromStdString(folder.File(name.toStdString())); }
+    QString Path(const QString& name) const {
+        return QString::fromStdString(folder.File(name.toStdString()));
+    }
 
     testkit::TempFolder folder{"pending-entry"};
 };
