@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace kvapp;
 using lighteditortest::TypeAndLeave;
@@ -101,6 +102,15 @@ protected:
         return options;
     }
     QString Path(const char* name) const { return QString::fromStdString(folder.File(name)); }
+    // The main program started on the starting document, its window shown and active.
+    std::unique_ptr<MainProgram> Start() {
+        WriteStartingDocument(Path("start.kvlight"));
+        auto main = std::make_unique<MainProgram>(Path("registry"), Path("start.kvlight"));
+        main->form->Initialize(main->documentPath);
+        main->form->show();
+        main->form->activateWindow();
+        return main;
+    }
     testkit::LightControllerMemory Memory() {
         return adapter.Product().Core().WithLock([this] { return light->Memory(); });
     }
@@ -113,12 +123,10 @@ protected:
 
 TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
     const uint8_t minor = GetParam();
-    WriteStartingDocument(Path("start.kvlight"));
-    MainProgram main(Path("registry"), Path("start.kvlight"));
-    main.form->Initialize(main.documentPath);
+    const std::unique_ptr<MainProgram> started = Start();
+    MainProgram& main = *started;
     KVLightControl* editor = main.Light();
     ASSERT_NE(editor, nullptr);
-    main.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.form.get()));
     EXPECT_TRUE(main.form->windowTitle().contains(QStringLiteral("start.kvlight")));
     LightProgram& program = editor->Model();
@@ -203,13 +211,10 @@ void ClickTab(QTabBar* tabs, int index) {
 
 TEST_P(LightEditorEndToEndTest, TheEntryBeingTypedIsProgrammedAndKeptOverTabsAndAdd) {
     const uint8_t minor = GetParam();
-    WriteStartingDocument(Path("start.kvlight"));
-    MainProgram main(Path("registry"), Path("start.kvlight"));
-    main.form->Initialize(main.documentPath);
+    const std::unique_ptr<MainProgram> started = Start();
+    MainProgram& main = *started;
     KVLightControl* editor = main.Light();
     ASSERT_NE(editor, nullptr);
-    main.form->show();
-    main.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.form.get()));
     LightProgram& program = editor->Model();
     History& history = *editor->HistoryObject();

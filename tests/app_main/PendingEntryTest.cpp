@@ -128,6 +128,12 @@ void Choose(Window& w, const char* menuName, const char* itemName) {
     Choose(w, menuName, w.form->Item(QLatin1String(itemName)));
 }
 
+// Answers the question about unsaved changes with Yes and saves as typed.
+void SaveWhenAsked(Context& c) {
+    c.w.ui.boxAnswers.push_back(MessageResult::Yes);
+    c.w.ui.saveAnswers.push_back(c.typed);
+}
+
 QLineEdit* FocusedBox() {
     return qobject_cast<QLineEdit*>(QApplication::focusWidget());
 }
@@ -161,28 +167,24 @@ const CommandCase kCommands[] = {
      }},
     {"NewFromTheMenu", Expect::SavedAsTyped,
      [](Context& c) {
-         c.w.ui.boxAnswers.push_back(MessageResult::Yes);
-         c.w.ui.saveAnswers.push_back(c.typed);
+         SaveWhenAsked(c);
          Choose(c.w, "mnuFile", "mnuFileNew");
      }},
     {"OpenFromTheMenu", Expect::SavedAsTyped,
      [](Context& c) {
-         c.w.ui.boxAnswers.push_back(MessageResult::Yes);
-         c.w.ui.saveAnswers.push_back(c.typed);
+         SaveWhenAsked(c);
          c.w.ui.openAnswers.push_back(c.before);
          Choose(c.w, "mnuFile", "mnuFileOpen");
      }},
     {"RecentFile", Expect::SavedAsTyped,
      [](Context& c) {
-         c.w.ui.boxAnswers.push_back(MessageResult::Yes);
-         c.w.ui.saveAnswers.push_back(c.typed);
+         SaveWhenAsked(c);
          ASSERT_FALSE(c.w.form->RecentFileItems().isEmpty());
          Choose(c.w, "mnuFile", c.w.form->RecentFileItems().front());
      }},
     {"DocumentHandedOverBySecondStart", Expect::SavedAsTyped,
      [](Context& c) {
-         c.w.ui.boxAnswers.push_back(MessageResult::Yes);
-         c.w.ui.saveAnswers.push_back(c.typed);
+         SaveWhenAsked(c);
          c.w.form->OpenFile(c.before); // what the instance server's hand-over calls
      }},
     {"ClosingTheWindow", Expect::AskedToSave,
