@@ -171,23 +171,36 @@ TEST_F(LightControlTest, FunctionCodesOnTheClipboardStayOffTheBinaryTracks) {
     EXPECT_EQ(History().Length(), 0);
 }
 
-TEST_F(LightControlTest, TheSimulatorTabDisablesEveryClipboardCommand) {
-    Fill(1, 2);
-    Select(1, 1);
+// The views without tracks ("Transmitter", "Simulator") hide the selection, so
+// no command may act on it; the selection is there again with the tracks.
+TEST_F(LightControlTest, ViewsWithoutTracksDisableEverySegmentCommand) {
+    Fill(2, 2);
+    Select(2, 1);
     editor->Clipboard_Copy();
-    ASSERT_EQ(editor->Clipboard_CanCopy(), true);
-    ASSERT_EQ(editor->Clipboard_CanPaste(), true);
-    ShowTab(9);
-    EXPECT_EQ(editor->Clipboard_CanCopy(), false);
-    EXPECT_EQ(editor->Clipboard_CanCut(), false);
-    EXPECT_EQ(editor->Clipboard_CanDelete(), false);
-    EXPECT_EQ(editor->Clipboard_CanPaste(), false);
-    EXPECT_FALSE(editor->DeleteButton()->isEnabled());
-    editor->Clipboard_Delete();
-    editor->Clipboard_Paste();
-    EXPECT_EQ(History().Length(), 0);
-    ShowTab(1);
-    EXPECT_EQ(editor->Clipboard_CanCopy(), true);
+    for (const int32_t tab : {8, 9}) {
+        SCOPED_TRACE(tab);
+        ShowTab(1);
+        ASSERT_EQ(editor->Clipboard_CanCopy(), true);
+        ASSERT_EQ(editor->Clipboard_CanPaste(), true);
+        ASSERT_TRUE(editor->InsertButton()->isEnabled());
+        ShowTab(tab);
+        EXPECT_EQ(editor->Clipboard_CanCopy(), false);
+        EXPECT_EQ(editor->Clipboard_CanCut(), false);
+        EXPECT_EQ(editor->Clipboard_CanDelete(), false);
+        EXPECT_EQ(editor->Clipboard_CanPaste(), false);
+        EXPECT_FALSE(editor->DeleteButton()->isEnabled());
+        EXPECT_FALSE(editor->InsertButton()->isEnabled());
+        QTest::mouseClick(editor->DeleteButton(), Qt::LeftButton);
+        QTest::mouseClick(editor->InsertButton(), Qt::LeftButton);
+        editor->Clipboard_Delete();
+        editor->Clipboard_Cut();
+        editor->Clipboard_Paste();
+        EXPECT_EQ(Levels(2), (std::vector<int32_t>{10, 20}));
+        EXPECT_EQ(History().Length(), 0);
+        ShowTab(1);
+        EXPECT_EQ(editor->Clipboard_CanCopy(), true);
+        EXPECT_EQ(Track(2)->SelectedIndex(), 1);
+    }
 }
 
 TEST_F(LightControlTest, SegmentValueEditsAreOneStepEachAndFunctionsRecountBlocks) {

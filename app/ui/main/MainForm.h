@@ -82,6 +82,7 @@ public:
     void UpdateClipboardMenu();
     void UpdateUndoMenu();
     void UpdateCaption();
+    void FitEditor();
     void ArrangeControls();
     void OptionsMenuChanged();
     // Rebuilds the recent-file items from the list (newest first).
