@@ -977,8 +977,10 @@ void KVLightControl::ArrangeControls() {
     simulator_->setGeometry(pages);
     simulator_->SetAutoUpdate(simulatorShown_);
     // Beside the simulator the control stands as high as its canvas.
-    const int32_t tripPointHeight = simulatorShown_ ? simulator_->CanvasHeight() : y - kPagesTop;
-    tripPoint_->setGeometry(TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), tripPointHeight));
+    QRect tripPlace = TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), y - kPagesTop);
+    if (simulatorShown_) // the canvas is measured in the simulator's own twips
+        tripPlace.setHeight(std::max(Twips::ToPixels(simulator_->CanvasHeight()), 0));
+    tripPoint_->setGeometry(tripPlace);
     tripPoint_->SetSimulating(ActiveChannel() == 0);
     tripPoint_->setVisible(tracksView || simulatorShown_);
 }
