@@ -9,15 +9,13 @@
 // Input: lines separated by '\n', fields by '\t'; a line's first byte picks
 // its record name from the EEPROM vocabulary (or takes the first field as
 // the name when it picks none).
-#include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/CorEEPROMHistoryLoader.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 #include "app/editors/eeprom/EEPROMEntry.h"
-
-#include <cstdlib>
+#include "fuzz/RecordLines.h"
 
 namespace {
 
@@ -26,27 +24,7 @@ const char* const kFields[] = {"Address", "Length", "Comments", "Data Type", "Da
 // Conflict marks are checked against every pair up to this many entries.
 constexpr int32_t kPairCheckLimit = 64;
 
-class SilentUi final : public kvapp::IUi {
-public:
-    kvapp::MessageResult MessageBox(const QString&, const QString&, kvapp::MessageIcon, kvapp::MessageButtons,
-                                    int) override {
-        return kvapp::MessageResult::No;
-    }
-    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
-    std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return std::nullopt; }
-    void SetBusyCursor(bool) override {}
-    void Beep(kvapp::BeepKind) override {}
-};
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 void CheckList(const kvapp::EEPROMDocument& document) {
     const int32_t n = document.EntryCount();
@@ -87,37 +65,15 @@ std::string Snapshot(const kvapp::EEPROMDocument& document) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentUi ui;
+    static fuzzsupport::SilentUi ui;
     static kvapp::KVLibBinding link; // never called: nothing is loaded or saved here
     kvapp::EEPROMDocument document(ui, link);
     kvapp::History& history = document.history();
     kvapp::CorEEPROMHistoryLoader loader;
-
-    const QString input =
-        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     {
         // Frozen, as opening a document replays it: the list is arranged once.
         kvapp::History::FreezeGuard frozen(history);
-        for (const QString& line : input.split(QLatin1Char('\n'))) {
-            if (line.isEmpty())
-                continue;
-            QStringList fields = line.mid(1).split(QLatin1Char('\t'));
-            const size_t pick = static_cast<unsigned char>(line[0].toLatin1());
-            QString name = pick < std::size(kNames) ? QString::fromLatin1(kNames[pick]) : fields.takeFirst();
-            kvapp::ChangePtr record = loader.Load(name);
-            if (!record || !record->Deserialize(history, name, fields))
-                continue;
-
-            QString written;
-            QStringList writtenFields;
-            record->Serialize(written, writtenFields);
-            kvapp::ChangePtr again = loader.Load(written);
-            Check(again && again->Deserialize(history, written, writtenFields));
-            QString rewritten;
-            QStringList rewrittenFields;
-            again->Serialize(rewritten, rewrittenFields);
-            Check(rewritten == written && rewrittenFields == writtenFields);
-
+        fuzzsupport::ForEachRecord(data, size, kNames, loader, history, [&](const kvapp::ChangePtr& record) {
             // Whole snapshots only while they are cheap, so long inputs stay linear.
             const int32_t count = document.EntryCount();
             const bool small = count <= kPairCheckLimit;
@@ -128,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Check(document.EntryCount() == count);
                 Check(!small || Snapshot(document) == before);
             }
-        }
+        });
     }
     CheckList(document);
 

@@ -3,6 +3,7 @@
 
 #include "app/core/link/TransferHold.h"
 #include "app/core/base/KVDebug.h"
+#include "testkit/qt/CoreTestApp.h"
 
 #include <QCoreApplication>
 
@@ -15,13 +16,7 @@ using namespace kvapp;
 
 namespace {
 
-void EnsureCoreApplication() {
-    static int argc = 1;
-    static char arg0[] = "link-tests";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance() == nullptr)
-        new QCoreApplication(argc, argv);
-}
+using testkit::EnsureCoreApplication;
 
 TEST(TransferHold, RunsAtOnceWithoutATransferAndAfterItInOrderWithOne) {
     EnsureCoreApplication();
