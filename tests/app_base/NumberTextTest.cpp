@@ -63,6 +63,31 @@ TEST(NumberReader, ReadsTheLeadingNumberAsARoundedInt32) {
         EXPECT_EQ(NumberReader::ReadInt32(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
 
+// The light program's texts ignore blanks wherever they stand; the same
+// texts read with only leading blanks skipped stop at the first inner blank.
+TEST(NumberReader, IgnoresInnerBlanksOnlyWhenAsked) {
+    const struct {
+        const char* text;
+        double ignored, leading;
+    } cases[] = {
+        {"2 00", 200, 2},
+        {" 1 2 . 5 x", 12.5, 1},
+        {"- 5", -5, 0},
+        {"+\t7\r\n0", 70, 0},
+        {"1 e 2", 100, 1},
+        {"3 .2 .1", 3.2, 3},
+        {"   ", 0, 0},
+        {"a 1", 0, 0},
+        {"1,5 0", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(NumberReader::ReadDouble(text, NumberReader::Blanks::Ignored), c.ignored) << c.text;
+        EXPECT_EQ(NumberReader::ReadDouble(text), c.leading) << c.text;
+    }
+    EXPECT_EQ(NumberReader::ReadInt32(u"2 2.5", NumberReader::Blanks::Ignored), 22); // halves to even
+}
+
 TEST(NumberReader, HoldsValuesOutsideTheInt32RangeWithoutUndefinedConversions) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
