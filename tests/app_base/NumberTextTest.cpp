@@ -3,6 +3,9 @@
 
 #include "app/core/base/NumberReader.h"
 #include "app/core/base/NumberWriter.h"
+#include "app/core/base/PercentText.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,38 @@ TEST(NumberWriter, IgnoresACommaLocale) {
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(text, QStringLiteral("-1234.5"));
     EXPECT_EQ(back, 2.75);
+}
+
+// The progress and memory-use labels' percent formats, "##0%" and "##0.0%".
+TEST(PercentText, RoundsHalvesAwayFromZeroWithTheLocalesSeparator) {
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        double share;
+        int decimals;
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {128.0 / 25600.0, 0, c, "1%"}, // 0.5 %: the half goes up
+        {0.0, 0, c, "0%"},
+        {11.0 / 25600.0, 0, c, "0%"},
+        {1.0 / 8.0, 0, c, "13%"},
+        {2.0 / 8.0, 0, c, "25%"},
+        {1.0, 0, c, "100%"},
+        {12.0 / 106.0, 1, c, "11.3%"},
+        {53.0 / 106.0, 1, c, "50.0%"},
+        {107.0 / 106.0, 1, c, "100.9%"},
+        {1.0 / 1000.0, 1, c, "0.1%"},
+        {0.00145, 1, c, "0.2%"}, // held a hair low in binary
+        {1.0 / 16.0, 1, c, "6.3%"},
+        {12.0, 1, c, "1200.0%"}, // no group separator
+        {12.0 / 106.0, 1, german, "11,3%"},
+        {12.0, 1, german, "1200,0%"},
+        {128.0 / 25600.0, 0, german, "1%"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(PercentText::Format(k.share, k.decimals, k.locale), QString::fromLatin1(k.text))
+            << k.text << " " << k.locale.name().toStdString();
 }
 
 } // namespace
