@@ -67,7 +67,7 @@ int32_t EEPROMDeviceTransfer::AskLength(const EEPROMEntry& entry, int32_t byteCo
         action;
     ui_.SetBusyCursor(false);
     const MessageResult answer = ui_.MessageBox(question, QStringLiteral("Wrong Length"),
-                                                MessageIcon::Question, MessageButtons::YesNo);
+                                                MessageIcon::None, MessageButtons::YesNo);
     ui_.SetBusyCursor(true);
     return answer == MessageResult::Yes ? entry.Length() : byteCount;
 }
