@@ -73,15 +73,8 @@ TEST(NumberReader, IgnoresInnerBlanksOnlyWhenAsked) {
         const char* text;
         double ignored, leading;
     } cases[] = {
-        {"2 00", 200, 2},
-        {" 1 2 . 5 x", 12.5, 1},
-        {"- 5", -5, 0},
-        {"+\t7\r\n0", 70, 0},
-        {"1 e 2", 100, 1},
-        {"3 .2 .1", 3.2, 3},
-        {"   ", 0, 0},
-        {"a 1", 0, 0},
-        {"1,5 0", 1, 1},
+        {"2 00", 200, 2},    {" 1 2 . 5 x", 12.5, 1}, {"- 5", -5, 0}, {"+\t7\r\n0", 70, 0}, {"1 e 2", 100, 1},
+        {"3 .2 .1", 3.2, 3}, {"   ", 0, 0},           {"a 1", 0, 0},  {"1,5 0", 1, 1},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);

@@ -1,8 +1,8 @@
 #include "app/ui/controls/TripPointControl.h"
 
 #include "app/core/base/KVDebug.h"
-#include "app/core/base/NumberReader.h"
 #include "app/core/base/KVMath.h"
+#include "app/core/base/NumberReader.h"
 #include "app/core/base/Rounding.h"
 #include "app/core/base/Twips.h"
 
