@@ -190,7 +190,7 @@ TEST(PercentText, RoundsHalvesAwayFromZeroWithTheLocalesSeparator) {
         {53.0 / 106.0, 1, c, "50.0%"},
         {107.0 / 106.0, 1, c, "100.9%"},
         {1.0 / 1000.0, 1, c, "0.1%"},
-        {0.00145, 1, c, "0.2%"}, // held a hair low in binary
+        {0.0685, 1, c, "6.9%"}, // 68.4999... tenths in binary
         {1.0 / 16.0, 1, c, "6.3%"},
         {12.0, 1, c, "1200.0%"}, // no group separator
         {12.0 / 106.0, 1, german, "11,3%"},

@@ -8,7 +8,7 @@ namespace kvapp::PercentText {
 QString Format(double share, int decimals, const QLocale& locale) {
     // Counted in units of the last decimal shown. Cut to 15 significant
     // digits first, as the format reads the value, so a half that binary
-    // holds a hair low (0.145 % as 1.4499... tenths) still rounds up.
+    // holds a hair low (6.85 % as 68.4999... tenths) still rounds up.
     const double units = QString::number(share * 100.0 * std::pow(10.0, decimals), 'g', 15).toDouble();
     const double rounded = std::round(units); // halves away from zero
     if (!std::isfinite(rounded) || std::abs(rounded) > 1e15)
