@@ -30,6 +30,7 @@
 #include "app/ui/SystemColors.h"
 #include "app/ui/controls/TripPointControl.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,17 +303,14 @@ void KVLightControl::ConnectHistory() {
 void KVLightControl::ConnectSettings() {
     connect(program_, &LightProgram::SettingChanged, this,
             [this](int32_t, const QString& name) { SettingChanged(name); });
-    auto commit = [this](QLineEdit* box, const char* name, LightProgram::Range range, bool channelSetting) {
-        connect(box, &QLineEdit::editingFinished, this, [this, box, name, range, channelSetting] {
-            KVDebug::RunHandler(
-                [&] { CommitEntry(QString::fromLatin1(name), box->text(), range, channelSetting); });
-        });
-    };
-    commit(maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true);
-    commit(hysteresis_, "Hysteresis", LightProgram::kPercentRange, true);
-    commit(turnOffPoint_, "Turn Off Point", LightProgram::kPercentRange, true);
-    commit(xmitMin_, "XMit Min", LightProgram::kXMitRange, false);
-    commit(xmitMax_, "XMit Max", LightProgram::kXMitRange, false);
+    settingsBoxes_ = {{maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true},
+                      {hysteresis_, "Hysteresis", LightProgram::kPercentRange, true},
+                      {turnOffPoint_, "Turn Off Point", LightProgram::kPercentRange, true},
+                      {xmitMin_, "XMit Min", LightProgram::kXMitRange, false},
+                      {xmitMax_, "XMit Max", LightProgram::kXMitRange, false}};
+    for (const SettingsBox& entry : settingsBoxes_)
+        connect(entry.box, &QLineEdit::editingFinished, this,
+                [this, entry] { KVDebug::RunHandler([&] { CommitSettingsBox(entry); }); });
     connect(noSignalTop_, &QRadioButton::clicked, this,
             [this] { KVDebug::RunHandler([&] { ChooseNoSignal(false); }); });
     connect(noSignalBottom_, &QRadioButton::clicked, this,
@@ -348,6 +346,20 @@ History* KVLightControl::HistoryObject() {
 bool KVLightControl::SetDebugger(KVDebugger* debugger) {
     dump_->SetDebugger(debugger);
     return true;
+}
+
+void KVLightControl::CommitPendingEntry() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus))
+        return;
+    for (const SettingsBox& entry : settingsBoxes_)
+        if (entry.box == focus)
+            CommitSettingsBox(entry);
+    tripPoint_->CommitPendingEntry();
+    // A segment's boxes: the track commits the one that was typed into.
+    for (int32_t t = 1; t <= tracks_->TrackCount(); ++t)
+        if (tracks_->track(t)->isAncestorOf(focus))
+            tracks_->track(t)->Commit();
 }
 
 Messenger* KVLightControl::Clipboard_Messenger() {
@@ -799,6 +811,10 @@ void KVLightControl::CommitEntry(const QString& name, const QString& entered, Li
         return;
     const int32_t current = NumberReader::ReadInt32(program_->Data(channel, name));
     RecordTextChange(name, channel, current, entered, range);
+}
+
+void KVLightControl::CommitSettingsBox(const SettingsBox& entry) {
+    CommitEntry(QString::fromLatin1(entry.name), entry.box->text(), entry.range, entry.channelSetting);
 }
 
 void KVLightControl::ChooseNoSignal(bool bottom) {

@@ -64,6 +64,7 @@ public:
     History* HistoryObject() override;
     std::optional<QString> ProductName() const override { return QStringLiteral("KVLight"); }
     bool SetDebugger(KVDebugger* debugger) override;
+    void CommitPendingEntry() override;
     Messenger* Clipboard_Messenger() override;
     std::optional<bool> Clipboard_CanCut() const override { return canCopy_; }
     std::optional<bool> Clipboard_CanCopy() const override { return canCopy_; }
@@ -178,6 +179,14 @@ private:
     // A settings box was left: records its setting when the value differs.
     void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
                      bool channelSetting);
+    // A settings box with the setting that leaving it commits.
+    struct SettingsBox {
+        QLineEdit* box;
+        const char* name;
+        LightProgram::Range range;
+        bool channelSetting;
+    };
+    void CommitSettingsBox(const SettingsBox& entry);
     void ChooseNoSignal(bool bottom);
     void ChangeLightColor();
     void TripPointChanging();
@@ -203,6 +212,7 @@ private:
     Messenger* clipboardMessenger_ = nullptr;
     LightProgrammingHost* programming_;
     LightDebugDump* dump_;
+    std::vector<SettingsBox> settingsBoxes_;
 
     QTabBar* tabStrip_;
     QFrame* tabBody_;
