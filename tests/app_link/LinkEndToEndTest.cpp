@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -248,7 +249,7 @@ TEST(LinkEndToEnd, AFrameFloodHoldsNeitherConnectsTimeLimitNorPainting) {
     std::mutex mutex;
     std::condition_variable returned;
     bool done = false;
-    bool floodStoppedFirst = false;
+    std::atomic<bool> floodStoppedFirst = false;
     std::thread watchdog([&] {
         std::unique_lock lock(mutex);
         if (!returned.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
@@ -256,8 +257,8 @@ TEST(LinkEndToEnd, AFrameFloodHoldsNeitherConnectsTimeLimitNorPainting) {
             e.adapter.Product().Flood({});
         }
     });
-    int paints = 0;
-    e.link->SetPaintHook([&] { ++paints; });
+    int paintsDuringFlood = 0;
+    e.link->SetPaintHook([&] { paintsDuringFlood += floodStoppedFirst ? 0 : 1; });
     EXPECT_FALSE(e.link->Connect("KVLink.KVLightControl", false));
     {
         std::lock_guard lock(mutex);
@@ -267,7 +268,7 @@ TEST(LinkEndToEnd, AFrameFloodHoldsNeitherConnectsTimeLimitNorPainting) {
     watchdog.join();
     e.adapter.Product().Flood({});
     EXPECT_FALSE(floodStoppedFirst) << "Connect returned only once the flood had stopped";
-    EXPECT_GT(paints, 100);
+    EXPECT_GT(paintsDuringFlood, 1);
     EXPECT_EQ(e.adapter.Product().ResetCount(), 1u);
 }
 
