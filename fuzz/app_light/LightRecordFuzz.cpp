@@ -8,14 +8,13 @@
 // its record name from the light vocabulary (or takes the first field as the
 // name when it picks none).
 #include "app/core/base/IRandom.h"
-#include "app/core/base/IUi.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
 #include "app/light/changes/KVLightHistoryLoader.h"
+#include "fuzz/RecordLines.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -23,22 +22,7 @@ const char* const kNames[] = {"KVLightText",        "KVLightTrackInsert",  "KVLi
                               "KVLightTrackRemove", "KVLightTrackRemove2", "KVLightBrightness",
                               "KVLightBrightness2", "KVLightFunction",     "KVLightTime"};
 
-class SilentUi final : public kvapp::IUi {
-public:
-    kvapp::MessageResult MessageBox(const QString&, const QString&, kvapp::MessageIcon, kvapp::MessageButtons,
-                                    int) override {
-        return kvapp::MessageResult::No;
-    }
-    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
-    std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return std::nullopt; }
-    void SetBusyCursor(bool) override {}
-    void Beep(kvapp::BeepKind) override {}
-};
+using fuzzsupport::Check;
 
 class CountingRandom final : public kvapp::IRandom {
 public:
@@ -47,11 +31,6 @@ public:
 private:
     uint32_t next_ = 0;
 };
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void CheckLimits(const kvapp::LightProgram& program) {
     for (int32_t t = 1; t <= program.TrackCount(); ++t) {
@@ -92,35 +71,14 @@ std::string Snapshot(const kvapp::LightProgram& program) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentUi ui;
+    static fuzzsupport::SilentUi ui;
     static kvapp::KVLibBinding link; // never called: nothing is loaded or saved here
     CountingRandom random;
     kvapp::LightProgram program(random);
     kvapp::History history(ui, link, &program);
     kvapp::KVLightHistoryLoader loader;
 
-    const QString input =
-        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const QString& line : input.split(QLatin1Char('\n'))) {
-        if (line.isEmpty())
-            continue;
-        QStringList fields = line.mid(1).split(QLatin1Char('\t'));
-        const size_t pick = static_cast<unsigned char>(line[0].toLatin1());
-        QString name = pick < std::size(kNames) ? QString::fromLatin1(kNames[pick]) : fields.takeFirst();
-        kvapp::ChangePtr record = loader.Load(name);
-        if (!record || !record->Deserialize(history, name, fields))
-            continue;
-
-        QString written;
-        QStringList writtenFields;
-        record->Serialize(written, writtenFields);
-        kvapp::ChangePtr again = loader.Load(written);
-        Check(again && again->Deserialize(history, written, writtenFields));
-        QString rewritten;
-        QStringList rewrittenFields;
-        again->Serialize(rewritten, rewrittenFields);
-        Check(rewritten == written && rewrittenFields == writtenFields);
-
+    fuzzsupport::ForEachRecord(data, size, kNames, loader, history, [&](const kvapp::ChangePtr& record) {
         const std::string before = Snapshot(program);
         try {
             history.Record(record);
@@ -128,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(Snapshot(program) == before);
         }
         CheckLimits(program);
-    }
+    });
     while (history.CanUndo())
         history.Undo(true);
     for (int32_t t = 1; t <= program.TrackCount(); ++t)

@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -281,6 +282,13 @@ void MainForm::OpenFile(const QString& path) {
     entryGate_->Commit();
     if (history_)
         history_->OpenHistory(path);
+}
+
+void MainForm::HandOver(const QString& path) {
+    link_.Transfers().RunOrHold([form = QPointer<MainForm>(this), path] {
+        if (form)
+            form->OpenFile(path);
+    });
 }
 
 void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
