@@ -9,10 +9,10 @@
 // name when it picks none).
 #include "app/core/base/IRandom.h"
 #include "app/core/base/IUi.h"
+#include "app/core/base/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
-#include "app/light/changes/DamagedRecordError.h"
 #include "app/light/changes/KVLightHistoryLoader.h"
 
 #include <cstdlib>
@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string before = Snapshot(program);
         try {
             history.Record(record);
-        } catch (const kvapp::DamagedRecordError&) {
+        } catch (const kvapp::AbandonError&) {
+            // Refused with its message: a damaged record changes nothing.
             Check(Snapshot(program) == before);
         }
         CheckLimits(program);
