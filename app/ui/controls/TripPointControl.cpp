@@ -1,8 +1,8 @@
 #include "app/ui/controls/TripPointControl.h"
 
 #include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
 #include "app/core/base/KVMath.h"
+#include "app/core/base/NumberReader.h"
 #include "app/core/base/Rounding.h"
 #include "app/core/base/Twips.h"
 
@@ -128,7 +128,7 @@ void TripPointControl::ShowDragTip() {
 int32_t TripPointControl::TypedValue() const {
     // The number the box starts with, halves to even; anything beyond the
     // range only needs to stay beyond it (SetValue clamps and rewrites).
-    const double typed = Rounding::Round(KVLib::LeadingNumber(box_->text()));
+    const double typed = Rounding::Round(NumberReader::ReadDouble(box_->text()));
     return static_cast<int32_t>(KVMath::Clamp(typed, -1.0, 101.0));
 }
 
@@ -144,14 +144,22 @@ bool TripPointControl::eventFilter(QObject* watched, QEvent* event) {
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             // Leaving a part of the control and leaving the whole control
             // are one finish of the edit: one Commit.
-            KVDebug::RunHandler([&] {
-                if (watched == box_)
-                    SetValue(TypedValue());
-                emit Commit();
-            });
+            KVDebug::RunHandler([&] { Finish(watched); });
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TripPointControl::CommitPendingEntry() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == box_ || focus == slider_)
+        Finish(focus);
+}
+
+void TripPointControl::Finish(const QObject* part) {
+    if (part == box_)
+        SetValue(TypedValue());
+    emit Commit();
 }
 
 void TripPointControl::resizeEvent(QResizeEvent* event) {
