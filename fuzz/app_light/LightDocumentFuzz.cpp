@@ -9,92 +9,26 @@
 // header's fields after "KVLight"; in every further line the first byte
 // picks the record name from the light vocabulary (or the first field is the
 // name when it picks none).
-#include "app/core/base/IRandom.h"
-#include "app/core/base/IUi.h"
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/LightDocument.h"
+#include "fuzz/app_light/LightFuzzSupport.h"
 #include "testkit/documents/RecordFileFake.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-const char* const kNames[] = {"KVLightText",         "KVLightTrackInsert",
-                              "KVLightTrackInsert2", "KVLightTrackRemove",
-                              "KVLightTrackRemove2", "KVLightBrightness",
-                              "KVLightBrightness2",  "KVLightFunction",
-                              "KVLightTime",         "Marker"};
 const char* const kPath = "/fuzz/document.kvlight";
-
-// Answers No to the save question and OK to every message.
-class SilentUi final : public kvapp::IUi {
-public:
-    kvapp::MessageResult MessageBox(const QString&, const QString&, kvapp::MessageIcon, kvapp::MessageButtons,
-                                    int) override {
-        return kvapp::MessageResult::No;
-    }
-    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
-    std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return std::nullopt; }
-    void SetBusyCursor(bool) override {}
-    void Beep(kvapp::BeepKind) override {}
-};
-
-class CountingRandom final : public kvapp::IRandom {
-public:
-    uint32_t Below(uint32_t bound) override { return next_++ % bound; }
-
-private:
-    uint32_t next_ = 0;
-};
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 std::u16string Units(const QString& text) {
     return text.toStdU16String();
 }
 
-void CheckLimits(const kvapp::LightProgram& program) {
-    Check(program.SegmentCount() <= kvapp::LightProgram::kSegmentLimit);
-    for (int32_t t = 1; t <= program.TrackCount(); ++t) {
-        const kvapp::LightTrack& track = program.Track(t);
-        for (int32_t i = 1; i <= track.GetTrackCount(); ++i) {
-            const kvapp::LightSegment& s = track.GetTrack(i);
-            Check(s.brightness() >= 0 && s.brightness() <= 100 && s.brightness2() >= 0 &&
-                  s.brightness2() <= 100);
-            Check(s.time() >= 0.01 && s.time() <= 2.5);
-        }
-    }
-}
-
-std::string Snapshot(const kvapp::LightProgram& program) {
-    std::string text;
-    for (int32_t t = 1; t <= program.TrackCount(); ++t) {
-        const kvapp::LightTrack& track = program.Track(t);
-        text += std::to_string(track.GetTrackCount()) + ":";
-        for (int32_t i = 1; i <= track.GetTrackCount(); ++i) {
-            const kvapp::LightSegment& s = track.GetTrack(i);
-            text += std::to_string(s.brightness()) + "," + std::to_string(s.brightness2()) + "," +
-                    s.functionCode().toStdString() + "," + std::to_string(s.time()) + ";";
-        }
-    }
-    for (int32_t c = 0; c <= program.ChannelCount(); ++c)
-        for (const char* name : {"Light Color", "Max Current", "Trip Point", "No Signal", "XMit Min"})
-            text += program.Data(c, QString::fromLatin1(name)).toStdString() + ";";
-    return text;
-}
-
 } // namespace
+
+using namespace lightfuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentUi ui;
@@ -114,10 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString& line = lines[i];
         QStringList fields = line.mid(1).split('\t');
-        const size_t pick =
-            line.isEmpty() ? std::size(kNames) : static_cast<unsigned char>(line[0].toLatin1());
-        testkit::Line record{
-            Units(pick < std::size(kNames) ? QString::fromLatin1(kNames[pick]) : fields.takeFirst())};
+        const size_t pick = line.isEmpty() ? 0xFF : static_cast<unsigned char>(line[0].toLatin1());
+        // One past the record names picks the line every document knows.
+        const QString name = pick < std::size(kRecordNames)    ? QString::fromLatin1(kRecordNames[pick])
+                             : pick == std::size(kRecordNames) ? QStringLiteral("Marker")
+                                                               : fields.takeFirst();
+        testkit::Line record{Units(name)};
         for (const QString& field : fields)
             record.push_back(Units(field));
         document.push_back(record);
