@@ -5,7 +5,7 @@
 // document of the most segments a program may hold (LightProgram::kSegmentLimit)
 // against four times one of a quarter of them, in alternating pairs, each
 // into a fresh editor. Goal: <= 1.5x (a layout per record would give ~4x).
-// Usage: bench_light_document_open [pairs]   (default 5)
+// Usage: bench_light_document_open [pairs]   (default 9)
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIOWriter.h"
@@ -91,7 +91,7 @@ struct Bench {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     testkit::EnsureQApplication();
     Bench bench;
     const int32_t full = LightProgram::kSegmentLimit;
