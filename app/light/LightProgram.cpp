@@ -94,6 +94,13 @@ int32_t LightProgram::BlockCount() const {
     return blocks;
 }
 
+int32_t LightProgram::SegmentCount() const {
+    int32_t segments = 0;
+    for (const LightTrack* track : tracks_)
+        segments += track->GetTrackCount();
+    return segments;
+}
+
 const LightProgram::ChannelSettings& LightProgram::At(int32_t channel) const {
     KVDebug::Assert(IsChannel(channel));
     return channels_[static_cast<size_t>(channel) - 1];

@@ -32,6 +32,10 @@ public:
     static constexpr int32_t kFirstBinaryTrack = 9;
     // The most blocks a controller holds.
     static constexpr int32_t kBlockLimit = 106;
+    // The most segments a program may hold, over all its tracks: far above
+    // what fits kBlockLimit, and low enough that a hostile document cannot
+    // make the editor build its views until memory runs out.
+    static constexpr int32_t kSegmentLimit = 10000;
 
     struct Range {
         int32_t low;
@@ -72,6 +76,8 @@ public:
     LightTrack& Track(int32_t track) const;
     // All tracks' costs: what programming checks against kBlockLimit.
     int32_t BlockCount() const;
+    // The segments of all tracks, held to kSegmentLimit by the change records.
+    int32_t SegmentCount() const;
 
     // Settings of channel 1..6.
     uint32_t LightColor(int32_t channel) const { return At(channel).lightColor; }
