@@ -30,6 +30,7 @@ class KVInterface;
 class MRUList;
 class MenuList;
 class Messenger;
+class PendingEntryGate;
 class Program;
 class ProductEditorFactory;
 class SoftwareUpdateBand;
@@ -49,6 +50,8 @@ public:
     // product (or the link's), then the document.
     void Initialize(const QString& commandLineFile);
     // Opens path in the editor's document; an empty path asks for one.
+    // Every caller (the Open item, a recent file, a second start's hand-over)
+    // gets the entry being edited committed first.
     void OpenFile(const QString& path);
 
     History* HistoryObject() const;
@@ -82,6 +85,7 @@ public:
     void UpdateClipboardMenu();
     void UpdateUndoMenu();
     void UpdateCaption();
+    void FitEditor();
     void ArrangeControls();
     void OptionsMenuChanged();
     // Rebuilds the recent-file items from the list (newest first).
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<MRUList> mru_;
     QWidget* client_;
     QTimer* tmrUpdate_;
+    PendingEntryGate* entryGate_;
     // Along the bottom edge of the client area; rises when it has news.
     SoftwareUpdateBand* band_ = nullptr;
     IProductEditor* ui_ = nullptr;
