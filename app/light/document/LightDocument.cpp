@@ -124,6 +124,11 @@ bool LightDocument::Copy(int32_t track, const std::vector<int32_t>& indices) {
     return clipboard_.Copy(segments);
 }
 
+int32_t LightDocument::Cut(int32_t track, const std::vector<int32_t>& indices) {
+    Copy(track, indices);
+    return DeleteSegments(track, indices);
+}
+
 bool LightDocument::CanPaste(int32_t track) const {
     return clipboard_.CanPasteOn(program_.Track(track).Binary());
 }

@@ -73,6 +73,8 @@ public:
     // The segments at indices of track into the clipboard; false, keeping
     // the clipboard, when there are none.
     bool Copy(int32_t track, const std::vector<int32_t>& indices);
+    // Copy, then DeleteSegments; returns what DeleteSegments returns.
+    int32_t Cut(int32_t track, const std::vector<int32_t>& indices);
     // Whether the clipboard's segments may go onto track (1..12).
     bool CanPaste(int32_t track) const;
     // The clipboard's segments into track from index on.

@@ -416,8 +416,8 @@ void KVLightControl::Clipboard_Copy() {
 void KVLightControl::Clipboard_Cut() {
     if (!canCopy_)
         return;
-    Clipboard_Copy();
-    DeleteSelectedSegments();
+    RemoveSelectedSegments(true);
+    NotifyClipboard();
 }
 
 void KVLightControl::Clipboard_Delete() {
@@ -501,11 +501,16 @@ void KVLightControl::AddSegment(bool append) {
 }
 
 void KVLightControl::DeleteSelectedSegments() {
+    RemoveSelectedSegments(false);
+}
+
+void KVLightControl::RemoveSelectedSegments(bool cut) {
     const int32_t t = tracks_->SelectedIndex();
     if (t == 0)
         return;
     History::FreezeGuard freeze(document_->history());
-    const int32_t next = document_->DeleteSegments(t, SelectedSegments());
+    const std::vector<int32_t> selected = SelectedSegments();
+    const int32_t next = cut ? document_->Cut(t, selected) : document_->DeleteSegments(t, selected);
     if (next != 0) {
         tracks_->track(t)->SetSelectedIndex(next);
         FocusOn(SelectedChannel(), SelectedOnState(), next);

@@ -164,6 +164,9 @@ private:
     // The selected track's selected segments, in the track's order; none
     // when no track is selected.
     std::vector<int32_t> SelectedSegments() const;
+    // Deletes the selected segments, copying them first when cut is set, and
+    // selects the segment after them.
+    void RemoveSelectedSegments(bool cut);
     void RefreshSelectionState();
     void NotifyClipboard();
     void TabClick();
