@@ -14,30 +14,23 @@ namespace kvapp {
 
 namespace {
 
-const QString kBackgroundColor = QStringLiteral("Sim Background Color");
-const QString kBackgroundImage = QStringLiteral("Sim Background Image");
-const QString kLightImage = QStringLiteral("Sim Light Image");
-const QString kLightPosition = QStringLiteral("Sim Light Position");
-const QString kAllLightPositions = QStringLiteral("Sim Light Position [All]");
-const std::u16string kBackground = u"Background";
-
 // The default positions lie on a circle of this radius, in pixels.
 constexpr double kCircleRadius = 150;
 constexpr double kFullTurn = 6.283;
 // Positions from documents are held to what a canvas can show.
 constexpr int32_t kPositionLimit = 1 << 15;
 
-std::u16string CacheName(int32_t channel) {
+} // namespace
+
+std::u16string LightSimulatorSettings::LightCacheName(int32_t channel) {
     return QString::number(channel).toStdU16String();
 }
 
-QString ColorText(uint32_t color) {
+QString LightSimulatorSettings::ColorText(uint32_t color) {
     KVRgbValue c;
     c.FromColor(color);
     return QStringLiteral("%1,%2,%3").arg(c.Red).arg(c.Green).arg(c.Blue);
 }
-
-} // namespace
 
 LightSimulatorSettings::LightSimulatorSettings(ILinkApi& images, int32_t lightCount,
                                                uint32_t defaultBackColor, QObject* parent)
@@ -54,11 +47,11 @@ QPoint LightSimulatorSettings::LightPosition(int32_t channel) const {
 
 void LightSimulatorSettings::ResetToDefaults() {
     images_.ResetImage();
-    images_.CacheImage(kBackground);
+    images_.CacheImage(kBackgroundCacheName);
     const int32_t n = LightCount();
     for (int32_t c = 1; c <= n; ++c) {
         images_.ResetImage();
-        images_.CacheImage(CacheName(c));
+        images_.CacheImage(LightCacheName(c));
         positions_[c] = QPoint(NumberReader::RoundToInt32(std::cos(c * kFullTurn / n) * kCircleRadius),
                                NumberReader::RoundToInt32(std::sin(c * kFullTurn / n) * kCircleRadius));
     }
@@ -77,7 +70,8 @@ QString LightSimulatorSettings::Changes(int32_t channel, const QString& property
     if (propertyName == kBackgroundColor)
         return ColorText(backColor_);
     if (propertyName == kBackgroundImage || (propertyName == kLightImage && IsLight(channel))) {
-        images_.UncacheImage(propertyName == kBackgroundImage ? kBackground : CacheName(channel));
+        images_.UncacheImage(propertyName == kBackgroundImage ? kBackgroundCacheName
+                                                              : LightCacheName(channel));
         std::u16string text;
         images_.SaveImage(text);
         return QString::fromStdU16String(text);
@@ -103,11 +97,11 @@ bool LightSimulatorSettings::SetChanges(int32_t channel, const QString& property
                          .Value());
     } else if (propertyName == kBackgroundImage) {
         images_.LoadImage(value.toStdU16String());
-        images_.CacheImage(kBackground);
+        images_.CacheImage(kBackgroundCacheName);
         emit BackgroundImageChanged();
     } else if (propertyName == kLightImage && IsLight(channel)) {
         images_.LoadImage(value.toStdU16String());
-        images_.CacheImage(CacheName(channel));
+        images_.CacheImage(LightCacheName(channel));
         emit LightImageChanged(channel);
     } else if (propertyName == kLightPosition) {
         SetLightPosition(channel, value);

@@ -12,8 +12,10 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kvapp {
@@ -23,6 +25,17 @@ class ILinkApi;
 class LightSimulatorSettings : public QObject, public ISimulatorSettings {
     Q_OBJECT
 public:
+    static inline const QString kBackgroundColor = QStringLiteral("Sim Background Color");
+    static inline const QString kBackgroundImage = QStringLiteral("Sim Background Image");
+    static inline const QString kLightImage = QStringLiteral("Sim Light Image");
+    static inline const QString kLightPosition = QStringLiteral("Sim Light Position");
+    static inline const QString kAllLightPositions = QStringLiteral("Sim Light Position [All]");
+    // The image store's cache names of the background and of light c.
+    static inline const std::u16string kBackgroundCacheName = u"Background";
+    static std::u16string LightCacheName(int32_t channel);
+    // "Sim Background Color"'s text of a colour: "red,green,blue".
+    static QString ColorText(uint32_t color);
+
     // defaultBackColor (0x00BBGGRR) is what a new document's canvas shows.
     LightSimulatorSettings(ILinkApi& images, int32_t lightCount, uint32_t defaultBackColor,
                            QObject* parent = nullptr);

@@ -33,11 +33,7 @@ namespace kvapp {
 
 namespace {
 
-const QString kBackgroundColor = QStringLiteral("Sim Background Color");
-const QString kBackgroundImage = QStringLiteral("Sim Background Image");
-const QString kLightImage = QStringLiteral("Sim Light Image");
-const QString kLightPosition = QStringLiteral("Sim Light Position");
-const std::u16string kBackground = u"Background";
+using SimSettings = LightSimulatorSettings;
 
 // The design's geometry, in twips.
 constexpr int32_t kOptionsWidth = 5055;
@@ -53,16 +49,6 @@ constexpr int kSquare = 25;
 
 QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
     return TwipsRect{left, top, width, height}.ToPixels();
-}
-
-std::u16string CacheName(int32_t channel) {
-    return QString::number(channel).toStdU16String();
-}
-
-QString ColorText(uint32_t color) {
-    KVRgbValue c;
-    c.FromColor(color);
-    return QStringLiteral("%1,%2,%3").arg(c.Red).arg(c.Green).arg(c.Blue);
 }
 
 // Linux file names are case-sensitive: every picture pattern is offered in
@@ -185,15 +171,16 @@ void KVLightSimulatorControl::BuildMenus() {
     };
     canvasMenu_ = new QMenu(QStringLiteral("&Canvas"), this);
     command(canvasMenu_, QStringLiteral("Change &Background..."),
-            [this] { ChangeImage(kBackgroundImage, 0); });
-    command(canvasMenu_, QStringLiteral("&Reset Background"), [this] { ResetSetting(kBackgroundImage, 0); });
+            [this] { ChangeImage(SimSettings::kBackgroundImage, 0); });
+    command(canvasMenu_, QStringLiteral("&Reset Background"),
+            [this] { ResetSetting(SimSettings::kBackgroundImage, 0); });
     canvasMenu_->addSeparator();
     command(canvasMenu_, QStringLiteral("Set Background &Color..."), [this] { SetBackgroundColor(); });
     lightMenu_ = new QMenu(QStringLiteral("&Light"), this);
     command(lightMenu_, QStringLiteral("Change &Picture..."),
-            [this] { ChangeImage(kLightImage, menuChannel_); });
+            [this] { ChangeImage(SimSettings::kLightImage, menuChannel_); });
     command(lightMenu_, QStringLiteral("&Reset Picture"),
-            [this] { ResetSetting(kLightImage, menuChannel_); });
+            [this] { ResetSetting(SimSettings::kLightImage, menuChannel_); });
 }
 
 ILinkApi& KVLightSimulatorControl::Images() {
@@ -313,7 +300,7 @@ void KVLightSimulatorControl::CenterPlane() {
 
 void KVLightSimulatorControl::ShowBackground() {
     ILinkApi& images = Images();
-    images.UncacheImage(kBackground);
+    images.UncacheImage(SimSettings::kBackgroundCacheName);
     int32_t w = 0, h = 0;
     images.GetImageSizes(w, h);
     plane_->SetPictureSize(w, h);
@@ -330,7 +317,7 @@ void KVLightSimulatorControl::DrawLight(int32_t channel) {
         return;
     ILinkApi& images = Images();
     const KVRgbValue colour = Model().Colorization(channel);
-    images.UncacheImage(CacheName(channel));
+    images.UncacheImage(SimSettings::LightCacheName(channel));
     int32_t w = 0, h = 0;
     images.GetImageSizes(w, h);
     PictureBox* p = lights_[channel];
@@ -343,8 +330,9 @@ void KVLightSimulatorControl::DrawLight(int32_t channel) {
     images.ColorizeImage(colour.Red, colour.Green, colour.Blue);
     KVRgbValue fill;
     fill.FromColor(Settings().BackColor());
-    images.MakeTransparentImage(CacheName(channel), kBackground, p->x() - plane_->x(), p->y() - plane_->y(),
-                                0, 0, 0, fill.Red, fill.Green, fill.Blue);
+    images.MakeTransparentImage(SimSettings::LightCacheName(channel), SimSettings::kBackgroundCacheName,
+                                p->x() - plane_->x(), p->y() - plane_->y(), 0, 0, 0, fill.Red, fill.Green,
+                                fill.Blue);
     ImageBitmap surface(p->Surface());
     images.GetImage(surface.get());
     p->update();
@@ -455,7 +443,7 @@ void KVLightSimulatorControl::SetBackgroundColor() {
         ui_.ChooseColor(Settings().BackColor(), QStringLiteral("Set Background Color"));
     if (!chosen || *chosen == Settings().BackColor())
         return;
-    Record(0, kBackgroundColor, ColorText(*chosen));
+    Record(0, SimSettings::kBackgroundColor, SimSettings::ColorText(*chosen));
 }
 
 bool KVLightSimulatorControl::eventFilter(QObject* watched, QEvent* event) {
@@ -508,7 +496,7 @@ bool KVLightSimulatorControl::LightMouse(int32_t channel, QEvent* event) {
     const int32_t x = FromCanvasX(p->x(), p->width());
     const int32_t y = FromCanvasY(p->y(), p->height());
     if (x != Settings().LightPosition(channel).x() || y != Settings().LightPosition(channel).y())
-        Record(channel, kLightPosition, QStringLiteral("%1,%2").arg(x).arg(y));
+        Record(channel, SimSettings::kLightPosition, QStringLiteral("%1,%2").arg(x).arg(y));
     return true;
 }
 
