@@ -33,9 +33,7 @@ LightDocument::LightDocument(IUi& ui, ILinkApi& api, IRandom& random, platform::
     ResetToDefaults();
 }
 
-LightDocument::~LightDocument() {
-    program_.SetSimulatorSettings(nullptr);
-}
+LightDocument::~LightDocument() = default;
 
 void LightDocument::ResetToDefaults() {
     // Every channel's settings, their tracks' colours and the stick, then the

@@ -112,7 +112,8 @@ private:
     void SyncSimulator();
     void Record(const ChangePtr& change);
 
-    // Declared before the program, which forwards "Sim " settings to them.
+    // Declared before the program, which forwards "Sim " settings to them, so
+    // they outlive it.
     LightSimulatorSettings simulatorSettings_;
     LightProgram program_;
     KVLightSimulator simulator_;
