@@ -68,14 +68,6 @@ LightProgram::LightProgram(IRandom& random, QObject* parent) : QObject(parent) {
 
 LightProgram::~LightProgram() = default;
 
-LightProgram* LightProgram::FromControl(QObject* control) {
-    if (control == nullptr)
-        return nullptr;
-    if (auto* program = qobject_cast<LightProgram*>(control))
-        return program;
-    return control->findChild<LightProgram*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 LightTrack* LightProgram::Channel(int32_t channel, bool onState) const {
     if (!IsChannel(channel))
         return nullptr;

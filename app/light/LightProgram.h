@@ -59,10 +59,6 @@ public:
     explicit LightProgram(IRandom& random, QObject* parent = nullptr);
     ~LightProgram() override;
 
-    // The program that a change record edits: control itself, or the program
-    // among its direct children (the editor that sites the history); nullptr when none.
-    static LightProgram* FromControl(QObject* control);
-
     static int32_t TrackOf(int32_t channel, bool onState) { return 2 * channel - (onState ? 0 : 1); }
     static int32_t ChannelOf(int32_t track) { return (track + 1) / 2; }
     static bool OnStateOf(int32_t track) { return track % 2 == 0; }
@@ -114,7 +110,8 @@ public:
     // halves to even.
     static int32_t ReadSetting(QStringView text, Range range);
 
-    // The view whose settings Data forwards; nullptr detaches it.
+    // The simulator's document settings that Data forwards to; the light
+    // document attaches its own for its whole life. nullptr detaches them.
     void SetSimulatorSettings(ISimulatorSettings* settings) { simulator_ = settings; }
 
     // Every channel back to its defaults and the stick to 50; the transmitter

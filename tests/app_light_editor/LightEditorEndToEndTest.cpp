@@ -15,7 +15,6 @@
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
-#include "app/light/changes/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/light/ui/KVLightElementPanel.h"
 #include "app/light/ui/KVLightScrollableTracks.h"

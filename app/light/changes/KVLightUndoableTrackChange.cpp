@@ -4,6 +4,7 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
+#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     }
     if (indices.front() < 1 || !StrictlyAscending(indices))
         return false;
-    editor_ = LightProgram::FromControl(history.ManagingControl());
+    editor_ = ILightDocument::ProgramOf(history);
     insert_ = insert;
     channel_ = *channel;
     onState_ = *onState;
