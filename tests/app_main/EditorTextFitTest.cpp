@@ -22,6 +22,7 @@
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/qt/TextFit.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -100,8 +101,9 @@ const EditorCase kEditors[] = {
          if (tressel == nullptr)
              return;
          walk("no program");
-         // A program saved and loaded again: its file name joins the frame's title.
-         const QString path = folder + "/prog1.Tressel";
+         // A program saved and loaded again: its file name joins the frame's
+         // title, which may be wider than the buttons the window was sized for.
+         const QString path = folder + "/the tug boat's lights.Tressel";
          w.ui.saveAnswers.push_back(path);
          tressel->SaveButton(0)->click();
          w.ui.openAnswers.push_back(path);
@@ -140,6 +142,8 @@ TEST_P(EditorTextFitTest, EveryTextShowsWholeAtTheFirstWindowSize) {
     w.form->show();
     editor.views(w, QString::fromStdString(folder.Path()), [&](const QString& view) {
         SCOPED_TRACE(view.toStdString());
+        // As a user sees it: after the layouts' posted requests were served.
+        QCoreApplication::processEvents();
         const QStringList cut = testkit::CutTexts(*w.form);
         EXPECT_TRUE(cut.isEmpty()) << "window " << w.form->width() << " x " << w.form->height() << ":\n"
                                    << cut.join('\n').toStdString();
