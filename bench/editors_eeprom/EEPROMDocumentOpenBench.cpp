@@ -10,6 +10,7 @@
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIOWriter.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
+#include "bench/LibraryFolder.h"
 #include "bench/PairedRuns.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -25,14 +26,8 @@ using namespace kvapp;
 
 namespace {
 
-std::string LibraryFolder() {
-    if (const char* dir = std::getenv("KVLINK_OUT_DIR"))
-        return dir;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out").string();
-}
-
 struct Bench {
-    Bench() : library(&ui, LibraryFolder()) {}
+    Bench() : library(&ui, bench::LibraryFolder()) {}
 
     // count two-byte fields at addresses 0, 2, 4, ..., in that order, each
     // added at index 1 (front) or after the ones before it.
