@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,6 +113,12 @@ TEST_F(LightProgrammingWindowTest, SegmentUseIsShownAndTooManyInRed) {
     EXPECT_EQ(Text("SegmentsUsedLabel"), "107");
     EXPECT_EQ(Text("MemoryInUseLabel"), "100.9%");
     EXPECT_EQ(UsedColor(), QColor(255, 0, 0));
+
+    // The share takes the user's decimal separator.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    emit programmer->ProgrammingStarted(12, 106);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Text("MemoryInUseLabel"), "11,3%");
 }
 
 TEST_F(LightProgrammingWindowTest, OkClosesTheWindowAndLetsTheProgrammerGo) {
@@ -154,6 +161,22 @@ TEST(LightProgrammingWindow, Type12SuccessEndsWithTheBarFull) {
     EXPECT_EQ(shown->findChild<QLabel*>("MemoryInUseLabel")->text(), "11.3%");
     ASSERT_FALSE(bars.empty());
     EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+}
+
+// The window opens over the main window, as dialogs do, not at the screen's corner.
+TEST(LightProgrammingWindow, OpensCentredOverItsOwner) {
+    EnsureQApplication();
+    LinkHarness h;
+    QWidget mainWindow;
+    mainWindow.setGeometry(150, 100, 500, 400); // inside the offscreen screen
+    mainWindow.show();
+    QWidget editor(&mainWindow);
+    KVLightProgramming::Open(&editor, std::make_shared<KVLightProgrammer>(*h.link, h.ui));
+    auto* shown = editor.findChild<KVLightProgramming*>();
+    ASSERT_NE(shown, nullptr);
+    const QPoint offset = shown->frameGeometry().center() - mainWindow.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 10) << shown->x() << "," << shown->y();
+    EXPECT_GT(shown->width(), 0);
 }
 
 } // namespace

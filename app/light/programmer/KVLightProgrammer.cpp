@@ -89,7 +89,7 @@ bool KVLightProgrammer::Ask(const QString& title, const QString& text) {
 void KVLightProgrammer::ProgramType11(const LightProgramEncoder& encoder) {
     if (!encoder.StandardRange()) {
         if (!Ask(QStringLiteral("Unsupported Feature"),
-                 QStringLiteral("Only newer KVLight controllers support custom transmitter ranges.\n\n"
+                 QStringLiteral("Only newer KVLight controllers support custom transmitter ranges.\r\n\r\n"
                                 "Program anyway? The custom range will not be used."))) {
             CancelProgramming();
             return;
@@ -98,7 +98,7 @@ void KVLightProgrammer::ProgramType11(const LightProgramEncoder& encoder) {
     retryCount_ = 0;
     LightProgramEncoder::Requests encoded = encoder.EncodeRequests([this] {
         return Ask(QStringLiteral("Unsupported Block"),
-                   QStringLiteral("Only newer KVLight controllers support proportional blocks.\n\n"
+                   QStringLiteral("Only newer KVLight controllers support proportional blocks.\r\n\r\n"
                                   "Program anyway? Proportional blocks will be set to average brightness."));
     });
     if (encoded.outcome == LightProgramEncoder::Outcome::Declined) {

@@ -328,7 +328,22 @@ void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
             std::max(0, Twips::FromPixels(this->height() - client_->height()) + height);
         KVOS::CentreForm(this, width, height, outerWidth, outerHeight);
     }
+    FitEditor();
     UpdateCaption();
+}
+
+// The designed sizes were made for the designer's font; with a wider desktop
+// font the window grows until no caption, button or tab of the editor is cut.
+void MainForm::FitEditor() {
+    layout()->activate();
+    const QSize needed = uiWidget_->minimumSizeHint();
+    const int growWidth = std::max(0, needed.width() - client_->width());
+    const int growHeight = std::max(0, needed.height() - client_->height());
+    if (growWidth == 0 && growHeight == 0)
+        return;
+    const int32_t outerWidth = Twips::FromPixels(width() + growWidth);
+    const int32_t outerHeight = Twips::FromPixels(height() + growHeight);
+    KVOS::CentreForm(this, outerWidth, outerHeight, outerWidth, outerHeight);
 }
 
 void MainForm::OnInterfaceChanged() {

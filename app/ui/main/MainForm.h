@@ -85,6 +85,7 @@ public:
     void UpdateClipboardMenu();
     void UpdateUndoMenu();
     void UpdateCaption();
+    void FitEditor();
     void ArrangeControls();
     void OptionsMenuChanged();
     // Rebuilds the recent-file items from the list (newest first).

@@ -141,6 +141,8 @@ public:
     QLineEdit* TransmitterRangeMax() const { return xmitMax_; }
     QPushButton* TransmitterRangeResetButton() const { return xmitReset_; }
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -158,6 +160,9 @@ private:
     void PushSimulatorSettings();
     int32_t SelectedTab() const;
     bool SegmentSelected() const;
+    void FitCaptions();
+    // The channel and all-channels views, where the tracks are shown.
+    bool TracksView() const;
     // The selected track's selected segments, in the track's order; none
     // when no track is selected.
     struct Selection {
@@ -206,6 +211,8 @@ private:
     bool canCopy_ = false;
     bool simulatorShown_ = false;
     bool advancedShown_ = false;
+    // How many times the design is enlarged so that its captions fit the desktop font.
+    double scale_ = 1;
     // The zoom to fit of an opened document waits for a window with a size.
     bool fitPending_ = false;
     KVInterfaceChanger* interfaceChanger_ = nullptr;
