@@ -22,6 +22,7 @@ namespace kvapp {
 
 class AboutForm;
 class DebugForm;
+class DriverReinstall;
 class History;
 class IProductEditor;
 class KVCommLink;
@@ -119,6 +120,7 @@ private:
     QMetaObject::Connection firstDebugLine_;
     std::unique_ptr<KVInterface> interface_;
     std::unique_ptr<MRUList> mru_;
+    std::unique_ptr<DriverReinstall> driverReinstall_; // made at the first reinstall
     QWidget* client_;
     QTimer* tmrUpdate_;
     // Along the bottom edge of the client area; rises when it has news.
