@@ -11,6 +11,8 @@
 #include "app/core/documents/KVIOReader.h"
 #include "app/core/documents/KVIOWriter.h"
 
+#include <QFileInfo>
+
 #include <optional>
 #include <vector>
 
@@ -264,7 +266,7 @@ bool History::OpenHistory(QString path) {
     if (AskToSave()) {
         KVDebug::Assert(!filter_.isEmpty());
         if (path.isEmpty()) {
-            auto chosen = ui_.OpenFileName({QString(), DialogFilter(filter_), QString()});
+            auto chosen = ui_.OpenFileName({QString(), DialogFilter(filter_), DocumentFolder()});
             if (!chosen)
                 return false;
             path = *chosen;
@@ -387,6 +389,10 @@ bool History::ReplaceDocument(Document loaded, const QString& path, BusyCursor& 
     emit FileOpened(path);
     Unfreeze();
     return true;
+}
+
+QString History::DocumentFolder() const {
+    return savePath_.isEmpty() ? QString() : QFileInfo(savePath_).absolutePath();
 }
 
 void History::SaveHistory() {

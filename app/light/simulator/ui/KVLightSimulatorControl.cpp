@@ -479,7 +479,8 @@ void KVLightSimulatorControl::OpenLightMenu(int32_t channel, const QPoint& globa
 
 bool KVLightSimulatorControl::LoadPictureFile() {
     const std::optional<QString> path =
-        ui_.OpenFileName({QStringLiteral("Change Picture"), PictureDialogFilter(), QString()});
+        ui_.OpenFileName({QStringLiteral("Change Picture"), PictureDialogFilter(),
+                          history_ ? history_->DocumentFolder() : QString()});
     if (!path)
         return false;
     QImage picture;
