@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace kvapp::KVOS {
@@ -29,6 +30,22 @@ void CentreForm(QWidget* form, int32_t width, int32_t height, int32_t newWidth, 
     const TwipsPoint centre = DesktopCentre(workArea, screenWidth, screenHeight);
     form->setGeometry(Twips::ToPixels(centre.x - width / 2), Twips::ToPixels(centre.y - height / 2),
                       Twips::ToPixels(newWidth), Twips::ToPixels(newHeight));
+}
+
+void CentreOnOwner(QWidget* form) {
+    const QWidget* parent = form->parentWidget();
+    if (parent == nullptr)
+        return;
+    const QWidget* owner = parent->window();
+    form->adjustSize();
+    QRect placed(QPoint(0, 0), form->size());
+    placed.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    }
+    form->move(placed.topLeft());
 }
 
 void ShellOpen(const QString& target) {

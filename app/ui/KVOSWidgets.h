@@ -14,6 +14,11 @@ namespace kvapp::KVOS {
 // the size newWidth x newHeight (all in twips).
 void CentreForm(QWidget* form, int32_t width, int32_t height, int32_t newWidth, int32_t newHeight);
 
+// Gives a top-level form its natural size and centres it over its owner's
+// window, as dialogs open, kept inside the owner's screen; a form without an
+// owner is left where it is.
+void CentreOnOwner(QWidget* form);
+
 // Opens target with the desktop's handler; the result is ignored.
 void ShellOpen(const QString& target);
 

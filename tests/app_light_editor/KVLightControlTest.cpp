@@ -4,9 +4,11 @@
 #include "tests/app_light_editor/LightControlFixture.h"
 
 #include "app/core/base/Messenger.h"
+#include "app/core/base/Twips.h"
 #include "app/core/link/KVPacket.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
+#include "app/ui/CaptionFit.h"
 #include "app/ui/controls/TripPointControl.h"
 
 #include <QLabel>
@@ -171,23 +173,36 @@ TEST_F(LightControlTest, FunctionCodesOnTheClipboardStayOffTheBinaryTracks) {
     EXPECT_EQ(History().Length(), 0);
 }
 
-TEST_F(LightControlTest, TheSimulatorTabDisablesEveryClipboardCommand) {
-    Fill(1, 2);
-    Select(1, 1);
+// The views without tracks ("Transmitter", "Simulator") hide the selection, so
+// no command may act on it; the selection is there again with the tracks.
+TEST_F(LightControlTest, ViewsWithoutTracksDisableEverySegmentCommand) {
+    Fill(2, 2);
+    Select(2, 1);
     editor->Clipboard_Copy();
-    ASSERT_EQ(editor->Clipboard_CanCopy(), true);
-    ASSERT_EQ(editor->Clipboard_CanPaste(), true);
-    ShowTab(9);
-    EXPECT_EQ(editor->Clipboard_CanCopy(), false);
-    EXPECT_EQ(editor->Clipboard_CanCut(), false);
-    EXPECT_EQ(editor->Clipboard_CanDelete(), false);
-    EXPECT_EQ(editor->Clipboard_CanPaste(), false);
-    EXPECT_FALSE(editor->DeleteButton()->isEnabled());
-    editor->Clipboard_Delete();
-    editor->Clipboard_Paste();
-    EXPECT_EQ(History().Length(), 0);
-    ShowTab(1);
-    EXPECT_EQ(editor->Clipboard_CanCopy(), true);
+    for (const int32_t tab : {8, 9}) {
+        SCOPED_TRACE(tab);
+        ShowTab(1);
+        ASSERT_EQ(editor->Clipboard_CanCopy(), true);
+        ASSERT_EQ(editor->Clipboard_CanPaste(), true);
+        ASSERT_TRUE(editor->InsertButton()->isEnabled());
+        ShowTab(tab);
+        EXPECT_EQ(editor->Clipboard_CanCopy(), false);
+        EXPECT_EQ(editor->Clipboard_CanCut(), false);
+        EXPECT_EQ(editor->Clipboard_CanDelete(), false);
+        EXPECT_EQ(editor->Clipboard_CanPaste(), false);
+        EXPECT_FALSE(editor->DeleteButton()->isEnabled());
+        EXPECT_FALSE(editor->InsertButton()->isEnabled());
+        QTest::mouseClick(editor->DeleteButton(), Qt::LeftButton);
+        QTest::mouseClick(editor->InsertButton(), Qt::LeftButton);
+        editor->Clipboard_Delete();
+        editor->Clipboard_Cut();
+        editor->Clipboard_Paste();
+        EXPECT_EQ(Levels(2), (std::vector<int32_t>{10, 20}));
+        EXPECT_EQ(History().Length(), 0);
+        ShowTab(1);
+        EXPECT_EQ(editor->Clipboard_CanCopy(), true);
+        EXPECT_EQ(Track(2)->SelectedIndex(), 1);
+    }
 }
 
 TEST_F(LightControlTest, SegmentValueEditsAreOneStepEachAndFunctionsRecountBlocks) {
@@ -444,6 +459,50 @@ TEST_F(LightControlTest, DebugButtonsFollowTheDebugMode) {
     kvapp::KVLightControl plain(*h.link, h.ui, random, h.clock, false);
     EXPECT_FALSE(plain.DebugButton()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.DebugDisconnectButton()->isVisibleTo(&plain));
+}
+
+} // namespace
+} // namespace lighteditortest
+
+namespace lighteditortest {
+namespace {
+
+// Every caption, button and tab of the editor shows whole at the main window's
+// first size (its designed client area, grown to the editor's minimum) with
+// the desktop's font, on every tab, with and without the advanced options.
+TEST(LightControlFit, EveryTextFitsAtTheFirstSizeInNormalAndDebugMode) {
+    testkit::EnsureQApplication();
+    for (const bool debugMode : {false, true}) {
+        SCOPED_TRACE(debugMode ? "debug mode" : "normal mode");
+        testkit::LinkHarness h;
+        testkit::ScriptedRandom random;
+        kvapp::KVLightControl editor(*h.link, h.ui, random, h.clock, debugMode);
+        const QSize designed(kvapp::Twips::ToPixels(11010), kvapp::Twips::ToPixels(7770));
+        editor.resize(designed.expandedTo(editor.minimumSizeHint()));
+        editor.show();
+        for (const bool advanced : {false, true}) {
+            if (advanced)
+                editor.AdvancedButton()->click();
+            for (int32_t tab = 1; tab <= editor.TabStrip()->count(); ++tab) {
+                editor.SelectTab(tab);
+                SCOPED_TRACE(editor.TabStrip()->tabText(tab - 1).toStdString());
+                const QTabBar* strip = editor.TabStrip();
+                EXPECT_LE(strip->tabRect(strip->count() - 1).right(), strip->width() - 1)
+                    << "a tab is hidden";
+                EXPECT_TRUE(editor.BlockCountLabel()->isVisible())
+                    << "the block count is pushed out of the row";
+                for (const QWidget* w : editor.findChildren<QWidget*>()) {
+                    // The trip-point control lays out its own scale (left to fit).
+                    if (!w->isVisible() || editor.TripPoint()->isAncestorOf(w))
+                        continue;
+                    EXPECT_LE(kvapp::CaptionFit::Shortfall(*w), 1.0)
+                        << w->metaObject()->className() << " " << w->property("text").toString().toStdString()
+                        << " " << w->width() << " " << w->contentsRect().width() << " "
+                        << w->fontMetrics().horizontalAdvance(w->property("text").toString());
+                }
+            }
+        }
+    }
 }
 
 } // namespace

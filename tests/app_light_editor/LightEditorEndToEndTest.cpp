@@ -16,10 +16,13 @@
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 #include "app/light/changes/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"
+#include "app/light/ui/KVLightElementPanel.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
+#include "app/light/ui/KVLightTrackElement.h"
 #include "app/main/Editors.h"
 #include "app/ui/ProductEditorFactory.h"
+#include "app/ui/controls/TripPointControl.h"
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
@@ -45,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace kvapp;
 using lighteditortest::TypeAndLeave;
@@ -98,6 +102,15 @@ protected:
         return options;
     }
     QString Path(const char* name) const { return QString::fromStdString(folder.File(name)); }
+    // The main program started on the starting document, its window shown and active.
+    std::unique_ptr<MainProgram> Start() {
+        WriteStartingDocument(Path("start.kvlight"));
+        auto main = std::make_unique<MainProgram>(Path("registry"), Path("start.kvlight"));
+        main->form->Initialize(main->documentPath);
+        main->form->show();
+        main->form->activateWindow();
+        return main;
+    }
     testkit::LightControllerMemory Memory() {
         return adapter.Product().Core().WithLock([this] { return light->Memory(); });
     }
@@ -110,12 +123,10 @@ protected:
 
 TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
     const uint8_t minor = GetParam();
-    WriteStartingDocument(Path("start.kvlight"));
-    MainProgram main(Path("registry"), Path("start.kvlight"));
-    main.form->Initialize(main.documentPath);
+    const std::unique_ptr<MainProgram> started = Start();
+    MainProgram& main = *started;
     KVLightControl* editor = main.Light();
     ASSERT_NE(editor, nullptr);
-    main.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.form.get()));
     EXPECT_TRUE(main.form->windowTitle().contains(QStringLiteral("start.kvlight")));
     LightProgram& program = editor->Model();
@@ -184,6 +195,76 @@ TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
                                     : testkit::LightMemoryDecoder::DecodeImage(adapter.Product().Eeprom());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+}
+
+// Types into box without leaving it: the focus stays there while the user
+// clicks a command that takes none.
+void TypeWithoutLeaving(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+void ClickTab(QTabBar* tabs, int index) {
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+}
+
+TEST_P(LightEditorEndToEndTest, TheEntryBeingTypedIsProgrammedAndKeptOverTabsAndAdd) {
+    const uint8_t minor = GetParam();
+    const std::unique_ptr<MainProgram> started = Start();
+    MainProgram& main = *started;
+    KVLightControl* editor = main.Light();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.form.get()));
+    LightProgram& program = editor->Model();
+    History& history = *editor->HistoryObject();
+    auto programmed = [&] {
+        return minor == 1 ? testkit::LightMemoryDecoder::Decode(Memory())
+                          : testkit::LightMemoryDecoder::DecodeImage(adapter.Product().Eeprom());
+    };
+
+    // Another channel's tab: the typed current is channel 1's, and channel
+    // 2's own value is shown.
+    TypeWithoutLeaving(editor->ChannelMaxCurrent(), QStringLiteral("200"));
+    ClickTab(editor->TabStrip(), 1);
+    EXPECT_EQ(program.MaxCurrent(1), 200);
+    EXPECT_EQ(editor->ChannelMaxCurrent()->text(), QString::number(program.MaxCurrent(2)));
+    ClickTab(editor->TabStrip(), 0);
+    EXPECT_EQ(editor->ChannelMaxCurrent()->text(), QStringLiteral("200"));
+
+    // Program with 300 typed: the limit shows, and the controller gets it.
+    TypeWithoutLeaving(editor->ChannelMaxCurrent(), QStringLiteral("300"));
+    QTest::mouseClick(editor->ProgramButton(), Qt::LeftButton);
+    EXPECT_EQ(program.MaxCurrent(1), 250);
+    EXPECT_EQ(editor->ChannelMaxCurrent()->text(), QStringLiteral("250"));
+    auto decoded = programmed();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+
+    // The trip point typed and not left.
+    TypeWithoutLeaving(editor->TripPoint()->TripPointValue(), QStringLiteral("52"));
+    QTest::mouseClick(editor->ProgramButton(), Qt::LeftButton);
+    EXPECT_EQ(program.TripPoint(1), 52);
+    decoded = programmed();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+
+    // A segment's brightness typed, then Add: the new segment copies it, and
+    // the brightness is the earlier undo step.
+    KVLightTrackElement* second = editor->Tracks()->track(1)->GetTrack(2);
+    const int32_t before = program.Track(1).GetTrack(2).brightness();
+    TypeWithoutLeaving(second->Panel()->TextBox(KVLightElementPanel::BrightnessBox), QStringLiteral("70"));
+    const int32_t records = history.Length();
+    QTest::mouseClick(editor->AddButton(), Qt::LeftButton);
+    ASSERT_EQ(program.Track(1).GetTrackCount(), 3);
+    EXPECT_EQ(program.Track(1).GetTrack(2).brightness(), 70);
+    EXPECT_EQ(program.Track(1).GetTrack(3).brightness(), 70);
+    EXPECT_EQ(history.Length(), records + 2);
+    history.Undo(false);
+    EXPECT_EQ(program.Track(1).GetTrackCount(), 2);
+    EXPECT_EQ(program.Track(1).GetTrack(2).brightness(), 70);
+    history.Undo(false);
+    EXPECT_EQ(program.Track(1).GetTrack(2).brightness(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, LightEditorEndToEndTest, testing::Values(uint8_t{1}, uint8_t{2}),

@@ -156,4 +156,20 @@ TEST(LightProgrammingWindow, Type12SuccessEndsWithTheBarFull) {
     EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
 }
 
+// The window opens over the main window, as dialogs do, not at the screen's corner.
+TEST(LightProgrammingWindow, OpensCentredOverItsOwner) {
+    EnsureQApplication();
+    LinkHarness h;
+    QWidget mainWindow;
+    mainWindow.setGeometry(150, 100, 500, 400); // inside the offscreen screen
+    mainWindow.show();
+    QWidget editor(&mainWindow);
+    KVLightProgramming::Open(&editor, std::make_shared<KVLightProgrammer>(*h.link, h.ui));
+    auto* shown = editor.findChild<KVLightProgramming*>();
+    ASSERT_NE(shown, nullptr);
+    const QPoint offset = shown->frameGeometry().center() - mainWindow.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 10) << shown->x() << "," << shown->y();
+    EXPECT_GT(shown->width(), 0);
+}
+
 } // namespace

@@ -26,8 +26,10 @@
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,33 @@ TEST_F(RelayEndToEndTest, ProgramModeReadsProgramsAndSavesTheSwitchSettings) {
     EXPECT_EQ(relay->ProgrammingLabel()->text(), "Read failed!");
     EXPECT_EQ(relay->ProgrammingLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(relay->Model().settings(), programmed);
+}
+
+TEST_F(RelayEndToEndTest, ProgramTakesTheHysteresisBeingTyped) {
+    MainProgram main(Path("registry"), QStringLiteral("-program"));
+    main.form->Initialize(QString());
+    ASSERT_TRUE(main.ReachesTheRelayEditor());
+    main.form->show();
+    main.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.form.get()));
+    KVRelayControl* relay = main.Relay();
+
+    // 150 is beyond the box's limit: the window shows 100 before the switch gets it.
+    QLineEdit* box = relay->Hysteresis();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("150"));
+    QTest::mouseClick(relay->ProgramButton(), Qt::LeftButton);
+    EXPECT_EQ(relay->ProgrammingLabel()->text(), "Programmed.");
+    EXPECT_EQ(relay->Model().settings().hysteresis, 100);
+    EXPECT_EQ(box->text(), "100");
+    EXPECT_EQ(relay->HistoryObject()->Length(), 1);
+    const std::vector<uint8_t> written = Head(adapter.Product().Eeprom());
+    QStringList bytes;
+    for (uint8_t b : written)
+        bytes << QString::number(b);
+    EXPECT_EQ(bytes.join(' '), KVRelayImage::Encode(relay->Model().settings()).ToString());
+    EXPECT_TRUE(main.ui.boxes.empty());
 }
 
 TEST_F(RelayEndToEndTest, ARelayDocumentOpensTheRelayEditor) {

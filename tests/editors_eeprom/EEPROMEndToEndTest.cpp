@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,42 @@ TEST_F(EEPROMEndToEnd, ProgramsInListOrderWithTheLengthQuestionsThenSavesAndReop
     EXPECT_TRUE(editor->Entry(2).AddressConflicts());
     EXPECT_EQ(editor->EntryAsControl(2)->ctlContents()->Text(), "AABB");
     EXPECT_FALSE(editor->HistoryObject()->SaveDirty());
+}
+
+TEST_F(EEPROMEndToEnd, ProgramTakesTheValueBeingTypedAndRefusesOneThatCannotBeCommitted) {
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    AddRows({{0, 1, "Integer (U8)", "7"}, {8, 1, "Integer (U8)", ""}});
+    Type(editor->EntryAsControl(2)->txtComments(), "speed");
+    QLineEdit* value = editor->EntryAsControl(2)->ctlContents()->txtData();
+    auto typeWithoutLeaving = [value](const QString& text) {
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, text);
+    };
+
+    // 300 does not fit the field's notation: nothing at all is written.
+    typeWithoutLeaving("300");
+    ui.boxes.clear();
+    QTest::mouseClick(editor->ProgramButton(), Qt::LeftButton);
+    ASSERT_EQ(BoxTexts(), (std::vector<QString>{"The value \"300\" of entry 2/2 (\"speed\") is not valid as "
+                                                "Integer (U8).\r\n\r\nNothing was programmed."}));
+    EXPECT_EQ(ui.boxes[0].title, "Error");
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(Sent(0xD1).empty());
+    EXPECT_EQ(value->text(), "300");
+
+    // Typed again and not left: programmed as shown.
+    typeWithoutLeaving("42");
+    ui.boxes.clear();
+    QTest::mouseClick(editor->ProgramButton(), Qt::LeftButton);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Status(), "Programmed.");
+    EXPECT_EQ(editor->Document().Data(2, "Data Value"), "2A");
+    const std::vector<uint8_t> memory = adapter->Product().Eeprom();
+    EXPECT_EQ(Bytes(memory, 0, 1), (std::vector<uint8_t>{7}));
+    EXPECT_EQ(Bytes(memory, 8, 1), (std::vector<uint8_t>{42}));
 }
 
 TEST_F(EEPROMEndToEnd, ReadingRecordsOnlyTheEntriesThatDifferAsUndoableEdits) {

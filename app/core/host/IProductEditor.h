@@ -43,6 +43,10 @@ public:
     // Its Options menu; null when it has none.
     virtual MenuList* OptionsMenu() { return nullptr; }
     virtual bool SetDebugger(KVDebugger* /*debugger*/) { return false; }
+    // Commits the entry that holds the keyboard focus exactly as leaving it
+    // would (same reading, limits and record); nothing when no entry of the
+    // editor has the focus. The main window calls it before every command.
+    virtual void CommitPendingEntry() {}
 
     // Clipboard: the messenger whose "Update" refreshes the Edit menu, and the
     // four abilities (empty when not offered). A command is called only while

@@ -115,17 +115,24 @@ bool BinHexTextBox::FieldLeft(const QFocusEvent& event) const {
 }
 
 bool BinHexTextBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && FieldLeft(*static_cast<QFocusEvent*>(event))) {
-        KVDebug::RunHandler([&] {
-            if (watched == text_) {
-                ValidateText();
-            } else if (watched == types_) {
-                emit DataTypeChanged(types_->currentText());
-                SetDataType(types_->currentText());
-            }
-        });
-    }
+    if (event->type() == QEvent::FocusOut && FieldLeft(*static_cast<QFocusEvent*>(event)))
+        KVDebug::RunHandler([&] { PartLeft(watched); });
     return QWidget::eventFilter(watched, event);
+}
+
+void BinHexTextBox::CommitPendingEntry() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == text_ || types_->isAncestorOf(focus)))
+        PartLeft(focus == text_ ? static_cast<const QObject*>(text_) : types_);
+}
+
+void BinHexTextBox::PartLeft(const QObject* part) {
+    if (part == text_) {
+        ValidateText();
+    } else if (part == types_) {
+        emit DataTypeChanged(types_->currentText());
+        SetDataType(types_->currentText());
+    }
 }
 
 void BinHexTextBox::resizeEvent(QResizeEvent* event) {

@@ -32,6 +32,9 @@ public:
     ByteArray DataValue() const { return value_; }
     // Takes and shows a different value; raises no event.
     void SetDataValue(const ByteArray& value);
+    // While the text box or the type list has the focus: finishes the edit
+    // as leaving that part does.
+    void CommitPendingEntry();
 
     QLineEdit* txtData() const { return text_; }
     QComboBox* cmbDataType() const { return types_; }
@@ -54,6 +57,7 @@ private:
     // Whether a focus loss of the text box or the type list is the user
     // leaving it (and not a popup or another window taking focus for a while).
     bool FieldLeft(const QFocusEvent& event) const;
+    void PartLeft(const QObject* part);
 
     std::array<std::unique_ptr<IBinHexTextBoxConverter>, 4> converters_;
     IBinHexTextBoxConverter* current_ = nullptr;

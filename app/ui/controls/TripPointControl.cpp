@@ -144,14 +144,22 @@ bool TripPointControl::eventFilter(QObject* watched, QEvent* event) {
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             // Leaving a part of the control and leaving the whole control
             // are one finish of the edit: one Commit.
-            KVDebug::RunHandler([&] {
-                if (watched == box_)
-                    SetValue(TypedValue());
-                emit Commit();
-            });
+            KVDebug::RunHandler([&] { Finish(watched); });
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TripPointControl::CommitPendingEntry() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == box_ || focus == slider_)
+        Finish(focus);
+}
+
+void TripPointControl::Finish(const QObject* part) {
+    if (part == box_)
+        SetValue(TypedValue());
+    emit Commit();
 }
 
 void TripPointControl::resizeEvent(QResizeEvent* event) {

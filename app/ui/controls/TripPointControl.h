@@ -26,6 +26,9 @@ public:
     // Clamps to 0..100 and shows the value; raises no event itself, but a
     // changed number in the box raises Change through the box's handler.
     void SetValue(int32_t value);
+    // While the box or the slider has the focus: finishes the edit as leaving
+    // it does (the typed number limited and shown, then Commit).
+    void CommitPendingEntry();
 
     QWidget* TripPointFrame() const { return frame_; }
     QLabel* TripPointLabel() const { return label_; }
@@ -46,6 +49,7 @@ private:
     void ShowDragTip();
     void OnTextChanged();
     int32_t TypedValue() const;
+    void Finish(const QObject* part);
     void LayOut();
 
     bool simulating_ = false;

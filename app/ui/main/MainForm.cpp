@@ -24,6 +24,7 @@
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/AboutForm.h"
 #include "app/ui/main/DebugForm.h"
+#include "app/ui/main/PendingEntryGate.h"
 #include "app/ui/main/SoftwareUpdateBand.h"
 #include "platform/ProgramFolder.h"
 
@@ -64,7 +65,8 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
     : QMainWindow(parent), program_(program), link_(link), editors_(editors),
       debugger_(std::make_unique<KVDebugger>()), interface_(std::make_unique<KVInterface>(link)),
       mru_(std::make_unique<MRUList>(program.registry(), link.Products())), client_(new QWidget(this)),
-      tmrUpdate_(new QTimer(this)), noOptions_(std::make_unique<MenuList>()) {
+      tmrUpdate_(new QTimer(this)), entryGate_(new PendingEntryGate(*this, [this] { return ui_; })),
+      noOptions_(std::make_unique<MenuList>()) {
     KVDebug::RegisterDebugger(debugger_.get());
     // The debug window is made with the first line it has to show: most runs
     // write none, and its text view would cost every start-up its layout.
@@ -129,6 +131,11 @@ void MainForm::CreateUpdateBand() {
 
 MainForm::~MainForm() {
     tmrUpdate_->stop();
+    // The editor goes with the client area, and a box that loses the focus
+    // then may still record its entry: neither may reach this half-gone window.
+    delete entryGate_;
+    if (history_)
+        disconnect(history_, nullptr, this, nullptr);
     if (KVDebug::RegisteredDebugger() == debugger_.get())
         KVDebug::RegisterDebugger(nullptr);
 }
@@ -138,6 +145,8 @@ QMenu* MainForm::AddMenu(QMenu* parent, const char* name, const QString& caption
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
     items_.insert(QLatin1String(name), menu->menuAction());
+    // A menu shows its items for the committed entry: Undo then takes it back.
+    connect(menu, &QMenu::aboutToShow, entryGate_, &PendingEntryGate::Commit);
     return menu;
 }
 
@@ -153,7 +162,10 @@ QAction* MainForm::AddItem(QMenu* menu, const char* name, const QString& caption
 
 void MainForm::BuildMenus() {
     auto run = [this](QAction* item, std::function<void()> command) {
-        connect(item, &QAction::triggered, this, [command] { KVDebug::RunHandler(command); });
+        connect(item, &QAction::triggered, this, [this, command] {
+            entryGate_->Commit();
+            KVDebug::RunHandler(command);
+        });
     };
 
     QMenu* file = AddMenu(nullptr, "mnuFile", QStringLiteral("&File"));
@@ -267,6 +279,7 @@ History* MainForm::HistoryObject() const {
 }
 
 void MainForm::OpenFile(const QString& path) {
+    entryGate_->Commit();
     if (history_)
         history_->OpenHistory(path);
 }
@@ -316,7 +329,22 @@ void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
             std::max(0, Twips::FromPixels(this->height() - client_->height()) + height);
         KVOS::CentreForm(this, width, height, outerWidth, outerHeight);
     }
+    FitEditor();
     UpdateCaption();
+}
+
+// The designed sizes were made for the designer's font; with a wider desktop
+// font the window grows until no caption, button or tab of the editor is cut.
+void MainForm::FitEditor() {
+    layout()->activate();
+    const QSize needed = uiWidget_->minimumSizeHint();
+    const int growWidth = std::max(0, needed.width() - client_->width());
+    const int growHeight = std::max(0, needed.height() - client_->height());
+    if (growWidth == 0 && growHeight == 0)
+        return;
+    const int32_t outerWidth = Twips::FromPixels(width() + growWidth);
+    const int32_t outerHeight = Twips::FromPixels(height() + growHeight);
+    KVOS::CentreForm(this, outerWidth, outerHeight, outerWidth, outerHeight);
 }
 
 void MainForm::OnInterfaceChanged() {
@@ -474,6 +502,7 @@ void MainForm::OptionsMenuChanged() {
         QAction* item = options->addAction(QString());
         item->setObjectName(QStringLiteral("mnuOptionsList"));
         connect(item, &QAction::triggered, this, [this, item] {
+            entryGate_->Commit();
             KVDebug::RunHandler([this, item] {
                 if (optionsMenu_)
                     optionsMenu_->SelectItem(item->text());
@@ -539,6 +568,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    entryGate_->Commit();
     bool mayClose = true;
     KVDebug::RunHandler([&] { mayClose = !history_ || history_->ExitHistory(); });
     if (!mayClose) {

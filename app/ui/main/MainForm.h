@@ -31,6 +31,7 @@ class KVInterface;
 class MRUList;
 class MenuList;
 class Messenger;
+class PendingEntryGate;
 class Program;
 class ProductEditorFactory;
 class SoftwareUpdateBand;
@@ -50,6 +51,8 @@ public:
     // product (or the link's), then the document.
     void Initialize(const QString& commandLineFile);
     // Opens path in the editor's document; an empty path asks for one.
+    // Every caller (the Open item, a recent file, a second start's hand-over)
+    // gets the entry being edited committed first.
     void OpenFile(const QString& path);
 
     History* HistoryObject() const;
@@ -83,6 +86,7 @@ public:
     void UpdateClipboardMenu();
     void UpdateUndoMenu();
     void UpdateCaption();
+    void FitEditor();
     void ArrangeControls();
     void OptionsMenuChanged();
     // Rebuilds the recent-file items from the list (newest first).
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<DriverReinstall> driverReinstall_; // made at the first reinstall
     QWidget* client_;
     QTimer* tmrUpdate_;
+    PendingEntryGate* entryGate_;
     // Along the bottom edge of the client area; rises when it has news.
     SoftwareUpdateBand* band_ = nullptr;
     IProductEditor* ui_ = nullptr;

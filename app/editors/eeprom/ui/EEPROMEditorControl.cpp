@@ -1,10 +1,12 @@
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 
+#include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/Twips.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/editors/eeprom/EEPROMDeviceTransfer.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
+#include "app/editors/eeprom/EEPROMEntry.h"
 #include "app/editors/eeprom/ui/EEPROMEntryRow.h"
 #include "app/ui/KVRedraw.h"
 #include "app/ui/controls/BinHexTextBox.h"
@@ -48,7 +50,7 @@ int Px(int32_t twips) {
 } // namespace
 
 EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* parent)
-    : QWidget(parent), document_(std::make_unique<EEPROMDocument>(ui, link.Api())),
+    : QWidget(parent), ui_(ui), document_(std::make_unique<EEPROMDocument>(ui, link.Api())),
       transfer_(std::make_unique<EEPROMDeviceTransfer>(*document_, link, ui)), tabs_(new QTabWidget(this)),
       mainFrame_(new QFrame(this)), newVariable_(new QPushButton(QStringLiteral("New Variable"), mainFrame_)),
       program_(new QPushButton(QStringLiteral("Program"), mainFrame_)),
@@ -75,7 +77,10 @@ EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* par
 
     auto handle = [this](auto body) { return [this, body] { KVDebug::RunHandler([&] { body(); }); }; };
     connect(newVariable_, &QPushButton::clicked, this, handle([this] { document_->NewVariable(); }));
-    connect(program_, &QPushButton::clicked, this, handle([this] { transfer_->Program(); }));
+    connect(program_, &QPushButton::clicked, this, handle([this] {
+                if (!RefusedForInvalidText())
+                    transfer_->Program();
+            }));
     connect(readSettings_, &QPushButton::clicked, this, handle([this] { transfer_->ReadSettings(); }));
     connect(vScroll_, &QScrollBar::valueChanged, this, handle([this] { ArrangeEntries(); }));
     connect(transfer_.get(), &EEPROMDeviceTransfer::StatusChanged, this, &EEPROMEditorControl::SetStatus);
@@ -119,6 +124,35 @@ void EEPROMEditorControl::ProcessPacket(const KVPacket& packet) {
 
 History* EEPROMEditorControl::HistoryObject() {
     return &document_->history();
+}
+
+void EEPROMEditorControl::CommitPendingEntry() {
+    for (const auto& [entry, row] : rows_) {
+        if (row->HasFocusInside()) {
+            row->CommitPendingEntry();
+            return;
+        }
+    }
+}
+
+bool EEPROMEditorControl::RefusedForInvalidText() {
+    const int32_t n = document_->EntryCount();
+    for (int32_t i = 1; i <= n; ++i) {
+        const EEPROMEntry& entry = document_->Entry(i);
+        const EEPROMEntryRow* row = RowOf(&entry);
+        if (row == nullptr || row->ctlContents()->TextIsValid())
+            continue;
+        const QString name =
+            entry.Comments().isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(entry.Comments());
+        ui_.MessageBox(QStringLiteral("The value \"%1\" of entry %2/%3%4 is not valid as %5.\r\n\r\nNothing "
+                                      "was programmed.")
+                           // One pass, so a typed "%1" stays as typed.
+                           .arg(row->ctlContents()->Text(), QString::number(i), QString::number(n), name,
+                                row->ctlContents()->DataType()),
+                       QString::fromLatin1(kErrorTitle), MessageIcon::Critical, MessageButtons::Ok);
+        return true;
+    }
+    return false;
 }
 
 int32_t EEPROMEditorControl::EntryCount() const {

@@ -41,6 +41,7 @@ public:
     void UpdateReadyState(bool) override {}
     History* HistoryObject() override;
     std::optional<QString> ProductName() const override { return QStringLiteral("EEPROM Editor"); }
+    void CommitPendingEntry() override;
 
     EEPROMDocument& Document() { return *document_; }
     int32_t EntryCount() const;
@@ -66,10 +67,14 @@ private:
     void ShowEntry(const EEPROMEntry* entry);
     void SetStatus(const QString& text, bool isError);
     void ClearStatus() { SetStatus(QString(), false); }
+    // Program writes what the window shows, so a value text left invalid
+    // stops it before any field is written; true when it was told so.
+    bool RefusedForInvalidText();
     int RowPitch() const;
     EEPROMEntryRow* MakeRow(int displayPosition);
     void DropRow(std::unordered_map<const EEPROMEntry*, EEPROMEntryRow*>::iterator row);
 
+    IUi& ui_;
     std::unique_ptr<EEPROMDocument> document_;
     std::unique_ptr<EEPROMDeviceTransfer> transfer_;
     QTabWidget* tabs_;

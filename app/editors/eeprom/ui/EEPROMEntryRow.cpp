@@ -107,16 +107,26 @@ bool EEPROMEntryRow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         // Focus that only visits a popup or another window comes back: the box was not left.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            if (watched == address_)
-                AddressOrLengthLeft(address_, QStringLiteral("AddressChanged"), entry_->Address());
-            else if (watched == length_)
-                AddressOrLengthLeft(length_, QStringLiteral("LengthChanged"), entry_->Length());
-            else if (watched == comments_)
-                CommentsLeft();
-        }
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            BoxLeft(watched);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EEPROMEntryRow::CommitPendingEntry() {
+    if (!HasFocusInside())
+        return;
+    BoxLeft(QApplication::focusWidget());
+    contents_->CommitPendingEntry();
+}
+
+void EEPROMEntryRow::BoxLeft(const QObject* box) {
+    if (box == address_)
+        AddressOrLengthLeft(address_, QStringLiteral("AddressChanged"), entry_->Address());
+    else if (box == length_)
+        AddressOrLengthLeft(length_, QStringLiteral("LengthChanged"), entry_->Length());
+    else if (box == comments_)
+        CommentsLeft();
 }
 
 void EEPROMEntryRow::resizeEvent(QResizeEvent* event) {

@@ -37,6 +37,8 @@ public:
     BinHexTextBox* ctlContents() const { return contents_; }
     // Whether the keyboard focus is in the row.
     bool HasFocusInside() const;
+    // Finishes the edit of the box that has the focus, as leaving it does.
+    void CommitPendingEntry();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +49,7 @@ private:
     void Report(const QString& message, const QVariant& value = QVariant());
     void AddressOrLengthLeft(QLineEdit* box, const QString& message, int32_t current);
     void CommentsLeft();
+    void BoxLeft(const QObject* box);
 
     std::shared_ptr<EEPROMEntry> entry_;
     QPushButton* remove_;

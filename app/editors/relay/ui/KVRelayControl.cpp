@@ -9,6 +9,7 @@
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/controls/TripPointControl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -180,6 +181,12 @@ void KVRelayControl::ConnectModel() {
         else
             KVRedraw::ResumeAndRedraw(this);
     });
+}
+
+void KVRelayControl::CommitPendingEntry() {
+    if (QApplication::focusWidget() == hysteresis_)
+        model_->EnterHysteresis(hysteresis_->text());
+    tripPoint_->CommitPendingEntry();
 }
 
 void KVRelayControl::OnSettingChanged(const QString& name, int32_t index) {

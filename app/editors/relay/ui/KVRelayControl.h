@@ -42,6 +42,7 @@ public:
 
     void ProcessPacket(const KVPacket& packet) override;
     void UpdateReadyState(bool) override {}
+    void CommitPendingEntry() override;
     History* HistoryObject() override;
     std::optional<QString> ProductName() const override;
     bool GetSuggestedClientSize(int32_t& width, int32_t& height) override;

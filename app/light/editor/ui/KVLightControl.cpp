@@ -25,11 +25,13 @@
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "app/light/ui/TwipsRect.h"
+#include "app/ui/CaptionFit.h"
 #include "app/ui/KVRedraw.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/SystemColors.h"
 #include "app/ui/controls/TripPointControl.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace kvapp {
@@ -65,18 +68,32 @@ constexpr int32_t kAdvancedButtonWidth = 1455;
 constexpr int32_t kAdvancedButtonHeight = 375;
 constexpr int32_t kRowHeight = 315;
 
-int Px(int32_t twips) {
-    return Twips::ToPixels(twips);
+// Design twips in pixels and back, the design enlarged scale times (below).
+int Px(int32_t twips, double scale = 1) {
+    return Twips::ToPixels(static_cast<int32_t>(std::lround(twips * scale)));
 }
 
-int32_t Tw(int pixels) {
-    return Twips::FromPixels(pixels);
+int32_t Tw(int pixels, double scale = 1) {
+    return static_cast<int32_t>(std::lround(Twips::FromPixels(pixels) / scale));
 }
 
 // A rectangle given in twips, negative sizes (a window too small for the
 // layout) taken as 0.
-QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return TwipsRect{left, top, std::max(width, 0), std::max(height, 0)}.ToPixels();
+QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height, double scale = 1) {
+    auto scaled = [scale](int32_t twips) { return static_cast<int32_t>(std::lround(twips * scale)); };
+    return TwipsRect{scaled(left), scaled(top), scaled(std::max(width, 0)), scaled(std::max(height, 0))}
+        .ToPixels();
+}
+
+// Enlarges the design geometry of frame's controls scale times.
+void ScaleChildren(QWidget* frame, double scale) {
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = child->geometry();
+        child->setGeometry(static_cast<int>(std::lround(g.x() * scale)),
+                           static_cast<int>(std::lround(g.y() * scale)),
+                           static_cast<int>(std::lround(g.width() * scale)),
+                           static_cast<int>(std::lround(g.height() * scale)));
+    }
 }
 
 QLabel* Caption(const QString& text, QWidget* parent, int32_t left, int32_t top, int32_t width) {
@@ -122,6 +139,7 @@ KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platf
     BuildControlFrame(debugMode);
     BuildOptionsFrames();
     BuildTransmitterFrame();
+    FitCaptions();
 
     // The light editor connects only to program or to dump.
     link_.SetMaintainConnection(false);
@@ -242,6 +260,34 @@ void KVLightControl::BuildTransmitterFrame() {
     xmitReset_->setGeometry(TwipsBox(3000, 75, 1575, 405));
 }
 
+// The design holds its captions in the designer's font; a wider desktop font
+// enlarges the whole layout until the widest caption fits.
+void KVLightControl::FitCaptions() {
+    scale_ = 1;
+    for (const QWidget* frame : {controlFrame_, optionsFrame_, advancedOptionsFrame_, transmitterFrame_})
+        scale_ = std::max(scale_, CaptionFit::ScaleFor(*frame));
+    scale_ = std::max(scale_, CaptionFit::Shortfall(*advancedButton_));
+    if (scale_ <= 1)
+        return;
+    for (QWidget* frame : {controlFrame_, optionsFrame_, advancedOptionsFrame_, transmitterFrame_})
+        ScaleChildren(frame, scale_);
+    advancedButton_->resize(Px(kAdvancedButtonWidth, scale_), Px(kAdvancedButtonHeight, scale_));
+    tripPoint_->resize(Px(kTripPointWidth, scale_), tripPoint_->height());
+}
+
+QSize KVLightControl::minimumSizeHint() const {
+    // The tab strip shows every tab, and the button row its block count
+    // label, without scroll arrows or overlap.
+    const QPushButton* lastButton =
+        debugDisconnectButton_->isVisibleTo(this) ? debugDisconnectButton_ : programButton_;
+    const QString widestCount = QStringLiteral("000/106 blocks used");
+    const int row = lastButton->geometry().right() + 1 + Px(kGap, scale_) +
+                    blockCountLabel_->fontMetrics().horizontalAdvance(widestCount) +
+                    Px(2 * kMainFrameLeft, scale_);
+    const int strip = tabStrip_->sizeHint().width() + Px(2 * kTabStripMargin, scale_);
+    return {std::max(row, strip), 0};
+}
+
 void KVLightControl::ConnectTracks() {
     KVLightScrollableTracks* t = tracks_;
     auto run = [](auto body) { KVDebug::RunHandler(body); };
@@ -302,17 +348,14 @@ void KVLightControl::ConnectHistory() {
 void KVLightControl::ConnectSettings() {
     connect(program_, &LightProgram::SettingChanged, this,
             [this](int32_t, const QString& name) { SettingChanged(name); });
-    auto commit = [this](QLineEdit* box, const char* name, LightProgram::Range range, bool channelSetting) {
-        connect(box, &QLineEdit::editingFinished, this, [this, box, name, range, channelSetting] {
-            KVDebug::RunHandler(
-                [&] { CommitEntry(QString::fromLatin1(name), box->text(), range, channelSetting); });
-        });
-    };
-    commit(maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true);
-    commit(hysteresis_, "Hysteresis", LightProgram::kPercentRange, true);
-    commit(turnOffPoint_, "Turn Off Point", LightProgram::kPercentRange, true);
-    commit(xmitMin_, "XMit Min", LightProgram::kXMitRange, false);
-    commit(xmitMax_, "XMit Max", LightProgram::kXMitRange, false);
+    settingsBoxes_ = {{maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true},
+                      {hysteresis_, "Hysteresis", LightProgram::kPercentRange, true},
+                      {turnOffPoint_, "Turn Off Point", LightProgram::kPercentRange, true},
+                      {xmitMin_, "XMit Min", LightProgram::kXMitRange, false},
+                      {xmitMax_, "XMit Max", LightProgram::kXMitRange, false}};
+    for (const SettingsBox& entry : settingsBoxes_)
+        connect(entry.box, &QLineEdit::editingFinished, this,
+                [this, entry] { KVDebug::RunHandler([&] { CommitSettingsBox(entry); }); });
     connect(noSignalTop_, &QRadioButton::clicked, this,
             [this] { KVDebug::RunHandler([&] { ChooseNoSignal(false); }); });
     connect(noSignalBottom_, &QRadioButton::clicked, this,
@@ -350,6 +393,20 @@ bool KVLightControl::SetDebugger(KVDebugger* debugger) {
     return true;
 }
 
+void KVLightControl::CommitPendingEntry() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus))
+        return;
+    for (const SettingsBox& entry : settingsBoxes_)
+        if (entry.box == focus)
+            CommitSettingsBox(entry);
+    tripPoint_->CommitPendingEntry();
+    // A segment's boxes: the track commits the one that was typed into.
+    for (int32_t t = 1; t <= tracks_->TrackCount(); ++t)
+        if (tracks_->track(t)->isAncestorOf(focus))
+            tracks_->track(t)->Commit();
+}
+
 Messenger* KVLightControl::Clipboard_Messenger() {
     if (clipboardMessenger_ == nullptr)
         clipboardMessenger_ = new Messenger(this);
@@ -358,7 +415,7 @@ Messenger* KVLightControl::Clipboard_Messenger() {
 
 std::optional<bool> KVLightControl::Clipboard_CanPaste() const {
     const int32_t t = tracks_->SelectedIndex();
-    if (t == 0 || simulatorShown_)
+    if (t == 0 || !TracksView())
         return false;
     return clipboard_.CanPasteOn(program_->Track(t).Binary());
 }
@@ -420,6 +477,10 @@ bool KVLightControl::SegmentSelected() const {
     return t != 0 && tracks_->track(t)->SelectedIndex() != 0;
 }
 
+bool KVLightControl::TracksView() const {
+    return !IsEditingTransmitter() && !simulatorShown_;
+}
+
 KVLightControl::Selection KVLightControl::SelectedSegments() const {
     Selection selected;
     const int32_t t = tracks_->SelectedIndex();
@@ -436,7 +497,9 @@ KVLightControl::Selection KVLightControl::SelectedSegments() const {
 }
 
 void KVLightControl::RefreshSelectionState() {
-    const bool s = SegmentSelected() && !simulatorShown_;
+    // A view without tracks hides the selection; the segment commands would
+    // act on segments the user cannot see.
+    const bool s = SegmentSelected() && TracksView();
     if (s == canCopy_)
         return;
     canCopy_ = s;
@@ -801,6 +864,10 @@ void KVLightControl::CommitEntry(const QString& name, const QString& entered, Li
     RecordTextChange(name, channel, current, entered, range);
 }
 
+void KVLightControl::CommitSettingsBox(const SettingsBox& entry) {
+    CommitEntry(QString::fromLatin1(entry.name), entry.box->text(), entry.range, entry.channelSetting);
+}
+
 void KVLightControl::ChooseNoSignal(bool bottom) {
     const int32_t c = ActiveChannel();
     if (c == 0)
@@ -868,9 +935,15 @@ void KVLightControl::FitOpenedFile() {
 }
 
 void KVLightControl::ArrangeControls() {
+    // The design's twips, enlarged to fit the desktop font's captions.
+    const auto Px = [this](int32_t twips) { return ::kvapp::Px(twips, scale_); };
+    const auto Tw = [this](int pixels) { return ::kvapp::Tw(pixels, scale_); };
+    const auto TwipsBox = [this](int32_t left, int32_t top, int32_t width, int32_t height) {
+        return ::kvapp::TwipsBox(left, top, width, height, scale_);
+    };
     RefreshSelectionState();
     NotifyClipboard();
-    const bool tracksView = !IsEditingTransmitter() && !simulatorShown_;
+    const bool tracksView = TracksView();
     for (QPushButton* button : {addButton_, zoomInButton_, zoomOutButton_, zoomToFitButton_})
         button->setEnabled(tracksView);
 
@@ -920,8 +993,10 @@ void KVLightControl::ArrangeControls() {
     simulator_->setGeometry(pages);
     simulator_->SetAutoUpdate(simulatorShown_);
     // Beside the simulator the control stands as high as its canvas.
-    const int32_t tripPointHeight = simulatorShown_ ? simulator_->CanvasHeight() : y - kPagesTop;
-    tripPoint_->setGeometry(TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), tripPointHeight));
+    QRect tripPlace = TwipsBox(0, kPagesTop, Tw(tripPoint_->width()), y - kPagesTop);
+    if (simulatorShown_) // the canvas is measured in the simulator's own twips
+        tripPlace.setHeight(std::max(Twips::ToPixels(simulator_->CanvasHeight()), 0));
+    tripPoint_->setGeometry(tripPlace);
     tripPoint_->SetSimulating(ActiveChannel() == 0);
     tripPoint_->setVisible(tracksView || simulatorShown_);
 }

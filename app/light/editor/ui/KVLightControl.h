@@ -64,6 +64,7 @@ public:
     History* HistoryObject() override;
     std::optional<QString> ProductName() const override { return QStringLiteral("KVLight"); }
     bool SetDebugger(KVDebugger* debugger) override;
+    void CommitPendingEntry() override;
     Messenger* Clipboard_Messenger() override;
     std::optional<bool> Clipboard_CanCut() const override { return canCopy_; }
     std::optional<bool> Clipboard_CanCopy() const override { return canCopy_; }
@@ -140,6 +141,8 @@ public:
     QLineEdit* TransmitterRangeMax() const { return xmitMax_; }
     QPushButton* TransmitterRangeResetButton() const { return xmitReset_; }
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -157,6 +160,9 @@ private:
     void PushSimulatorSettings();
     int32_t SelectedTab() const;
     bool SegmentSelected() const;
+    void FitCaptions();
+    // The channel and all-channels views, where the tracks are shown.
+    bool TracksView() const;
     // The selected track's selected segments, in the track's order; none
     // when no track is selected.
     struct Selection {
@@ -178,6 +184,14 @@ private:
     // A settings box was left: records its setting when the value differs.
     void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
                      bool channelSetting);
+    // A settings box with the setting that leaving it commits.
+    struct SettingsBox {
+        QLineEdit* box;
+        const char* name;
+        LightProgram::Range range;
+        bool channelSetting;
+    };
+    void CommitSettingsBox(const SettingsBox& entry);
     void ChooseNoSignal(bool bottom);
     void ChangeLightColor();
     void TripPointChanging();
@@ -197,12 +211,15 @@ private:
     bool canCopy_ = false;
     bool simulatorShown_ = false;
     bool advancedShown_ = false;
+    // How many times the design is enlarged so that its captions fit the desktop font.
+    double scale_ = 1;
     // The zoom to fit of an opened document waits for a window with a size.
     bool fitPending_ = false;
     KVInterfaceChanger* interfaceChanger_ = nullptr;
     Messenger* clipboardMessenger_ = nullptr;
     LightProgrammingHost* programming_;
     LightDebugDump* dump_;
+    std::vector<SettingsBox> settingsBoxes_;
 
     QTabBar* tabStrip_;
     QFrame* tabBody_;

@@ -1,6 +1,7 @@
 #include "app/light/programmer/ui/KVLightProgramming.h"
 
 #include "app/light/programmer/KVLightProgrammer.h"
+#include "app/ui/KVOSWidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -59,6 +60,7 @@ KVLightProgramming::~KVLightProgramming() = default;
 void KVLightProgramming::Open(QObject* hostForm, const std::shared_ptr<KVLightProgrammer>& programmer) {
     auto* window = new KVLightProgramming(qobject_cast<QWidget*>(hostForm));
     window->SetProgrammer(programmer);
+    KVOS::CentreOnOwner(window);
     window->show();
     window->raise();
     window->activateWindow();
