@@ -11,16 +11,13 @@ namespace kvlauncher {
 namespace fs = std::filesystem;
 
 bool Launcher::ReadUpdateRequest() {
-    std::optional<platform::RegistryValue> value = context_.registry.GetValue(kSettingsKey, kUpdateValue);
-    updateRequested_ = value && value->type == platform::RegDword && value->data.size() == 4 &&
-                       value->data == std::vector<uint8_t>{1, 0, 0, 0};
+    updateRequested_ = platform::UpdateRequest(context_.registry).IsPending();
     return !updateRequested_;
 }
 
 void Launcher::ClearUpdateRequest() {
-    if (!updateRequested_ || !context_.registry.KeyExists(kSettingsKey))
-        return;
-    context_.registry.SetValue(kSettingsKey, kUpdateValue, {platform::RegDword, {0, 0, 0, 0}});
+    if (updateRequested_)
+        platform::UpdateRequest(context_.registry).Clear();
 }
 
 int Launcher::LauncherMain(int argc, const char* const* argv) {

@@ -10,7 +10,7 @@
 #include "launcher/ILauncherUi.h"
 #include "launcher/IProgramStarter.h"
 #include "launcher/IUpdateRunner.h"
-#include "platform/Registry.h"
+#include "platform/UpdateRequest.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,8 +19,6 @@
 
 namespace kvlauncher {
 
-inline constexpr const char* kSettingsKey = "Software\\Corvane Engineering\\KVLink";
-inline constexpr const char* kUpdateValue = "Update";
 inline constexpr const char* kMainProgram = "KVLink.bin";
 inline constexpr const char* kProductName = "KVLink";
 // Appended to the update host.
@@ -49,8 +47,7 @@ public:
     // unchanged. Returns the exit code.
     int LauncherMain(int argc, const char* const* argv);
 
-    // True when no update is pending: pending means "Update" is a 32-bit
-    // value (4 bytes) equal to 1.
+    // True when no update is pending (see platform::UpdateRequest).
     bool ReadUpdateRequest();
     // Sets "Update" to 0, only when it was read as pending.
     void ClearUpdateRequest();

@@ -4,6 +4,7 @@
 #include "patcher/BuildSettings.h"
 #include "patcher/LibraryInitialization.h"
 #include "patcher/PatcherAsync.h"
+#include "patcher/PendingInstall.h"
 
 #include <exception>
 #include <ostream>
@@ -70,9 +71,11 @@ UpdateOutcome UpdateRun::RunUpdate(const std::filesystem::path& folder, std::str
             return UpdateOutcome::Installed;
         return patcher.FilesReplaced() ? UpdateOutcome::Failed : UpdateOutcome::FailedUntouched;
     } catch (const std::exception& e) {
-        // An update that cannot even be set up has replaced nothing.
+        // An update that cannot even be set up has replaced nothing, but an
+        // install an earlier run left unfinished still keeps the program from starting.
         context_.errors << e.what() << std::endl;
-        return UpdateOutcome::FailedUntouched;
+        return Mirava::Patcher::PendingInstallExists(folder) ? UpdateOutcome::Failed
+                                                             : UpdateOutcome::FailedUntouched;
     }
 }
 

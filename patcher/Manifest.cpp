@@ -138,11 +138,6 @@ private:
         return dir.empty() ? name : dir + "/" + name;
     }
 
-    // The top-level "Software Updates" folder holds the record and the downloads.
-    static bool IsReservedTopName(std::string_view name) {
-        return EqualsIgnoringCase(name, kSoftwareUpdatesFolder);
-    }
-
     // False when the element is refused or its restrictions are malformed (then error is set).
     bool Allowed(const tinyxml2::XMLElement& element) {
         switch (CheckRestrictions(properties_, element)) {
@@ -165,6 +160,10 @@ private:
 };
 
 } // namespace
+
+bool IsReservedTopName(std::string_view name) {
+    return EqualsIgnoringCase(name, kSoftwareUpdatesFolder);
+}
 
 bool IsBadName(std::string_view text) {
     if (text.empty() || text == "." || text.size() > kMaxNameBytes)

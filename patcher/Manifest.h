@@ -37,6 +37,9 @@ ManifestResult ParseManifest(std::istream& stream, std::string_view productName,
 // control character, leading or trailing white space, or longer than 255 bytes.
 bool IsBadName(std::string_view text);
 
+// True for the top-level name that holds the record and the downloads ("Software Updates", any case).
+bool IsReservedTopName(std::string_view name);
+
 // Reads the change log to its end. False when a read fails first.
 bool ReadChangeLog(std::istream& stream, std::string& text);
 

@@ -3,6 +3,7 @@
 #include "patcher/InstallationRecord.h"
 #include "patcher/LibraryInitialization.h"
 #include "patcher/Manifest.h"
+#include "patcher/PendingInstall.h"
 #include "patcher/Sha512.h"
 #include "patcher/Signature.h"
 #include "patcher/UpdateUrl.h"
@@ -126,6 +127,25 @@ void Patcher::Start(const std::string& productName, const std::string& url) {
     RequireIdle();
     productName_ = productName;
     baseUrl_ = url;
+    interrupted_ = PendingInstallExists(fileSystem_->Root());
+    if (interrupted_ && ResumeInterruptedInstall())
+        return;
+    RequestVersionRecord();
+}
+
+bool Patcher::ResumeInterruptedInstall() {
+    PendingInstall pending;
+    if (!ReadPendingInstall(*fileSystem_, pending))
+        return false; // the server's release is installed over it instead
+    resuming_ = true;
+    newVersionHash_ = pending.versionHash;
+    startupArguments_ = pending.startupArguments;
+    installList_.assign(pending.files.begin(), pending.files.end());
+    SetState(StateInstalling);
+    return true;
+}
+
+void Patcher::RequestVersionRecord() {
     if (!BeginDownload(JoinUrl(baseUrl_, "Installation.xml.bz2"), {}, ""))
         throw std::logic_error("Memory-based but transfer wouldn't start.");
     SetState(StateGettingVersion);
@@ -149,11 +169,20 @@ void Patcher::SetState(PatcherState state) {
 }
 
 void Patcher::Fail(const std::string& message) {
+    std::string text = message;
+    if (interrupted_) {
+        text += "\n\nAn earlier update was interrupted and could not be completed, so the program is not "
+                "started. The update will be tried again at the next start.";
+    } else if (noteWritten_ && !filesReplaced_) {
+        // Nothing was replaced: the installation is whole, and no later
+        // start should take it for a mixed one.
+        RemovePendingInstall(*fileSystem_);
+    }
     SetState(StateFailed);
     if (onError_)
-        onError_(hookContext_, message);
+        onError_(hookContext_, text);
     else
-        std::cerr << message << '\n';
+        std::cerr << text << '\n';
 }
 
 void Patcher::AnnounceFile(const std::string& name) {
@@ -250,7 +279,9 @@ void Patcher::OnVersionRecord(std::iostream& stream) {
     }
     InstallationRecord local = ReadLocalRecord();
     startupArguments_ = server.startupArguments;
-    if (bypass_ || (!force_ && server.hash == local.hash)) {
+    // After an interrupted install the record still names the old release,
+    // whatever the files are: they are checked whatever the record says.
+    if (bypass_ || (!force_ && !interrupted_ && server.hash == local.hash)) {
         SetState(StateFinished);
         return;
     }
@@ -432,11 +463,51 @@ bool Patcher::AllTargetsReplaceable() {
     return true;
 }
 
+bool Patcher::InterruptedInstallAtHand() {
+    std::deque<FileEntry> toCopy;
+    for (const FileEntry& entry : installList_) {
+        AnnounceFile(entry.RelativePath());
+        bool installed = false;
+        bool downloaded = false;
+        if (!HashMatches(InstalledPath(entry), entry.hash, installed) ||
+            (!installed && !HashMatches(DownloadPath(entry), entry.hash, downloaded)))
+            return false;
+        if (installed)
+            verifyList_.push_back(entry);
+        else if (downloaded)
+            toCopy.push_back(entry);
+        else
+            return false;
+    }
+    installList_ = std::move(toCopy);
+    return true;
+}
+
 void Patcher::InstallNextFile() {
     if (!targetsChecked_) {
+        if (resuming_ && !InterruptedInstallAtHand()) {
+            // Some download is gone or damaged: the server's release is
+            // fetched and installed over the mixed files instead.
+            resuming_ = false;
+            installList_.clear();
+            verifyList_.clear();
+            RequestVersionRecord();
+            return;
+        }
         targetsChecked_ = true;
         if (!AllTargetsReplaceable())
             return;
+        if (!resuming_ && !installList_.empty()) {
+            // From here on a crash leaves a mixed installation; the note lets
+            // the next start complete it.
+            PendingInstall pending{
+                newVersionHash_, startupArguments_, {installList_.begin(), installList_.end()}};
+            if (!WritePendingInstall(fileSystem_->Root(), pending)) {
+                Fail("Unable to record the start of the installation.");
+                return;
+            }
+            noteWritten_ = true;
+        }
     }
     if (!installList_.empty()) {
         const FileEntry& entry = installList_.front();
@@ -491,7 +562,7 @@ void Patcher::CleanUpNextFile() {
             Fail("Unable to delete a temporary file used for patch installation.");
             return;
         }
-        if (!removed) {
+        if (!removed && !interrupted_) {
             Fail("The patch install file has already been deleted. Are you running two patchers at once?");
             return;
         }
@@ -516,9 +587,13 @@ void Patcher::UpdateVersionNumber() {
     InstallationRecord record = ReadLocalRecord();
     record.hash = newVersionHash_;
     // Taking the lock found "Software Updates" to be a real folder of the installation.
-    if (WriteLocalInstallation(fileSystem_->Root(), record))
+    if (WriteLocalInstallation(fileSystem_->Root(), record)) {
+        // A note left behind (a failed removal) costs the next start only a
+        // check that every file is in place.
+        RemovePendingInstall(*fileSystem_);
+        interrupted_ = false;
         SetState(StateFinished);
-    else
+    } else
         Fail("Unable to update the installation's version number.");
 }
 

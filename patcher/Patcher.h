@@ -58,9 +58,11 @@ public:
     PatcherState GetState() const { return state_; }
     std::string GetChangeLog() const { return changeLog_; }
     std::string GetStartupArguments() const { return startupArguments_; }
-    // Whether any installed file was replaced: an update that failed before
-    // that left the installation as it was, so the program may still start.
-    bool FilesReplaced() const { return filesReplaced_; }
+    // Whether the installation may be mixed: a file was replaced by this run,
+    // or an earlier run's install was interrupted and is not completed yet.
+    // An update that failed before either left the installation whole, so
+    // the program may still start.
+    bool FilesReplaced() const { return filesReplaced_ || interrupted_; }
 
     void Step(bool& moreWork, bool& stateChanged, std::chrono::microseconds timeout);
 
@@ -82,6 +84,13 @@ private:
     void OnManifest(std::iostream& stream);
     void OnChangeLog(std::iostream& stream);
 
+    // Takes up an install an earlier run began; true when it is under way
+    // from the downloads that run left.
+    bool ResumeInterruptedInstall();
+    void RequestVersionRecord();
+    // For a resumed install: true when every file is installed already or
+    // has a matching download; those installed already skip the copy.
+    bool InterruptedInstallAtHand();
     void Advance();
     void CheckNextFile();
     // False (and failed) when the declared sizes of what is still to fetch exceed the free space.
@@ -132,6 +141,12 @@ private:
     bool spaceChecked_ = false;
     bool targetsChecked_ = false;
     bool filesReplaced_ = false;
+    // An earlier run's install was found begun and not completed.
+    bool interrupted_ = false;
+    // Installing from what an earlier run left, without the server.
+    bool resuming_ = false;
+    // This run wrote the note that an install has begun.
+    bool noteWritten_ = false;
 };
 
 } // namespace Mirava::Patcher

@@ -25,6 +25,7 @@ namespace platform {
 enum class SafeFileStep {
     None,
     ResolveLinks,    // the target's symbolic links go round in a circle or too deep
+    ProtectedLink,   // a link another user planted in a shared sticky folder (EACCES)
     WriteProtected,  // the target exists and may not be written
     OpenFolder,      // the target's folder cannot be opened
     CreateTemporary, // the temporary file cannot be created
@@ -51,7 +52,8 @@ struct SafeFileOptions {
     // umask. An existing regular file always keeps its own mode.
     std::optional<mode_t> newFileMode;
     // Replace the file the target's symbolic links lead to, so the links stay
-    // links; otherwise a link at the target is itself replaced.
+    // links; otherwise a link at the target is itself replaced. A link is
+    // followed only where the kernel's protected-links rule would follow it.
     bool followLinks = false;
     // Refuse a target the caller may not write, as writing into it in place
     // would: a rename would get round its protection.

@@ -52,7 +52,8 @@ std::optional<uint32_t> ReadHexColor(const QString& text) {
 } // namespace
 
 int32_t LightProgram::ReadSetting(QStringView text, Range range) {
-    const double value = KVMath::Clamp(NumberReader::ReadDouble(text), range.low, range.high);
+    const double value =
+        KVMath::Clamp(NumberReader::ReadDouble(text, NumberReader::Blanks::Ignored), range.low, range.high);
     return static_cast<int32_t>(Rounding::Round(value));
 }
 

@@ -104,7 +104,7 @@ public:
     // digits. Names beginning "Sim " are left to the simulator settings.
     static bool IsValidData(int32_t channel, const QString& propertyName, const QString& value);
     // How SetData reads a numeric setting, and what a settings box records:
-    // the leading number (0 when there is none), held to range, rounded
+    // the leading number with blanks ignored (0 when there is none), held to range, rounded
     // halves to even.
     static int32_t ReadSetting(QStringView text, Range range);
 

@@ -77,7 +77,7 @@ QtUi::~QtUi() {
 
 MessageResult QtUi::MessageBox(const QString& text, const QString& title, MessageIcon icon,
                                MessageButtons buttons, int defaultButton) {
-    QMessageBox box(ToQt(icon), title, text, QMessageBox::NoButton, parent_);
+    QMessageBox box(ToQt(icon), title, DisplayText(text), QMessageBox::NoButton, parent_);
     box.setTextFormat(Qt::PlainText); // texts may hold outside data
     const auto list = Buttons(buttons);
     QMessageBox::StandardButtons set;
@@ -139,7 +139,7 @@ std::optional<QString> QtUi::InputBox(const QString& prompt, const QString& titl
     QInputDialog dialog(parent_);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
+    dialog.setLabelText(DisplayText(prompt));
     dialog.setTextValue(defaultText);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -169,6 +169,13 @@ void QtUi::SetBusyCursor(bool busy) {
 
 void QtUi::Beep(BeepKind) {
     QApplication::beep();
+}
+
+QString QtUi::DisplayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
 }
 
 } // namespace kvapp

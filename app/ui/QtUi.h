@@ -35,6 +35,11 @@ public:
     bool IsBusy() const { return busy_; }
     void Beep(BeepKind kind) override;
 
+    // The one rule for line breaks in every box and prompt of the program: a
+    // CR LF pair, a lone CR and a lone LF are each one line break. Messages
+    // keep their CR LF pairs as written, and all of them look the same.
+    static QString DisplayText(const QString& text);
+
 private:
     QString DialogStart(const QString& initialPath) const;
     void Chosen(const QString& path);

@@ -104,12 +104,12 @@ void LauncherFixture::Publish(const Files& release, const std::string& startupAr
 
 void LauncherFixture::SetUpdateValue(const platform::RegistryValue& value) {
     bool created = false;
-    ASSERT_TRUE(registry->CreateKey(kvlauncher::kSettingsKey, created));
-    ASSERT_TRUE(registry->SetValue(kvlauncher::kSettingsKey, kvlauncher::kUpdateValue, value));
+    ASSERT_TRUE(registry->CreateKey(platform::kSettingsKey, created));
+    ASSERT_TRUE(registry->SetValue(platform::kSettingsKey, platform::kUpdateRequestValue, value));
 }
 
 std::optional<platform::RegistryValue> LauncherFixture::UpdateValue() {
-    return registry->GetValue(kvlauncher::kSettingsKey, kvlauncher::kUpdateValue);
+    return registry->GetValue(platform::kSettingsKey, platform::kUpdateRequestValue);
 }
 
 platform::RegistryValue LauncherFixture::Dword(uint32_t value) {

@@ -3,6 +3,9 @@
 
 #include "app/core/base/NumberReader.h"
 #include "app/core/base/NumberWriter.h"
+#include "app/core/base/PercentText.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,24 @@ TEST(NumberReader, ReadsTheLeadingNumberAsARoundedInt32) {
     };
     for (const IntCase& c : cases)
         EXPECT_EQ(NumberReader::ReadInt32(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+// The light program's texts ignore blanks wherever they stand; the same
+// texts read with only leading blanks skipped stop at the first inner blank.
+TEST(NumberReader, IgnoresInnerBlanksOnlyWhenAsked) {
+    const struct {
+        const char* text;
+        double ignored, leading;
+    } cases[] = {
+        {"2 00", 200, 2},    {" 1 2 . 5 x", 12.5, 1}, {"- 5", -5, 0}, {"+\t7\r\n0", 70, 0}, {"1 e 2", 100, 1},
+        {"3 .2 .1", 3.2, 3}, {"   ", 0, 0},           {"a 1", 0, 0},  {"1,5 0", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(NumberReader::ReadDouble(text, NumberReader::Blanks::Ignored), c.ignored) << c.text;
+        EXPECT_EQ(NumberReader::ReadDouble(text), c.leading) << c.text;
+    }
+    EXPECT_EQ(NumberReader::ReadInt32(u"2 2.5", NumberReader::Blanks::Ignored), 22); // halves to even
 }
 
 TEST(NumberReader, HoldsValuesOutsideTheInt32RangeWithoutUndefinedConversions) {
@@ -147,6 +168,38 @@ TEST(NumberWriter, IgnoresACommaLocale) {
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(text, QStringLiteral("-1234.5"));
     EXPECT_EQ(back, 2.75);
+}
+
+// The progress and memory-use labels' percent formats, "##0%" and "##0.0%".
+TEST(PercentText, RoundsHalvesAwayFromZeroWithTheLocalesSeparator) {
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        double share;
+        int decimals;
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {128.0 / 25600.0, 0, c, "1%"}, // 0.5 %: the half goes up
+        {0.0, 0, c, "0%"},
+        {11.0 / 25600.0, 0, c, "0%"},
+        {1.0 / 8.0, 0, c, "13%"},
+        {2.0 / 8.0, 0, c, "25%"},
+        {1.0, 0, c, "100%"},
+        {12.0 / 106.0, 1, c, "11.3%"},
+        {53.0 / 106.0, 1, c, "50.0%"},
+        {107.0 / 106.0, 1, c, "100.9%"},
+        {1.0 / 1000.0, 1, c, "0.1%"},
+        {0.0685, 1, c, "6.9%"}, // 68.4999... tenths in binary
+        {1.0 / 16.0, 1, c, "6.3%"},
+        {12.0, 1, c, "1200.0%"}, // no group separator
+        {12.0 / 106.0, 1, german, "11,3%"},
+        {12.0, 1, german, "1200,0%"},
+        {128.0 / 25600.0, 0, german, "1%"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(PercentText::Format(k.share, k.decimals, k.locale), QString::fromLatin1(k.text))
+            << k.text << " " << k.locale.name().toStdString();
 }
 
 } // namespace

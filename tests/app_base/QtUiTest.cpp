@@ -82,6 +82,27 @@ TEST_F(QtUiTest, MessageBoxesShowTitleIconAndButtons) {
     EXPECT_EQ(retry.icon, QMessageBox::Critical);
 }
 
+// Every box shows a CR LF pair, a lone CR and a lone LF as one line break, so
+// texts written either way look the same.
+TEST_F(QtUiTest, EachLineBreakOfAMessageIsShownOnce) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a\r\n\r\nb", "a\n\nb"}, {"a\n\nb", "a\n\nb"}, {"a\r\rb", "a\n\nb"},
+        {"a\n\r\nb", "a\n\nb"},   {"a\r\n", "a\n"},     {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtUi::DisplayText(c.text), c.shown) << c.text;
+
+    QtUi ui;
+    BoxAnswer answer{QMessageBox::Yes, {}, {}};
+    answer.Arm();
+    ui.MessageBox("First line.\r\n\r\nSecond line?", "Unsupported Block", MessageIcon::Exclamation,
+                  MessageButtons::YesNo);
+    EXPECT_EQ(answer.text, "First line.\n\nSecond line?");
+}
+
 // Runs action on the modal dialog of type T that opens next.
 template <typename T> void OnNextDialog(std::function<void(T&)> action) {
     QTimer::singleShot(0, [action] {

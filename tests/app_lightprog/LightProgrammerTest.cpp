@@ -214,7 +214,7 @@ TEST_F(LightProgrammerTest, CustomRangeOnType11AsksFirst) {
     Run();
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].title, "Unsupported Feature");
-    EXPECT_EQ(h.ui.boxes[0].text, "Only newer KVLight controllers support custom transmitter ranges.\n\n"
+    EXPECT_EQ(h.ui.boxes[0].text, "Only newer KVLight controllers support custom transmitter ranges.\r\n\r\n"
                                   "Program anyway? The custom range will not be used.");
     EXPECT_EQ(h.ui.boxes[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(h.ui.boxes[0].buttons, MessageButtons::YesNo);
@@ -284,7 +284,7 @@ TEST_F(LightProgrammerTest, ProportionalSegmentsOnType11AreAveragedOrCanceled) {
     Run();
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].title, "Unsupported Block");
-    EXPECT_EQ(h.ui.boxes[0].text, "Only newer KVLight controllers support proportional blocks.\n\n"
+    EXPECT_EQ(h.ui.boxes[0].text, "Only newer KVLight controllers support proportional blocks.\r\n\r\n"
                                   "Program anyway? Proportional blocks will be set to average brightness.");
     EXPECT_EQ(log.Milestones(), (QStringList{"Connected", "ProgrammingCanceled"}));
     EXPECT_TRUE(Requests().empty());

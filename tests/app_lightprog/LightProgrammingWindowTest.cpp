@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,6 +113,12 @@ TEST_F(LightProgrammingWindowTest, SegmentUseIsShownAndTooManyInRed) {
     EXPECT_EQ(Text("SegmentsUsedLabel"), "107");
     EXPECT_EQ(Text("MemoryInUseLabel"), "100.9%");
     EXPECT_EQ(UsedColor(), QColor(255, 0, 0));
+
+    // The share takes the user's decimal separator.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    emit programmer->ProgrammingStarted(12, 106);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Text("MemoryInUseLabel"), "11,3%");
 }
 
 TEST_F(LightProgrammingWindowTest, OkClosesTheWindowAndLetsTheProgrammerGo) {

@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace kvapp;
@@ -225,6 +228,48 @@ TEST(LinkEndToEnd, ProductThatNeverIdentifiesMakesConnectResetOnceAndGiveUp) {
     EXPECT_FALSE(e.programmer->Connect("KVLink.KVLightControl", "light controller", false));
     ASSERT_EQ(e.ui.boxes.size(), 1u);
     EXPECT_EQ(e.ui.boxes[0].text, "Unable to connect to the light controller.");
+}
+
+TEST(LinkEndToEnd, AFrameFloodHoldsNeitherConnectsTimeLimitNorPainting) {
+    SimOptions options;
+    options.identifies = false;
+    FastClock clock(50); // the two 5000 ms waits pass in 200 ms
+    EndToEnd e(options, clock, clock);
+    e.Open();
+    // Frames on the dropped channel never make the product identified.
+    std::vector<uint8_t> pattern;
+    for (int i = 0; i < 32; ++i) {
+        auto frame =
+            testkit::SimulatedProduct::EncodeFrame({1, std::vector<uint8_t>(20, static_cast<uint8_t>(i))});
+        pattern.insert(pattern.end(), frame.begin(), frame.end());
+    }
+    e.adapter.Product().Flood(pattern);
+    // Ends the flood should Connect not return while it lasts, so the
+    // failure shows as a failed check rather than a hang.
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    std::atomic<bool> floodStoppedFirst = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!returned.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
+            floodStoppedFirst = true;
+            e.adapter.Product().Flood({});
+        }
+    });
+    int paintsDuringFlood = 0;
+    e.link->SetPaintHook([&] { paintsDuringFlood += floodStoppedFirst ? 0 : 1; });
+    EXPECT_FALSE(e.link->Connect("KVLink.KVLightControl", false));
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    returned.notify_all();
+    watchdog.join();
+    e.adapter.Product().Flood({});
+    EXPECT_FALSE(floodStoppedFirst) << "Connect returned only once the flood had stopped";
+    EXPECT_GT(paintsDuringFlood, 1);
+    EXPECT_EQ(e.adapter.Product().ResetCount(), 1u);
 }
 
 } // namespace

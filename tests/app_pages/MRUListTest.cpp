@@ -4,6 +4,7 @@
 #include "app/core/settings/KVRegistry.h"
 #include "app/core/settings/RegistryKey.h"
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/link/LinkHarness.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,12 @@ const QString kRelay = QStringLiteral("KVLink.KVRelayControl");
 class MRUListTest : public ::testing::Test {
 protected:
     MRUListTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvmru.XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        store = std::make_unique<platform::RegistryStore>(folder_ / "registry");
+        store = std::make_unique<platform::RegistryStore>(folder_.FsPath() / "registry");
         host = std::make_unique<KVInterface>(*harness.link);
         host->SelectUI(kLight);
         Reopen();
     }
-    ~MRUListTest() override {
-        list.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    ~MRUListTest() override { list.reset(); }
 
     // Ends this run (the list writes itself back) and starts the next one.
     void Reopen() {
@@ -53,7 +49,7 @@ protected:
         return key ? key->StringArrays("MRUList") : QStringList{"<no key>"};
     }
 
-    std::filesystem::path folder_;
+    testkit::TempFolder folder_{"kvmru"};
     testkit::LinkHarness harness;
     std::unique_ptr<platform::RegistryStore> store;
     std::unique_ptr<KVInterface> host;
@@ -115,11 +111,11 @@ TEST_F(MRUListTest, RenamingReplacesThePathAndRemovingForgetsIt) {
 
 TEST_F(MRUListTest, TheStoreIsWrittenOnlyAfterAChange) {
     Reopen();
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "registry"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.FsPath() / "registry"));
     list->RemoveFile("/d/x.kvlight");
     Reopen();
     EXPECT_EQ(Stored(), QStringList{});
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "registry"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.FsPath() / "registry"));
 }
 
 TEST_F(MRUListTest, IndexesOutsideTheViewAndAMissingHostFailAssertions) {

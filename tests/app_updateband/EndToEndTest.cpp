@@ -63,8 +63,8 @@ TEST_F(BandEndToEnd, NewerReleaseIsOfferedDownloadedAndInstalledThroughTheLaunch
         checkTree.AddDownload(path, content);
     checkTree.PublishTo(server, &SigningKey());
     bool created = false;
-    ASSERT_TRUE(registry->CreateKey(kvlauncher::kSettingsKey, created));
-    ASSERT_TRUE(registry->SetValue(kvlauncher::kSettingsKey, "NoAutopatch", Dword(0)));
+    ASSERT_TRUE(registry->CreateKey(platform::kSettingsKey, created));
+    ASSERT_TRUE(registry->SetValue(platform::kSettingsKey, "NoAutopatch", Dword(0)));
 
     const fs::path runtime = root / "runtime";
     fs::create_directories(runtime);

@@ -8,17 +8,6 @@
 
 namespace updateband_test {
 
-namespace {
-
-std::filesystem::path MakeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvband.XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-} // namespace
-
 int ScriptedUpdateCheck::StateCalls() const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), "GetState"));
 }
@@ -33,12 +22,7 @@ int32_t ScriptedUpdateCheck::UC_GetState() {
 }
 
 UpdateBandFixture::UpdateBandFixture()
-    : folder(MakeTempFolder()), storeFile(folder / "KVLink" / "registry"), store(storeFile) {}
-
-UpdateBandFixture::~UpdateBandFixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
+    : storeFile(folder.FsPath() / "KVLink" / "registry"), store(storeFile) {}
 
 void UpdateBandFixture::SetNoAutopatch(std::optional<int32_t> value) {
     if (!value)

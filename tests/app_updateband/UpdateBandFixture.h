@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/link/FakeLinkApi.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,6 @@ void AdvanceBand(testkit::ManualClock& clock, kvapp::SoftwareUpdateBandModel& ba
 class UpdateBandFixture : public ::testing::Test {
 protected:
     UpdateBandFixture();
-    ~UpdateBandFixture() override;
 
     // "NoAutopatch" in the settings key (the key is created); nothing: no key.
     void SetNoAutopatch(std::optional<int32_t> value);
@@ -61,7 +61,7 @@ protected:
 
     void Advance(kvapp::SoftwareUpdateBandModel& band, uint32_t ms) { AdvanceBand(clock, band, ms); }
 
-    std::filesystem::path folder;
+    testkit::TempFolder folder{"kvband"};
     std::filesystem::path storeFile;
     platform::RegistryStore store;
     testkit::ManualClock clock{1000};

@@ -164,6 +164,7 @@ TEST_F(EEPROMEndToEnd, ProgramsInListOrderWithTheLengthQuestionsThenSavesAndReop
                                     "1 bytes supplied in a 3 byte field.\n\nPad the end with zeros?"}));
     for (const auto& box : ui.boxes) {
         EXPECT_EQ(box.title, "Wrong Length");
+        EXPECT_EQ(box.icon, MessageIcon::None);
         EXPECT_EQ(box.buttons, MessageButtons::YesNo);
         EXPECT_FALSE(box.busyWhenShown);
     }

@@ -14,9 +14,13 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace launcher_test {
 namespace {
@@ -252,6 +256,64 @@ TEST_F(LauncherTest, UpdateThatFailsAfterReplacingFilesStartsNothing) {
     EXPECT_EQ(InstalledTree(), kNewRelease);
     EXPECT_FALSE(StandInRan());
     EXPECT_EQ(UpdateValue(), Dword(1));
+}
+
+// A run that dies in the middle of installing leaves some files new and some
+// old. The next start must not run that mix: it completes the install from
+// the verified downloads without the server, or, when it cannot, says so,
+// starts nothing and keeps the request for the start after.
+TEST_F(LauncherTest, InstallInterruptedByACrashIsCompletedOrNothingStarts) {
+    Files release = kNewRelease;
+    release["zz-large.bin"] = std::string(256 * 1024, 'x'); // installed last, past the child's size limit
+    Install(kOldRelease);
+    Publish(release);
+    // Every download is at hand already, so the crashing run writes nothing big before installing.
+    for (const auto& [path, content] : release) {
+        fs::create_directories((installation / "Software Updates" / "Download" / path).parent_path());
+        std::ofstream(installation / "Software Updates" / "Download" / path, std::ios::binary) << content;
+    }
+    SetUpdateValue(Dword(1));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The large file's copy exceeds the limit: the process dies mid-install, as in a crash.
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Run({});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the run did not die installing";
+    ASSERT_NE(InstalledTree(), kOldRelease);
+    ASSERT_NE(InstalledTree(), release);
+    EXPECT_FALSE(StandInRan());
+    server.Stop(); // the next start has no server
+
+    // The large file's download is damaged: the install cannot be completed.
+    const fs::path large = installation / "Software Updates" / "Download" / "zz-large.bin";
+    std::ofstream(large, std::ios::binary | std::ios::app) << "damage";
+    const Files mixed = InstalledTree();
+    ui = RecordingUi();
+    EXPECT_EQ(Run({"a"}), 0);
+    EXPECT_EQ(ui.states.back(), "Error");
+    EXPECT_THAT(ui.message, HasSubstr("An earlier update was interrupted and could not be completed"));
+    EXPECT_EQ(InstalledTree(), mixed);
+    EXPECT_FALSE(StandInRan());
+    EXPECT_EQ(UpdateValue(), Dword(1));
+
+    // With the download whole again the next start completes it offline.
+    std::ofstream(large, std::ios::binary | std::ios::trunc) << release.at("zz-large.bin");
+    ui = RecordingUi();
+    EXPECT_EQ(Run({"a"}), 0);
+    EXPECT_EQ(InstalledTree(), release);
+    std::optional<Started> started = WaitForStart();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->version, "v2");
+    EXPECT_EQ(UpdateValue(), Dword(0));
+    EXPECT_FALSE(fs::exists(installation / "Software Updates" / "Install.pending"));
+    EXPECT_FALSE(fs::exists(large));
 }
 
 // A temporary left under a file's copy name, even a link to a file elsewhere,

@@ -150,6 +150,56 @@ TEST(SafeFileWriter, AWriterDroppedBeforeCommitLeavesTheOldFile) {
     EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
 }
 
+// Saving through a link follows it only where the kernel's protected-links
+// rule would: in a sticky, world-writable folder a link of another user (who
+// does not own the folder) must not aim the save at a file of ours.
+TEST(SafeFileWriter, FollowsALinkOnlyWhereTheKernelWould) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+    constexpr uid_t kOther = 4242;
+    const uid_t me = ::geteuid();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, me, kOther, false},
+        {"the folder owner's link", 01777, kOther, kOther, true},
+        {"our own link", 01777, me, me, true},
+        {"a shared folder that is not sticky", 0777, me, kOther, true},
+        {"a sticky folder others cannot write", 01755, me, kOther, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const fs::path shared = temp.FsPath() / "shared";
+        const fs::path victim = temp.FsPath() / "victim";
+        const fs::path link = shared / "doc.kvlight";
+        WriteFile(victim, "old");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        fs::create_symlink("../victim", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+
+        SafeFileOptions options;
+        options.followLinks = true;
+        auto error = SafeFileWriter::Replace(link, "new", options);
+        EXPECT_EQ(ReadFile(victim), c.followed ? "new" : "old");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Listing(shared), std::vector<std::string>{"doc.kvlight"});
+        if (c.followed) {
+            EXPECT_FALSE(error) << error.Message();
+        } else {
+            EXPECT_EQ(error.step, SafeFileStep::ProtectedLink);
+            EXPECT_EQ(error.number, EACCES);
+        }
+    }
+}
+
 TEST(FileDescriptor, ClosesItsDescriptorOnceAndReportsACloseError) {
     auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
     int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

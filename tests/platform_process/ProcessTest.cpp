@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/process/ChildGate.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ void PrintTo(const ProcessExit& exit, std::ostream* out) {
 } // namespace platform
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvproc.XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The starting thread ignores broken pipes and blocks SIGTERM, as a program
 // may; what it starts must not inherit either.
@@ -81,20 +69,20 @@ ProcessExit ReplaceInChild(const std::string& path, const std::vector<std::strin
 
 TEST(Process, AStartThatCannotHappenSaysWhy) {
     HostileSignalState hostile;
-    TempFolder folder;
-    const std::filesystem::path plain = folder.path() / "not executable";
+    testkit::TempFolder folder{"kvproc"};
+    const std::filesystem::path plain = folder.FsPath() / "not executable";
     std::ofstream(plain) << "#!/bin/sh\n";
     struct Case {
         std::string path;
         int error;
     };
     const Case cases[] = {
-        {(folder.path() / "missing").string(), ENOENT},
+        {(folder.FsPath() / "missing").string(), ENOENT},
         {"sh", EINVAL},     // a bare name is never searched for
         {"bin/sh", EINVAL}, // nor a relative path taken from the current folder
         {"", EINVAL},
         {plain.string(), EACCES},
-        {folder.path().string(), EACCES}, // a folder
+        {folder.FsPath().string(), EACCES}, // a folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -132,8 +120,8 @@ TEST(Process, RunReturnsHowTheProgramEnded) {
 }
 
 TEST(Process, ArgumentsReachTheProgramUnchanged) {
-    TempFolder folder;
-    const std::filesystem::path out = folder.path() / "arguments";
+    testkit::TempFolder folder{"kvproc"};
+    const std::filesystem::path out = folder.FsPath() / "arguments";
     const std::vector<std::string> arguments = {
         "two words",
         "\"double quoted\"",
@@ -175,8 +163,8 @@ TEST(Process, StandardErrorGoesWhereTheCallerSays) {
 }
 
 TEST(Process, PollAnswersWithoutWaiting) {
-    TempFolder folder;
-    testkit::ChildGate gate(folder.path() / "gate");
+    testkit::TempFolder folder{"kvproc"};
+    testkit::ChildGate gate(folder.FsPath() / "gate");
     Process child = Process::Start("/bin/sh", {"-c", "read line < \"$0\"; exit 7", gate.Path().string()});
     ASSERT_TRUE(child.Started());
     EXPECT_GT(child.Pid(), 0);
@@ -194,8 +182,8 @@ TEST(Process, PollAnswersWithoutWaiting) {
 // A child let go of while it runs, by the end of its object or by assigning
 // another over it, is reaped when it ends: no zombie stays behind.
 TEST(Process, AChildLetGoOfIsReapedWhenItEnds) {
-    TempFolder folder;
-    testkit::ChildGate first(folder.path() / "first"), second(folder.path() / "second");
+    testkit::TempFolder folder{"kvproc"};
+    testkit::ChildGate first(folder.FsPath() / "first"), second(folder.FsPath() / "second");
     pid_t pids[2] = {};
     {
         Process child = Process::Start("/bin/sh", {"-c", "read line < \"$0\"", first.Path().string()});

@@ -2,6 +2,7 @@
 #include "app/core/base/KVDebug.h"
 #include "app/core/settings/KVRegistry.h"
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,9 @@ std::vector<uint8_t> Bytes(std::string_view s) {
 }
 
 struct RegistryKeyTest : ::testing::Test {
-    std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvkey.XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
+    testkit::TempFolder temp{"kvkey"};
+    std::filesystem::path folder = temp.FsPath();
     platform::RegistryStore store{folder / "KVLink" / "registry"};
-    ~RegistryKeyTest() override { std::filesystem::remove_all(folder); }
 
     std::unique_ptr<RegistryKey> Settings() {
         auto key = kvapp::KVRegistry::CreateSettingsKey(store);

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "testkit/files/TempFolder.h"
 #include "testkit/process/BoundedChild.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@ using testkit::FinishesInChild;
 namespace {
 
 const char* kKey = "Software\\Corvane Engineering\\KVLink";
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvreg.XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string ReadText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -55,8 +43,8 @@ RegistryValue Text(std::string_view s, uint32_t type = platform::RegString) {
 }
 
 struct StoreTest : ::testing::Test {
-    TempFolder temp;
-    std::filesystem::path file = temp.path() / "config" / "KVLink" / "registry";
+    testkit::TempFolder temp{"kvreg"};
+    std::filesystem::path file = temp.FsPath() / "config" / "KVLink" / "registry";
     RegistryStore store{file};
     void CreateSettingsKey() {
         bool created = false;
@@ -326,8 +314,8 @@ TEST_F(StoreTest, WhatIsNoRegularFileOrTooLargeReadsEmptyAndIsKeptAside) {
 
 TEST_F(StoreTest, PlantedLinksForTheTemporaryAndLockFilesAreNotWrittenThrough) {
     CreateSettingsKey();
-    const std::filesystem::path victim = temp.path() / "victim";
-    const std::filesystem::path absent = temp.path() / "absent";
+    const std::filesystem::path victim = temp.FsPath() / "victim";
+    const std::filesystem::path absent = temp.FsPath() / "absent";
     WriteText(victim, "keep me");
     std::filesystem::create_symlink(victim, file.string() + ".tmp");
     std::filesystem::remove(file.string() + ".lock");

@@ -2,13 +2,12 @@
 
 #include "app/core/base/BinHexTextBoxHexConverter.h"
 #include "app/core/base/KVRgbValue.h"
+#include "app/core/base/NumberReader.h"
 #include "platform/Clock.h"
 
 #include <QLocale>
 
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace kvapp::KVLib {
 
@@ -16,41 +15,10 @@ uint32_t GetMilliseconds(platform::IClock& clock) {
     return clock.Milliseconds();
 }
 
-double LeadingNumber(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    std::string number;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-'))
-            number += '-';
-        ++i;
-    }
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            number += static_cast<char>(c.unicode());
-            digits = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            number += '.';
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
-    return value;
-}
-
 double SafeCDbl(const QString& text) {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : LeadingNumber(text);
+    return ok && std::isfinite(value) ? value : NumberReader::ReadDouble(text);
 }
 
 QString TrimBlanks(const QString& text) {

@@ -18,12 +18,9 @@ namespace kvapp::KVLib {
 // The wrapping 32-bit millisecond counter; callers take only differences.
 uint32_t GetMilliseconds(platform::IClock& clock);
 
-// The number at the start of text, whatever the locale: blanks, an optional
-// sign, digits and an optional point with more digits; 0 without one.
-double LeadingNumber(const QString& text);
-
 // The text's value by the locale's number conversion; when that fails, the
-// number the text begins with (a point as the decimal separator), else 0.
+// number the text begins with (NumberReader: a point as the decimal
+// separator), else 0.
 double SafeCDbl(const QString& text);
 
 // The text without the blanks (spaces only) at its start and end.

@@ -2,6 +2,8 @@
 
 #include "app/core/base/Rounding.h"
 
+#include <QString>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -79,7 +81,15 @@ Number Scan(QStringView text, qsizetype i) {
 
 } // namespace
 
-double ReadDouble(QStringView text) {
+double ReadDouble(QStringView text, Blanks blanks) {
+    if (blanks == Blanks::Ignored) {
+        QString packed;
+        packed.reserve(text.size());
+        for (QChar c : text)
+            if (!IsBlank(c))
+                packed += c;
+        return ReadDouble(packed, Blanks::Leading);
+    }
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
@@ -100,8 +110,8 @@ double ReadDouble(QStringView text) {
     return negative ? -value : value;
 }
 
-int32_t ReadInt32(QStringView text) {
-    return RoundToInt32(ReadDouble(text));
+int32_t ReadInt32(QStringView text, Blanks blanks) {
+    return RoundToInt32(ReadDouble(text, blanks));
 }
 
 int32_t RoundToInt32(double value) {

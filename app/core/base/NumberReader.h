@@ -3,7 +3,9 @@
 // hold them: leading blanks, an optional sign, digits with an optional point
 // and fraction, an optional exponent ("e" or "E", a sign, digits). Whatever
 // follows is ignored, and a text without a number reads as 0. The process
-// locale plays no part: the point is always the decimal separator.
+// locale plays no part: the point is always the decimal separator. Where the
+// light program's texts are read, blanks inside the number are ignored too
+// ("2 00" is 200), as a user's typing or a hand-edited document may hold them.
 
 #include <QStringView>
 
@@ -11,13 +13,19 @@
 
 namespace kvapp::NumberReader {
 
+// Which blanks (space, tab, line feed, carriage return) the reading passes over.
+enum class Blanks {
+    Leading, // only those before the number; a blank ends it
+    Ignored, // every blank, wherever it stands
+};
+
 // The leading number; magnitudes beyond the double range read as the largest
 // finite double of that sign, those below it as 0.
-double ReadDouble(QStringView text);
+double ReadDouble(QStringView text, Blanks blanks = Blanks::Leading);
 
 // The leading number rounded to the nearest integer (halves to even), held
 // to the int32 range.
-int32_t ReadInt32(QStringView text);
+int32_t ReadInt32(QStringView text, Blanks blanks = Blanks::Leading);
 
 // value rounded to the nearest integer (halves to even), held to the int32
 // range; NaN gives 0.

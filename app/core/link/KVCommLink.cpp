@@ -26,6 +26,10 @@ constexpr int32_t kEchoMissesBeforeWaiting = 2;
 constexpr int32_t kExitRequests = 10;
 constexpr int32_t kExitRequestSpacingMs = 250;
 constexpr int32_t kConnectTimeoutMs = 5000;
+// Packets handled in one step: a product that never stops sending must not
+// hold a step, or the loops around it would never check their deadlines or
+// let windows paint. Far more than the wire brings between two timer ticks.
+constexpr int kMaxPacketsPerStep = 64;
 
 const QString kDefaultClass = QStringLiteral("KVLink.DefaultControl");
 const QString kLightClass = QStringLiteral("KVLink.KVLightControl");
@@ -278,7 +282,8 @@ void KVCommLink::PollLink() {
 
     int32_t channel = 0;
     int32_t length = 0;
-    while (api_.ReceivePacket(channel, length) != 0) {
+    for (int handled = 0; handled < kMaxPacketsPerStep && api_.ReceivePacket(channel, length) != 0;
+         ++handled) {
         KVPacket packet;
         packet.SetChannel(channel);
         if (length > 0) {
@@ -349,7 +354,8 @@ void KVCommLink::ExitHandshake() {
     }
     int32_t channel = 0;
     int32_t length = 0;
-    while (api_.ReceivePacket(channel, length) != 0) {
+    for (int handled = 0; handled < kMaxPacketsPerStep && api_.ReceivePacket(channel, length) != 0;
+         ++handled) {
         if (channel == kExitAcknowledgeChannel) {
             Debug(QStringLiteral("Received packet acknowledging exit request."));
             exitTriesLeft_ = -1;

@@ -1,10 +1,14 @@
 #include "app/core/link/KVProductProfile.h"
 
 #include "app/core/documents/KVIO.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <string_view>
 
 namespace kvapp {
 
@@ -41,16 +45,18 @@ QString ExecArgument(const QString& path) {
     return u'"' + quoted + u'"';
 }
 
-// Replaces the file in one step, so a reader never sees half of it.
+// Replaces the file in one step, so a reader never sees half of it. A file
+// the user linked elsewhere is replaced at the link's end, and one the user
+// made read-only is left alone.
 bool WriteWhole(const QString& path, const QByteArray& content) {
     if (!QDir().mkpath(QFileInfo(path).path())) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        return false;
-    }
-    return file.commit();
+    platform::SafeFileOptions options;
+    options.followLinks = true;
+    options.refuseWriteProtected = true;
+    return !platform::SafeFileWriter::Replace(QFile::encodeName(path).toStdString(),
+                                              std::string_view(content.constData(), content.size()), options);
 }
 
 } // namespace

@@ -3,12 +3,13 @@
 // current user's root. Callers close the returned key when they are done.
 
 #include "app/core/settings/RegistryKey.h"
+#include "platform/UpdateRequest.h"
 
 #include <memory>
 
 namespace kvapp::KVRegistry {
 
-inline constexpr const char* kSettingsPath = "Software\\Corvane Engineering\\KVLink";
+inline constexpr const char* kSettingsPath = platform::kSettingsKey;
 
 // Read-only; nothing when the key cannot be opened (nothing was ever saved).
 std::unique_ptr<RegistryKey> OpenSettingsKey(platform::IRegistry& registry);

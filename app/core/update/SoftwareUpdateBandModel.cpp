@@ -5,6 +5,7 @@
 #include "app/core/settings/KVOptions.h"
 #include "app/core/settings/KVRegistry.h"
 #include "app/core/startup/Startup.h"
+#include "platform/UpdateRequest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,7 @@ void SoftwareUpdateBandModel::SetBandState(int32_t state) {
 }
 
 bool SoftwareUpdateBandModel::MarkUpdateForInstallation() {
-    const std::unique_ptr<RegistryKey> key = KVRegistry::CreateSettingsKey(registry_);
-    return key && key->SetIntegers(QStringLiteral("Update"), 1);
+    return platform::UpdateRequest(registry_).Mark();
 }
 
 void SoftwareUpdateBandModel::Yes() {

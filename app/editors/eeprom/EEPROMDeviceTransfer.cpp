@@ -66,8 +66,8 @@ int32_t EEPROMDeviceTransfer::AskLength(const EEPROMEntry& entry, int32_t byteCo
         QStringLiteral("%1 bytes supplied in a %2 byte field.\n\n").arg(byteCount).arg(entry.Length()) +
         action;
     ui_.SetBusyCursor(false);
-    const MessageResult answer = ui_.MessageBox(question, QStringLiteral("Wrong Length"),
-                                                MessageIcon::Question, MessageButtons::YesNo);
+    const MessageResult answer =
+        ui_.MessageBox(question, QStringLiteral("Wrong Length"), MessageIcon::None, MessageButtons::YesNo);
     ui_.SetBusyCursor(true);
     return answer == MessageResult::Yes ? entry.Length() : byteCount;
 }

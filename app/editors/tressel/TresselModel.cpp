@@ -4,7 +4,7 @@
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/MenuList.h"
 #include "app/core/base/Messenger.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/PercentText.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 #include "app/editors/tressel/TresselChannels.h"
@@ -101,7 +101,7 @@ void TresselModel::RemoveBlock() {
 void TresselModel::ShowProgress(int32_t done, int32_t total) {
     QString text;
     if (done != 0 && total != 0 && done != total)
-        text = QString::number(NumberReader::RoundToInt32(100.0 * done / total)) + QLatin1Char('%');
+        text = PercentText::Format(static_cast<double>(done) / total, 0);
     QString& shown = progress_.at(static_cast<size_t>(currentProgram_));
     if (text == shown)
         return;

@@ -10,7 +10,7 @@
 namespace kvapp::RecordField {
 
 std::optional<int32_t> ReadInt(const QString& text) {
-    const double value = Rounding::Round(NumberReader::ReadDouble(text));
+    const double value = Rounding::Round(NumberReader::ReadDouble(text, NumberReader::Blanks::Ignored));
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(value);
@@ -24,7 +24,7 @@ std::optional<bool> ReadOnState(const QString& text) {
 }
 
 double ReadTime(const QString& text) {
-    return NumberReader::ReadDouble(text);
+    return NumberReader::ReadDouble(text, NumberReader::Blanks::Ignored);
 }
 
 QString ReadCode(const QString& text) {

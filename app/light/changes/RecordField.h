@@ -9,12 +9,12 @@
 
 namespace kvapp::RecordField {
 
-// The number the text begins with (0 when none), to the nearest integer with
+// The number the text begins with, blanks ignored (0 when none), to the nearest integer with
 // halves to even; nothing when that lies beyond 32 bits.
 std::optional<int32_t> ReadInt(const QString& text);
 // True when the number is not 0; nothing beyond 32 bits.
 std::optional<bool> ReadOnState(const QString& text);
-// The number the text begins with, unrounded.
+// The number the text begins with, blanks ignored, unrounded.
 double ReadTime(const QString& text);
 // Without leading and trailing blanks.
 QString ReadCode(const QString& text);

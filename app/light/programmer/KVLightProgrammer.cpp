@@ -166,7 +166,7 @@ bool KVLightProgrammer::Ask(const QString& title, const QString& text) {
 void KVLightProgrammer::ProgramType11(const LightProgram& program, const Settings& settings) {
     if (settings.xmitMin != kStandardXMitMin || settings.xmitMax != kStandardXMitMax) {
         if (!Ask(QStringLiteral("Unsupported Feature"),
-                 QStringLiteral("Only newer KVLight controllers support custom transmitter ranges.\n\n"
+                 QStringLiteral("Only newer KVLight controllers support custom transmitter ranges.\r\n\r\n"
                                 "Program anyway? The custom range will not be used."))) {
             CancelProgramming();
             return;
@@ -258,7 +258,7 @@ bool KVLightProgrammer::QueueTrack(const LightTrack& track, int32_t maxCurrent, 
                 proportional_ =
                     Ask(QStringLiteral("Unsupported Block"),
                         QStringLiteral(
-                            "Only newer KVLight controllers support proportional blocks.\n\n"
+                            "Only newer KVLight controllers support proportional blocks.\r\n\r\n"
                             "Program anyway? Proportional blocks will be set to average brightness."))
                         ? Answer::Yes
                         : Answer::No;

@@ -17,7 +17,8 @@ const float kTripPointForPicture = 0.5f;
 } // namespace
 
 int32_t ReadBrightness(const QString& text, bool binary) {
-    return LightSegment::ClampBrightness(NumberReader::ReadInt32(text), binary);
+    return LightSegment::ClampBrightness(NumberReader::ReadInt32(text, NumberReader::Blanks::Ignored),
+                                         binary);
 }
 
 uint32_t ColourAt(float t, uint32_t lightColor, int32_t brightness1, int32_t brightness2, bool binary) {

@@ -19,7 +19,7 @@ namespace SegmentColours {
 inline constexpr int32_t kBackgroundWidth = 8;
 inline constexpr int32_t kBackgroundHeight = 100;
 
-// The number a brightness text begins with (0 without one), rounded and
+// The number a brightness text begins with, blanks ignored (0 without one), rounded and
 // limited as the segment limits it.
 int32_t ReadBrightness(const QString& text, bool binary);
 

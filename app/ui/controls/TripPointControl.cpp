@@ -1,8 +1,8 @@
 #include "app/ui/controls/TripPointControl.h"
 
 #include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
 #include "app/core/base/KVMath.h"
+#include "app/core/base/NumberReader.h"
 #include "app/core/base/Rounding.h"
 #include "app/core/base/Twips.h"
 
@@ -128,7 +128,7 @@ void TripPointControl::ShowDragTip() {
 int32_t TripPointControl::TypedValue() const {
     // The number the box starts with, halves to even; anything beyond the
     // range only needs to stay beyond it (SetValue clamps and rewrites).
-    const double typed = Rounding::Round(KVLib::LeadingNumber(box_->text()));
+    const double typed = Rounding::Round(NumberReader::ReadDouble(box_->text()));
     return static_cast<int32_t>(KVMath::Clamp(typed, -1.0, 101.0));
 }
 

@@ -1,5 +1,6 @@
 #include "app/light/programmer/ui/KVLightProgramming.h"
 
+#include "app/core/base/PercentText.h"
 #include "app/light/programmer/KVLightProgrammer.h"
 #include "app/ui/KVOSWidgets.h"
 
@@ -99,8 +100,7 @@ void KVLightProgramming::SetProgrammer(const std::shared_ptr<KVLightProgrammer>&
 void KVLightProgramming::ShowSegmentUse(int32_t used, int32_t limit) {
     SegmentsUsedLabel->setText(QString::number(used));
     SegmentLimitLabel->setText(QString::number(limit));
-    const double share = static_cast<double>(used) / static_cast<double>(limit) * 100.0;
-    MemoryInUseLabel->setText(QString::number(share, 'f', 1) + QLatin1Char('%'));
+    MemoryInUseLabel->setText(PercentText::Format(static_cast<double>(used) / static_cast<double>(limit), 1));
     QPalette palette = SegmentsUsedLabel->palette();
     palette.setColor(QPalette::WindowText, used > limit ? QColor(255, 0, 0) : QColor(0, 0, 0));
     SegmentsUsedLabel->setPalette(palette);
