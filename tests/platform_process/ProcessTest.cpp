@@ -149,8 +149,8 @@ TEST(Process, ArgumentsReachTheProgramUnchanged) {
 // Standard error can be handed to a descriptor of the caller; standard
 // output stays the caller's.
 TEST(Process, StandardErrorGoesWhereTheCallerSays) {
-    TempFolder folder;
-    const std::filesystem::path errors = folder.path() / "errors";
+    testkit::TempFolder folder{"kvproc"};
+    const std::filesystem::path errors = folder.FsPath() / "errors";
     const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     Process child = Process::Start("/bin/sh", {"-c", "echo kept; echo first >&2; echo last >&2; exit 4"}, fd);
