@@ -11,6 +11,7 @@
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIO.h"
+#include "app/core/documents/RecordError.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/host/MRUList.h"
 #include "app/core/link/KVCommLink.h"
@@ -34,6 +35,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -161,10 +163,19 @@ QAction* MainForm::AddItem(QMenu* menu, const char* name, const QString& caption
 }
 
 void MainForm::BuildMenus() {
+    // A record that cannot be applied (a reset reverting a damaged step, say)
+    // refuses the command with its message rather than ending the program.
     auto run = [this](QAction* item, std::function<void()> command) {
         connect(item, &QAction::triggered, this, [this, command] {
             entryGate_->Commit();
-            KVDebug::RunHandler(command);
+            KVDebug::RunHandler([&] {
+                try {
+                    command();
+                } catch (const RecordError& error) {
+                    program_.ui().MessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"),
+                                             MessageIcon::Critical, MessageButtons::Ok);
+                }
+            });
         });
     };
 
@@ -282,6 +293,13 @@ void MainForm::OpenFile(const QString& path) {
     entryGate_->Commit();
     if (history_)
         history_->OpenHistory(path);
+}
+
+void MainForm::HandOver(const QString& path) {
+    link_.Transfers().RunOrHold([form = QPointer<MainForm>(this), path] {
+        if (form)
+            form->OpenFile(path);
+    });
 }
 
 void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {

@@ -54,6 +54,9 @@ public:
     // Every caller (the Open item, a recent file, a second start's hand-over)
     // gets the entry being edited committed first.
     void OpenFile(const QString& path);
+    // A second start's document: opened now, or once a running transfer with
+    // the product has ended, so the transfer keeps the document it began with.
+    void HandOver(const QString& path);
 
     History* HistoryObject() const;
     void SetHistoryObject(History* history);
