@@ -325,6 +325,7 @@ void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
     ui = created->editor;
     ui_ = created->editor;
     uiWidget_ = created->widget;
+    uiWidget_->installEventFilter(this);
 
     SetClipboardMessenger(nullptr);
     SetClipboardMessenger(Ask<Messenger*>([this]() -> std::optional<Messenger*> {
@@ -360,9 +361,21 @@ void MainForm::FitEditor() {
     const int growHeight = std::max(0, needed.height() - client_->height());
     if (growWidth == 0 && growHeight == 0)
         return;
+    if (isVisible()) {
+        // A shown window grows where it stands (a longer caption after a load).
+        resize(width() + growWidth, height() + growHeight);
+        return;
+    }
     const int32_t outerWidth = Twips::FromPixels(width() + growWidth);
     const int32_t outerHeight = Twips::FromPixels(height() + growHeight);
     KVOS::CentreForm(this, outerWidth, outerHeight, outerWidth, outerHeight);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    // An editor laid out by Qt asks for more room when a caption grows.
+    if (watched == uiWidget_ && event->type() == QEvent::LayoutRequest && isVisible())
+        FitEditor();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::OnInterfaceChanged() {
