@@ -1,5 +1,5 @@
 #pragma once
-// The simulator view's own document settings (background, light pictures and
+// The simulator's document settings (background, light pictures and
 // positions), which the program's Data reaches under names beginning "Sim ".
 
 #include <QString>

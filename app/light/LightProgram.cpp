@@ -68,14 +68,6 @@ LightProgram::LightProgram(IRandom& random, QObject* parent) : QObject(parent) {
 
 LightProgram::~LightProgram() = default;
 
-LightProgram* LightProgram::FromControl(QObject* control) {
-    if (control == nullptr)
-        return nullptr;
-    if (auto* program = qobject_cast<LightProgram*>(control))
-        return program;
-    return control->findChild<LightProgram*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 LightTrack* LightProgram::Channel(int32_t channel, bool onState) const {
     if (!IsChannel(channel))
         return nullptr;
@@ -92,6 +84,13 @@ int32_t LightProgram::BlockCount() const {
     for (const LightTrack* track : tracks_)
         blocks += track->BlockCount();
     return blocks;
+}
+
+int32_t LightProgram::SegmentCount() const {
+    int32_t segments = 0;
+    for (const LightTrack* track : tracks_)
+        segments += track->GetTrackCount();
+    return segments;
 }
 
 const LightProgram::ChannelSettings& LightProgram::At(int32_t channel) const {

@@ -32,6 +32,10 @@ public:
     static constexpr int32_t kFirstBinaryTrack = 9;
     // The most blocks a controller holds.
     static constexpr int32_t kBlockLimit = 106;
+    // The most segments a program may hold, over all its tracks: far above
+    // what fits kBlockLimit, and low enough that a hostile document cannot
+    // make the editor build its views until memory runs out.
+    static constexpr int32_t kSegmentLimit = 10000;
 
     struct Range {
         int32_t low;
@@ -55,10 +59,6 @@ public:
     explicit LightProgram(IRandom& random, QObject* parent = nullptr);
     ~LightProgram() override;
 
-    // The program that a change record edits: control itself, or the program
-    // among its direct children (the editor that sites the history); nullptr when none.
-    static LightProgram* FromControl(QObject* control);
-
     static int32_t TrackOf(int32_t channel, bool onState) { return 2 * channel - (onState ? 0 : 1); }
     static int32_t ChannelOf(int32_t track) { return (track + 1) / 2; }
     static bool OnStateOf(int32_t track) { return track % 2 == 0; }
@@ -72,6 +72,8 @@ public:
     LightTrack& Track(int32_t track) const;
     // All tracks' costs: what programming checks against kBlockLimit.
     int32_t BlockCount() const;
+    // The segments of all tracks, held to kSegmentLimit by the change records.
+    int32_t SegmentCount() const;
 
     // Settings of channel 1..6.
     uint32_t LightColor(int32_t channel) const { return At(channel).lightColor; }
@@ -108,7 +110,8 @@ public:
     // halves to even.
     static int32_t ReadSetting(QStringView text, Range range);
 
-    // The view whose settings Data forwards; nullptr detaches it.
+    // The simulator's document settings that Data forwards to; the light
+    // document attaches its own for its whole life. nullptr detaches them.
     void SetSimulatorSettings(ISimulatorSettings* settings) { simulator_ = settings; }
 
     // Every channel back to its defaults and the stick to 50; the transmitter

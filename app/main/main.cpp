@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         form.raise();
         form.activateWindow();
     });
-    QObject::connect(&mark, &InstanceServer::DocumentReceived, &form, &MainForm::OpenFile);
+    QObject::connect(&mark, &InstanceServer::DocumentReceived, &form, &MainForm::HandOver);
     const QString programFolder = QString::fromStdString(platform::ProgramFolder().string());
     form.SetShutDown([&] {
         mark.Close();

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 
@@ -45,6 +47,23 @@ double LabelShortfall(const QLabel& label) {
     return Ratio(needed, room.width());
 }
 
+// A group box's title from where the style puts it to the box's right edge.
+double GroupBoxShortfall(const QGroupBox& box) {
+    if (box.title().isEmpty())
+        return 0;
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    const QRect label =
+        box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    const int needed = box.fontMetrics().horizontalAdvance(box.title().remove(QLatin1Char('&')));
+    // The room is what the box leaves right of the title's start.
+    return Ratio(needed, box.width() - label.left());
+}
+
 } // namespace
 
 double Shortfall(const QWidget& widget) {
@@ -52,6 +71,8 @@ double Shortfall(const QWidget& widget) {
         return LabelShortfall(*label);
     if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
         return ButtonShortfall(*button);
+    if (const auto* box = qobject_cast<const QGroupBox*>(&widget))
+        return GroupBoxShortfall(*box);
     return 0;
 }
 

@@ -8,7 +8,8 @@ class QWidget;
 namespace kvapp::CaptionFit {
 
 // How many times wider widget would have to be to show its caption whole
-// (labels, buttons, option buttons, check boxes); 0 for other widgets.
+// (labels, buttons, option buttons, check boxes, group box titles); 0 for
+// other widgets.
 double Shortfall(const QWidget& widget);
 
 // The largest shortfall among root's descendants, at least 1.

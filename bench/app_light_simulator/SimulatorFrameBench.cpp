@@ -9,6 +9,7 @@
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"
 #include "app/light/LightProgram.h"
+#include "app/light/document/LightDocument.h"
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/ui/ImageBitmap.h"
 #include "testkit/clock/ManualClock.h"
@@ -58,10 +59,12 @@ struct Simulator {
             program.Track(2 * c - 1).AddTrack(1.0, 70);
         }
         view.resize(1200, 900);
-        view.Data().Initialize(&program);
-        for (int32_t c = 1; c <= LightProgram::kChannelCount; ++c)
-            view.Data().SetLightColor(c, 0x4080FF);
-        view.SetChanges(
+        // The stick above every trip point plays the top tracks.
+        for (int32_t c = 1; c <= LightProgram::kChannelCount; ++c) {
+            document.Simulator().SetLightColor(c, 0x4080FF);
+            document.Simulator().SetTripPoint(c, 0);
+        }
+        document.SimulatorSettings().SetChanges(
             0, QStringLiteral("Sim Background Image"),
             ImageText(library, 1024, 768, [](int x, int y) { return qRgb(x % 256, y % 256, 90); }));
         const QString bulb = ImageText(library, 256, 256, [](int x, int y) {
@@ -69,7 +72,7 @@ struct Simulator {
             return dx * dx + dy * dy < 90 * 90 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
         });
         for (int32_t c = 1; c <= LightProgram::kChannelCount; ++c)
-            view.SetChanges(c, QStringLiteral("Sim Light Image"), bulb);
+            document.SimulatorSettings().SetChanges(c, QStringLiteral("Sim Light Image"), bulb);
         view.show();
         view.SetAutoUpdate(true);
         view.Tick();
@@ -81,8 +84,9 @@ struct Simulator {
     Startup startup;
     KVLibBinding library{nullptr, LibraryFolder()};
     KVCommLink link{library, KVProducts::ProductList(), startup, clock, clock};
-    LightProgram program{random};
-    KVLightSimulatorControl view{link, ui, clock};
+    LightDocument document{ui, library, random, clock, 0xC0C0C0};
+    LightProgram& program = document.Program();
+    KVLightSimulatorControl view{document, link, ui};
 };
 
 void BM_SimulatorFrame(benchmark::State& state) {
@@ -100,7 +104,7 @@ void BM_SimulatorFrame(benchmark::State& state) {
     const double frameMs = totalMs / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frameMs;
     state.counters["below_goal"] = frameMs < kGoalMs ? 1 : 0;
-    state.counters["brightness_1"] = simulator.view.Data().brightness(1);
+    state.counters["brightness_1"] = simulator.document.Simulator().brightness(1);
 }
 BENCHMARK(BM_SimulatorFrame)->Unit(benchmark::kMillisecond);
 

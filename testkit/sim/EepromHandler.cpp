@@ -24,6 +24,12 @@ bool EepromHandler::OnPacket(const SimPacket& request, std::vector<SimPacket>& r
             SimPacket reply{kReadReply, {}};
             for (size_t i = 0; i < p[2]; ++i)
                 reply.payload.push_back(address + i < contents_.size() ? contents_[address + i] : 0xFF);
+            if (fault_ == EepromFault::Long)
+                reply.payload.resize(reply.payload.size() + 200, 0xA5);
+            else if (fault_ == EepromFault::Half)
+                reply.payload.resize(reply.payload.size() / 2);
+            else if (fault_ == EepromFault::Huge)
+                reply.payload.resize(256 * 1024, 0xA5);
             replies.push_back(std::move(reply));
         }
         return true;

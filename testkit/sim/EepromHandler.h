@@ -11,6 +11,14 @@
 
 namespace testkit {
 
+// Read replies of another length than asked for.
+enum class EepromFault {
+    None,
+    Long, // 200 bytes more
+    Half, // the first half
+    Huge, // 256 KiB
+};
+
 class EepromHandler : public ProductHandler {
 public:
     explicit EepromHandler(std::vector<uint8_t> contents) : contents_(std::move(contents)) {}
@@ -20,9 +28,11 @@ public:
     void AppendState(std::string& report) const override;
 
     const std::vector<uint8_t>& Contents() const { return contents_; }
+    void SetFault(EepromFault fault) { fault_ = fault; }
 
 private:
     std::vector<uint8_t> contents_;
+    EepromFault fault_ = EepromFault::None;
 };
 
 } // namespace testkit

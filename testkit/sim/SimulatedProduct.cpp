@@ -99,6 +99,10 @@ void SimulatedProduct::PcClosedPort() {
     portClosed_.wait(lock, [this] { return !portCloseWanted_; });
 }
 
+void SimulatedProduct::SetEepromFault(EepromFault fault) {
+    core_.WithLock([&] { eeprom_->SetFault(fault); });
+}
+
 std::vector<uint8_t> SimulatedProduct::Eeprom() const {
     return core_.WithLock([&] { return eeprom_->Contents(); });
 }

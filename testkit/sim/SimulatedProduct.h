@@ -33,6 +33,7 @@
 namespace testkit {
 
 class EepromHandler;
+enum class EepromFault;
 class StateReportFile;
 
 struct SimOptions {
@@ -83,6 +84,8 @@ public:
     const std::string& SlavePath() const { return transport_->Path(); }
 
     void SetFault(SimFault fault, uint32_t delayMs = 0);
+    // Makes EEPROM read replies of the wrong length.
+    void SetEepromFault(EepromFault fault);
     void SetHandler(Handler handler);
     // A handler that sends every packet on `channel` back on `replyChannel`.
     static Handler Echo(uint8_t channel, uint8_t replyChannel) {

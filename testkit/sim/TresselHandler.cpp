@@ -39,6 +39,14 @@ void TresselHandler::Reply(uint8_t requestChannel, SimPacket reply, std::vector<
     case TresselFault::Short:
         reply.payload.resize(reply.payload.size() > 1 ? 1 : 0);
         break;
+    case TresselFault::Padded:
+        if (reply.channel == kRead - kReplyOffset)
+            reply.payload.resize(reply.payload.size() + 1000, 0x5A);
+        break;
+    case TresselFault::Truncated:
+        if (reply.channel == kRead - kReplyOffset)
+            reply.payload.resize(std::min<size_t>(reply.payload.size(), 3 + 10));
+        break;
     case TresselFault::None:
         break;
     }

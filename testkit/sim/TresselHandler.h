@@ -32,6 +32,8 @@ enum class TresselFault {
     WrongProgram, // the reply names the other program
     WrongOffset,  // a 0x33 reply names an offset one past the requested one
     Short,        // the reply keeps only its first byte (none when it has one)
+    Padded,       // a 0x33 reply carries 1,000 data bytes more than asked for
+    Truncated,    // a 0x33 reply carries at most 10 data bytes
 };
 
 class TresselHandler : public ProductHandler {

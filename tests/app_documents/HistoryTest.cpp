@@ -288,8 +288,10 @@ TEST_F(HistoryEvents, FileCommandsAndTheSaveQuestion) {
              t.ui.fileAnswers = {QString("/d/doc.kvlight")};
              EXPECT_TRUE(t.history.OpenHistory(""));
          },
+         // The redo tail (b, c) is applied and reverted once, unannounced, to check that it fits.
          {"open-dialog", "busy", "Freezing", "ResettingToDefaults", "redo:a", "UndoStateChanged", "Changed",
-          "UndoStateChanged", "SaveStateChanged", "FileOpened:/d/doc.kvlight", "Unfreezing", "idle"},
+          "redo:b", "redo:c", "undo:c", "undo:b", "UndoStateChanged", "SaveStateChanged",
+          "FileOpened:/d/doc.kvlight", "Unfreezing", "idle"},
          false,
          {"a"}},
         {"Open, question cancelled",
@@ -411,8 +413,17 @@ TEST_F(HistoryTest, RecordThatCannotBeReplayedFailsTheOpenAndKeepsTheOpenDocumen
     ASSERT_TRUE(history.SaveHistoryAs());
     Record({"c"});
     history.Undo(false);
+    // The damaged record applied (position 2) or in the redo tail (position 1),
+    // where a later Redo would meet it.
     files.files["/d/bad.kvlight"] = {
         {u"KVLight", u"2", u"2", u"0", u"2"}, {u"Step", u"x"}, {u"Step", u"throw-redo"}};
+    files.files["/d/tail.kvlight"] = {
+        {u"KVLight", u"3", u"1", u"0", u"2"}, {u"Step", u"x"}, {u"Step", u"y"}, {u"Step", u"throw-redo"}};
+    ui.boxAnswers = {MessageResult::No};
+    EXPECT_FALSE(history.OpenHistory("/d/tail.kvlight"));
+    EXPECT_EQ(ui.boxTexts.back(), "Can't understand the file format (deserialization error).");
+    EXPECT_EQ(model.applied, std::vector<QString>({"a", "b"}));
+    EXPECT_EQ(history.Length(), 3);
     ui.boxAnswers = {MessageResult::No};
     log.clear();
     EXPECT_FALSE(history.OpenHistory("/d/bad.kvlight"));

@@ -22,6 +22,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,7 @@ TEST_F(LightDocumentFileTest, DamagedDocumentFailsTheOpenAndKeepsTheOpenOne) {
         const char* why;
         QString name;
         QStringList fields;
+        const char* position = "2"; // below 2, the damaged record is in the redo tail
     };
     for (const Case& c : std::vector<Case>{
              {"channel 7", "KVLightTrackInsert", {"7", "0", "1", "50", "1"}},
@@ -194,11 +196,14 @@ TEST_F(LightDocumentFileTest, DamagedDocumentFailsTheOpenAndKeepsTheOpenOne) {
              {"indices not ascending", "KVLightTrackInsert", {"1", "0", "2", "50", "1", "1", "50", "1"}},
              {"colour not hexadecimal", "KVLightText", {"1", "Light Color", "FFFFFF", "blue"}},
              {"number beyond 32 bits", "KVLightTime", {"1", "0", "99999999999", "1", "2"}},
+             {"redo tail: segment beyond its track", "KVLightBrightness", {"1", "0", "4", "0", "50"}, "1"},
+             {"redo tail: insert beyond its track", "KVLightTrackInsert", {"1", "0", "5", "50", "1"}, "1"},
+             {"redo tail: removal beyond its track", "KVLightTrackRemove", {"1", "0", "4", "50", "1"}, "1"},
          }) {
         const QString path = Path("damaged.kvlight");
         {
             KVIOWriter writer(link);
-            writer.WriteArray("KVLight", {"2", "2", "0", "2"});
+            writer.WriteArray("KVLight", {"2", c.position, "0", "2"});
             writer.WriteArray("KVLightTrackInsert",
                               {"1", "0", "1", "10", "1", "2", "20", "1", "3", "30", "1"});
             writer.WriteArray(c.name, c.fields);
@@ -216,6 +221,39 @@ TEST_F(LightDocumentFileTest, DamagedDocumentFailsTheOpenAndKeepsTheOpenOne) {
         EXPECT_EQ(editor.ui.boxes.back().text.toStdString(), kBadRecord) << c.why;
         EXPECT_EQ(lighttest::Snapshot(editor.program), before) << c.why;
         EXPECT_EQ(editor.history.Length(), 1) << c.why;
+    }
+}
+
+TEST_F(LightDocumentFileTest, ADocumentHoldsAtMostTheSegmentLimit) {
+    for (const int32_t segments : {LightProgram::kSegmentLimit, LightProgram::kSegmentLimit + 1}) {
+        // Records of up to 1,000 segments appended to one track, all but the
+        // last applied: a redo tail past the limit fails the open as well.
+        const int32_t records = (segments + 999) / 1000;
+        const QString path = Path("segments.kvlight");
+        {
+            KVIOWriter writer(link);
+            writer.WriteArray("KVLight", {QString::number(records), QString::number(records - 1), "0", "2"});
+            for (int32_t first = 1; first <= segments; first += 1000) {
+                QStringList fields{"1", "0"};
+                for (int32_t i = first; i <= std::min(segments, first + 999); ++i)
+                    fields << QString::number(i) << "50"
+                           << ".1";
+                writer.WriteArray("KVLightTrackInsert", fields);
+            }
+            ASSERT_EQ(writer.Save(path), 0);
+        }
+        lighttest::LightEditor editor;
+        const bool fits = segments <= LightProgram::kSegmentLimit;
+        EXPECT_EQ(editor.history.OpenHistory(path), fits) << segments;
+        if (fits) {
+            editor.history.Redo(false);
+            EXPECT_EQ(editor.program.SegmentCount(), segments);
+        } else {
+            ASSERT_EQ(editor.ui.boxes.size(), 1u);
+            EXPECT_EQ(editor.ui.boxes[0].text.toStdString(), kBadRecord);
+            EXPECT_EQ(editor.program.SegmentCount(), 0);
+            EXPECT_EQ(editor.history.Length(), 0);
+        }
     }
 }
 

@@ -1,7 +1,5 @@
 #include "tests/app_light/LightEditorFixture.h"
 
-#include "app/light/changes/LightDocument.h"
-
 #include <cstdlib>
 
 namespace lighttest {
@@ -9,12 +7,6 @@ namespace lighttest {
 std::string OutDir() {
     const char* dir = std::getenv("KVLINK_OUT_DIR");
     return dir ? dir : "";
-}
-
-LightEditor::LightEditor() {
-    kvapp::LightDocument::SetUp(history);
-    QObject::connect(&history, &kvapp::History::ResettingToDefaults, &program,
-                     &kvapp::LightProgram::ResetToDefaults);
 }
 
 std::string Snapshot(const kvapp::LightProgram& program) {

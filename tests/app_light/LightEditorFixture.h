@@ -1,14 +1,16 @@
 #pragma once
-// A light program with its document history as the editor sites them, the
-// real libKVLib.so behind the history's files, and a text picture of the
-// whole program for comparing states.
+// A light document with no widget, the real libKVLib.so behind its history's
+// files and its simulator's pictures, and a text picture of the whole program
+// for comparing states.
 
+#include "testkit/clock/ManualClock.h"
 #include "testkit/random/ScriptedRandom.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
+#include "app/light/document/LightDocument.h"
 
 #include <string>
 
@@ -17,13 +19,16 @@ namespace lighttest {
 std::string OutDir();
 
 struct LightEditor {
-    LightEditor();
+    // A new document's canvas colour.
+    static constexpr uint32_t kBackColor = 0xC0C0C0;
 
     testkit::ScriptedRandom random;
     testkit::RecordingUi ui;
+    testkit::ManualClock clock{1000};
     kvapp::KVLibBinding link{nullptr, OutDir()};
-    kvapp::LightProgram program{random};
-    kvapp::History history{ui, link, &program};
+    kvapp::LightDocument document{ui, link, random, clock, kBackColor};
+    kvapp::LightProgram& program = document.Program();
+    kvapp::History& history = document.history();
 };
 
 // Every segment of every track and every setting, one line per track and channel.

@@ -4,6 +4,7 @@
 
 #include "tests/app_light/LightEditorFixture.h"
 
+#include "app/core/base/KVDebug.h"
 #include "app/light/changes/DamagedRecordError.h"
 #include "app/light/changes/KVLightHistoryLoader.h"
 #include "app/light/changes/KVLightUndoableBrightness2Change.h"
@@ -267,9 +268,54 @@ TEST_F(LightRecordTest, RecordsThatDoNotFitTheProgramChangeNothing) {
          }) {
         ChangePtr record = Read(c.name, c.fields);
         ASSERT_TRUE(record) << c.name;
-        EXPECT_THROW(history.Record(record), DamagedRecordError)
+        ui.boxes.clear();
+        // Refused with its message, abandoning the command that recorded it.
+        EXPECT_THROW(history.Record(record), AbandonError)
             << c.name << " " << c.fields.join(',').toStdString();
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(ui.boxes[0].text, QString::fromStdString(DamagedRecordError().what()));
         EXPECT_EQ(lighttest::Snapshot(program), before);
         EXPECT_EQ(history.Length(), 0);
     }
+}
+
+TEST_F(LightRecordTest, AProgramHoldsAtMostTheSegmentLimit) {
+    // Spread over two tracks: the limit is the program's, not a track's.
+    for (int32_t i = 1; i < LightProgram::kSegmentLimit / 2; ++i)
+        program.Track(3).AddTrack(0.1, 50);
+    while (program.SegmentCount() < LightProgram::kSegmentLimit - 1)
+        program.Track(12).AddTrack(0.1, 100);
+    ChangePtr last = Read("KVLightTrackInsert", {"1", "0", "1", "50", "1"});
+    history.Record(last);
+    EXPECT_EQ(program.SegmentCount(), LightProgram::kSegmentLimit);
+
+    const std::string before = lighttest::Snapshot(program);
+    ChangePtr more = Read("KVLightTrackInsert", {"6", "1", "1", "50", "1"});
+    EXPECT_THROW(history.Record(more), AbandonError);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, QStringLiteral("A light program holds at most 10000 segments."));
+    EXPECT_EQ(lighttest::Snapshot(program), before);
+    EXPECT_EQ(history.Length(), 1);
+
+    // A redo is held to the limit as well.
+    history.Undo(false);
+    program.Track(1).AddTrack(0.1, 50);
+    EXPECT_THROW(history.Redo(false), AbandonError);
+    EXPECT_EQ(program.SegmentCount(), LightProgram::kSegmentLimit);
+}
+
+TEST_F(LightRecordTest, AUserRedoThatNoLongerFitsIsRefusedAndChangesNothing) {
+    history.Record(Read("KVLightTrackInsert", {"1", "0", "1", "50", "1"}));
+    history.Record(Read("KVLightBrightness", {"1", "0", "1", "50", "80"}));
+    history.Undo(false);
+    program.Track(1).RemoveTrack(1); // the segment the redo names is gone
+    const std::string before = lighttest::Snapshot(program);
+    ui.boxes.clear();
+
+    EXPECT_THROW(history.Redo(false), AbandonError);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(lighttest::Snapshot(program), before);
+    EXPECT_TRUE(history.CanRedo());
+    EXPECT_EQ(history.Length(), 2);
 }

@@ -8,8 +8,8 @@
 #include "app/core/link/KVPacket.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
-#include "app/ui/CaptionFit.h"
 #include "app/ui/controls/TripPointControl.h"
+#include "testkit/qt/TextFit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -486,20 +486,10 @@ TEST(LightControlFit, EveryTextFitsAtTheFirstSizeInNormalAndDebugMode) {
             for (int32_t tab = 1; tab <= editor.TabStrip()->count(); ++tab) {
                 editor.SelectTab(tab);
                 SCOPED_TRACE(editor.TabStrip()->tabText(tab - 1).toStdString());
-                const QTabBar* strip = editor.TabStrip();
-                EXPECT_LE(strip->tabRect(strip->count() - 1).right(), strip->width() - 1)
-                    << "a tab is hidden";
                 EXPECT_TRUE(editor.BlockCountLabel()->isVisible())
                     << "the block count is pushed out of the row";
-                for (const QWidget* w : editor.findChildren<QWidget*>()) {
-                    // The trip-point control lays out its own scale (left to fit).
-                    if (!w->isVisible() || editor.TripPoint()->isAncestorOf(w))
-                        continue;
-                    EXPECT_LE(kvapp::CaptionFit::Shortfall(*w), 1.0)
-                        << w->metaObject()->className() << " " << w->property("text").toString().toStdString()
-                        << " " << w->width() << " " << w->contentsRect().width() << " "
-                        << w->fontMetrics().horizontalAdvance(w->property("text").toString());
-                }
+                const QStringList cut = testkit::CutTexts(editor);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "app/core/base/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
+#include "app/core/documents/KVIOWriter.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
@@ -14,7 +15,6 @@
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
-#include "app/light/changes/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/light/ui/KVLightElementPanel.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
@@ -39,6 +39,7 @@
 #include "tests/app_light_editor/LightControlFixture.h"
 #include "tests/app_lightprog/LightProgramFixture.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,6 +196,39 @@ TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
                                     : testkit::LightMemoryDecoder::DecodeImage(adapter.Product().Eeprom());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+}
+
+// A document saved below its last record whose redo tail names a segment that
+// is not there: the open fails with the document's message, so Redo has
+// nothing to apply, and the commands end nothing.
+TEST(LightEditorMainWindowTest, ADamagedRedoTailFailsTheOpen) {
+    testkit::EnsureQApplication();
+    testkit::TempFolder folder{"light-tail"};
+    const QString path = QString::fromStdString(folder.File("tail.kvlight"));
+    {
+        lighttest::LightEditor writer;
+        KVIOWriter lines(writer.link);
+        lines.WriteArray("KVLight", {"3", "1", "0", "2"});
+        lines.WriteArray("KVLightTrackInsert", {"1", "0", "1", "50", "1"});
+        lines.WriteArray("KVLightTrackInsert", {"1", "0", "2", "60", "1"});
+        lines.WriteArray("KVLightTrackInsert", {"1", "0", "9", "70", "1"});
+        ASSERT_EQ(lines.Save(path), 0);
+    }
+    MainProgram main(QString::fromStdString(folder.File("registry")), path);
+    main.form->Initialize(main.documentPath);
+    KVLightControl* editor = main.Light();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(main.ui.boxes.size(), 1u);
+    EXPECT_EQ(main.ui.boxes[0].text,
+              QStringLiteral("Can't understand the file format (deserialization error)."));
+    EXPECT_EQ(editor->Model().SegmentCount(), 0);
+
+    QAction* redo = main.form->findChild<QAction*>(QStringLiteral("mnuEditRedo"));
+    ASSERT_NE(redo, nullptr);
+    redo->trigger();
+    redo->trigger();
+    EXPECT_EQ(editor->Model().SegmentCount(), 0);
+    EXPECT_EQ(editor->HistoryObject()->Length(), 0);
 }
 
 // Types into box without leaving it: the focus stays there while the user

@@ -10,9 +10,8 @@
 #include "app/core/documents/History.h"
 #include "app/core/link/KVProductList.h"
 #include "app/light/LightProgram.h"
-#include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
-#include "app/light/changes/LightDocument.h"
+#include "app/light/document/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"
@@ -22,6 +21,7 @@
 #include "app/ui/main/MainForm.h"
 #include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
+#include "testkit/clock/ManualClock.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/Screenshot.h"
 #include "testkit/ui/RecordingUi.h"
@@ -95,9 +95,10 @@ void AddSimulatorSettings(ILinkApi& library,
 bool WriteDocument(ILinkApi& library, const QString& path) {
     SystemRandom random;
     testkit::RecordingUi ui;
-    LightProgram program(random);
-    History history(ui, library, &program);
-    LightDocument::SetUp(history);
+    testkit::ManualClock clock;
+    LightDocument document(ui, library, random, clock, 0xC0C0C0);
+    LightProgram& program = document.Program();
+    History& history = document.history();
     auto add = [&](int32_t channel, bool onState, int32_t index, int32_t brightness, double time,
                    const char* function, int32_t brightness2) {
         auto change = std::make_shared<KVLightUndoableTrackChange>();
@@ -106,9 +107,7 @@ bool WriteDocument(ILinkApi& library, const QString& path) {
         history.Record(change);
     };
     auto set = [&](int32_t channel, const char* name, const char* value) {
-        auto change = std::make_shared<KVLightUndoableTextChange>();
-        change->Initialize(program, channel, QString::fromLatin1(name), QString::fromLatin1(value));
-        history.Record(change);
+        document.RecordSetting(channel, QString::fromLatin1(name), QString::fromLatin1(value));
     };
     add(1, false, 1, 100, 0.4, "", 0);
     add(1, false, 2, 10, 0.6, "", 0);
@@ -129,9 +128,7 @@ bool WriteDocument(ILinkApi& library, const QString& path) {
     set(3, "Light Color", "4040FF");
     set(1, "Max Current", "150");
     AddSimulatorSettings(library, [&](int32_t channel, const char* name, const QString& value) {
-        auto change = std::make_shared<KVLightUndoableTextChange>();
-        change->Initialize(program, channel, QString::fromLatin1(name), value);
-        history.Record(change);
+        document.RecordSetting(channel, QString::fromLatin1(name), value);
     });
     ui.saveAnswers.push_back(path);
     return history.SaveHistoryAs();
@@ -171,7 +168,7 @@ int main(int argc, char** argv) {
     bool saved = Save(&form, folder + QStringLiteral("/light-editor.png"));
     // The simulator plays the program for a while before the picture.
     light->SelectTab(9);
-    light->Model().SetStickPosition(75);
+    light->Document().SetStickPosition(75);
     light->UpdateTripPoint();
     testkit::ProcessEventsFor(600);
     saved = Save(&form, folder + QStringLiteral("/light-simulator.png")) && saved;

@@ -37,15 +37,15 @@ TEST_F(SimulatorViewTest, StartPlacesTheLightsOnTheirCircleWithNoPictures) {
     EXPECT_EQ(Setting(1, "Sim Light Position [All]"), "75,130;-75,130;-150,0;-75,-130;75,-130;150,0");
     EXPECT_EQ(Setting(0, "Sim Background Image"), "");
     for (int32_t c = 1; c <= 6; ++c)
-        EXPECT_EQ(View().Changes(c, QStringLiteral("Sim Light Image")), "") << c;
-    EXPECT_EQ(View().BackColor(), kvapp::TranslateColor(kvapp::kColorButtonFace));
+        EXPECT_EQ(Settings().Changes(c, QStringLiteral("Sim Light Image")), "") << c;
+    EXPECT_EQ(Settings().BackColor(), kvapp::TranslateColor(kvapp::kColorButtonFace));
     EXPECT_EQ(Light(3).toolTip(), "Channel 3");
     EXPECT_TRUE(View().AutoUpdate());
 
     // A light's place is its offset from the canvas centre, held inside the canvas.
     const QSize canvas = View().Canvas()->size();
     for (int32_t c = 1; c <= 6; ++c) {
-        const QPoint at = View().LightPosition(c);
+        const QPoint at = Settings().LightPosition(c);
         EXPECT_EQ(Light(c).pos(),
                   QPoint(std::clamp(at.x() + (canvas.width() - 25) / 2, 0, canvas.width() - 25),
                          std::clamp(at.y() + (canvas.height() - 25) / 2, 0, canvas.height() - 25)))
@@ -90,7 +90,7 @@ TEST_F(SimulatorViewTest, BlackPixelsOfALightPictureShowWhatLiesUnderThem) {
         return x < 5 && y < 5 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
     });
     for (int32_t c : {1, 2}) {
-        View().SetChanges(c, QStringLiteral("Sim Light Position"), c == 1 ? "0,0" : "250,0");
+        Settings().SetChanges(c, QStringLiteral("Sim Light Position"), c == 1 ? "0,0" : "250,0");
         Mouse(c, QEvent::MouseButtonPress, {3, 3}, Qt::RightButton, Qt::RightButton);
         View().LightMenu()->hide();
         ChooseFile(View().LightMenu(), QStringLiteral("Change &Picture..."), bulb);
@@ -104,14 +104,14 @@ TEST_F(SimulatorViewTest, BlackPixelsOfALightPictureShowWhatLiesUnderThem) {
     for (const QPoint p : {QPoint(0, 0), QPoint(4, 2), QPoint(3, 4)})
         EXPECT_EQ(Light(1).Surface().pixel(p), Gradient(offset.x() + p.x(), offset.y() + p.y()));
     // Light 2 lies beside it: they show the canvas colour.
-    EXPECT_EQ(Light(2).Surface().pixel(2, 2), kvapp::ColorFromRgbValue(View().BackColor()).rgb());
+    EXPECT_EQ(Light(2).Surface().pixel(2, 2), kvapp::ColorFromRgbValue(Settings().BackColor()).rgb());
 }
 
 TEST_F(SimulatorViewTest, ReleasingADraggedLightRecordsItsNewPlaceOnce) {
     // Both parities of the free space around a light.
     for (int width : {600, 601}) {
         View().resize(width, 400);
-        const QPoint start = View().LightPosition(1);
+        const QPoint start = Settings().LightPosition(1);
         const int32_t before = History().Length();
 
         Drag(1, 0, 0); // pressed and released in place
@@ -127,9 +127,9 @@ TEST_F(SimulatorViewTest, ReleasingADraggedLightRecordsItsNewPlaceOnce) {
         Mouse(1, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(History().Length(), before + 1) << width;
     }
-    const QPoint last = View().LightPosition(1);
+    const QPoint last = Settings().LightPosition(1);
     History().Undo(true);
-    EXPECT_EQ(View().LightPosition(1), last - QPoint(10, 0));
+    EXPECT_EQ(Settings().LightPosition(1), last - QPoint(10, 0));
 }
 
 TEST_F(SimulatorViewTest, ALightStaysOnTheCanvasAndKeepsItsPlaceWhenTheCanvasShrinks) {
@@ -163,7 +163,7 @@ TEST_F(SimulatorViewTest, MenusActOnTheLightOrButtonTheyWereOpenedFrom) {
                PictureFile("three.bmp", 8, 8, [](int x, int) { return qRgb(x * 30, 9, 9); }));
     EXPECT_NE(Setting(3, "Sim Light Image"), "");
     for (int32_t c : {1, 2, 4, 5, 6})
-        EXPECT_EQ(View().Changes(c, QStringLiteral("Sim Light Image")), "") << c;
+        EXPECT_EQ(Settings().Changes(c, QStringLiteral("Sim Light Image")), "") << c;
 
     View().LightChannelButton(2)->click();
     EXPECT_EQ(View().MenuChannel(), 2);
@@ -207,7 +207,7 @@ TEST_F(SimulatorViewTest, PictureDialogCancelAndUnreadableFilesRecordNothing) {
     View().LightMenu()->hide();
     Trigger(View().LightMenu(), QStringLiteral("&Reset Picture"));
     Trigger(View().CanvasMenu(), QStringLiteral("&Reset Background"));
-    ui.colorAnswers.push_back(View().BackColor());
+    ui.colorAnswers.push_back(Settings().BackColor());
     Trigger(View().CanvasMenu(), QStringLiteral("Set Background &Color..."));
     EXPECT_EQ(History().Length(), before);
 
@@ -228,14 +228,14 @@ TEST_F(SimulatorViewTest, BackgroundColourDialogRecordsTheChosenColour) {
     ASSERT_EQ(ui.colorRequests.size(), 1u);
     EXPECT_EQ(ui.colorRequests[0].title, "Set Background Color");
     EXPECT_EQ(Setting(0, "Sim Background Color"), "255,0,0");
-    EXPECT_EQ(View().BackColor(), 0x0000FFu);
+    EXPECT_EQ(Settings().BackColor(), 0x0000FFu);
     EXPECT_EQ(View().Canvas()->palette().color(QPalette::Window), QColor(255, 0, 0));
     ui.colorAnswers.push_back(std::nullopt); // cancelled
     const int32_t length = History().Length();
     Trigger(View().CanvasMenu(), QStringLiteral("Set Background &Color..."));
     EXPECT_EQ(History().Length(), length);
     History().Undo(true);
-    EXPECT_EQ(View().BackColor(), kvapp::TranslateColor(kvapp::kColorButtonFace));
+    EXPECT_EQ(Settings().BackColor(), kvapp::TranslateColor(kvapp::kColorButtonFace));
 }
 
 TEST_F(SimulatorViewTest, SettingsTextsAreReadDefensively) {
@@ -245,8 +245,8 @@ TEST_F(SimulatorViewTest, SettingsTextsAreReadDefensively) {
         const char* value;
         const char* read; // the setting read back from the same name and channel
     };
-    View().SetChanges(0, QStringLiteral("Sim Background Color"), "1,2,3");
-    View().SetChanges(1, QStringLiteral("Sim Light Position"), "10,20");
+    Settings().SetChanges(0, QStringLiteral("Sim Background Color"), "1,2,3");
+    Settings().SetChanges(1, QStringLiteral("Sim Light Position"), "10,20");
     for (const Case& c :
          std::vector<Case>{{0, "Sim Background Color", "4,5", "1,2,3"},
                            {0, "Sim Background Color", "", "1,2,3"},
@@ -262,14 +262,15 @@ TEST_F(SimulatorViewTest, SettingsTextsAreReadDefensively) {
                            {-3, "Sim Light Image", "AAAA", ""},
                            {1, "Sim Unknown", "1", ""},
                            {0, "Sim Background Image", "not base64 at all", ""}}) {
-        EXPECT_TRUE(View().SetChanges(c.channel, QString::fromLatin1(c.name), QString::fromLatin1(c.value)));
-        EXPECT_EQ(View().Changes(c.channel, QString::fromLatin1(c.name)), c.read)
+        EXPECT_TRUE(
+            Settings().SetChanges(c.channel, QString::fromLatin1(c.name), QString::fromLatin1(c.value)));
+        EXPECT_EQ(Settings().Changes(c.channel, QString::fromLatin1(c.name)), c.read)
             << c.name << " " << c.channel << " " << c.value;
     }
     // More parts than lights: the extra ones are left alone.
-    View().SetChanges(1, QStringLiteral("Sim Light Position [All]"), "1,1;2,2;3,3;4,4;5,5;6,6;7,7;8,8");
+    Settings().SetChanges(1, QStringLiteral("Sim Light Position [All]"), "1,1;2,2;3,3;4,4;5,5;6,6;7,7;8,8");
     EXPECT_EQ(Setting(1, "Sim Light Position [All]"), "1,1;2,2;3,3;4,4;5,5;6,6");
-    EXPECT_EQ(View().BackColor(), 0x0000FFu);
+    EXPECT_EQ(Settings().BackColor(), 0x0000FFu);
 }
 
 TEST_F(SimulatorViewTest, CheckBoxesDriveTheModel) {

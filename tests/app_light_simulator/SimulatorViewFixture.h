@@ -9,6 +9,7 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"
+#include "app/light/document/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/light/simulator/ui/PictureBox.h"
@@ -65,10 +66,11 @@ protected:
     }
 
     kvapp::KVLightSimulatorControl& View() { return *editor->SimulatorView(); }
-    kvapp::KVLightSimulator& Model() { return View().Data(); }
+    kvapp::KVLightSimulator& Model() { return editor->Document().Simulator(); }
+    kvapp::LightSimulatorSettings& Settings() { return editor->Document().SimulatorSettings(); }
     kvapp::History& History() { return *editor->HistoryObject(); }
     kvapp::PictureBox& Light(int32_t c) { return *View().LightPicture(c); }
-    QString Setting(int32_t c, const char* name) { return View().Changes(c, QString::fromLatin1(name)); }
+    QString Setting(int32_t c, const char* name) { return Settings().Changes(c, QString::fromLatin1(name)); }
 
     // A picture file of the given size; pixel(x, y) gives each pixel.
     QString PictureFile(const char* name, int w, int h, const std::function<QRgb(int, int)>& pixel) {

@@ -282,3 +282,34 @@ TEST_F(StackTest, FewerTracksAreRemovedSafely) {
 }
 
 } // namespace
+
+TEST_F(StackTest, SegmentsAddedWhileFrozenAreLaidOutOnceAtTheEnd) {
+    stack->SetTrackVisible(1, true);
+    KVLightTrack* view = stack->track(1);
+    int layouts = 0;
+    QObject::connect(view, &KVLightTrack::ContentWidthChanged, [&] { ++layouts; });
+    history.Freeze();
+    Fill(1, 40, 0.5);
+    program.Track(1).SetTime(2, 1.0); // a resized element
+    program.Track(1).RemoveTrack(40);
+    EXPECT_EQ(layouts, 0) << "a layout per change makes a replay quadratic";
+    history.Unfreeze();
+    EXPECT_EQ(layouts, 1);
+
+    // Laid out as a track laid out after every change would be: left to right, without gaps.
+    ASSERT_EQ(view->GetTrackCount(), 39);
+    int32_t left = 0;
+    for (int32_t i = 1; i <= 39; ++i) {
+        EXPECT_EQ(view->GetTrackLeft(i), left) << i;
+        left += view->GetTrackWidth(i);
+    }
+    EXPECT_EQ(view->ContentWidth(), left);
+    EXPECT_EQ(view->GetTrackWidth(2), 2 * view->GetTrackWidth(1));
+
+    // Measured inside a freeze, a segment is where it will be drawn.
+    history.Freeze();
+    Fill(1, 1, 0.5);
+    stack->FocusOn(1, 40);
+    EXPECT_EQ(view->GetTrackLeft(40), left);
+    history.Unfreeze();
+}

@@ -2,6 +2,7 @@
 
 #include "app/core/link/EditorTimer.h"
 #include "testkit/link/LinkHarness.h"
+#include "testkit/qt/CoreTestApp.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,14 +13,6 @@ using namespace kvapp;
 using namespace testkit;
 
 namespace {
-
-void EnsureCoreApplication() {
-    static int argc = 1;
-    static char arg0[] = "link-tests";
-    static char* argv[] = {arg0, nullptr};
-    if (QCoreApplication::instance() == nullptr)
-        new QCoreApplication(argc, argv);
-}
 
 TEST(EditorTimer, SkipsTicksDuringABlockingLoopAndRunsAfterIt) {
     EnsureCoreApplication();

@@ -1,4 +1,5 @@
 #include "app/ui/controls/TripPointControl.h"
+#include "app/ui/CaptionFit.h"
 #include "testkit/qt/QtTestApp.h"
 
 #include <QFocusEvent>
@@ -166,14 +167,18 @@ TEST_F(TripPointControlTest, SimulationModeSwitchesTheCaption) {
 
 TEST_F(TripPointControlTest, TheControlKeepsItsWidthAndLaysOutItsParts) {
     // 855 twips wide; label 255 high, box 495 x 285 twips 105 above the
-    // bottom, slider 480 wide between label and box.
+    // bottom, slider 480 wide between label and box. The "%" sign is 120
+    // twips wide, or wider where the desktop font needs it to show whole.
     control.show();
+    const int percent = control.TripPointPercentLabel()->width();
+    EXPECT_GE(percent, 8);
+    EXPECT_LE(CaptionFit::Shortfall(*control.TripPointPercentLabel()), 1.0) << percent;
     for (const int height : {300, 160, 20}) {
         control.resize(400, height);
         EXPECT_EQ(control.width(), 57);
         EXPECT_EQ(control.TripPointFrame()->geometry(), QRect(0, 0, 57, height));
         const QRect box = control.TripPointValue()->geometry();
-        EXPECT_EQ(box, QRect((57 - (33 + 8)) / 2, height - 19 - 7, 33, 19)) << height;
+        EXPECT_EQ(box, QRect((57 - (33 + percent)) / 2, height - 19 - 7, 33, 19)) << height;
         EXPECT_EQ(control.TripPointPercentLabel()->pos(), QPoint(box.right() + 1, box.top() + 1));
         EXPECT_EQ(control.TripPointLabel()->geometry(), QRect(0, 0, 57, 17));
         EXPECT_EQ(control.TripPointSlider()->geometry(),

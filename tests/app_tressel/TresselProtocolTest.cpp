@@ -268,6 +268,9 @@ TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer
          TresselFault::Short,
          download,
          {"Assertion failed.\n\nShort reply: 1 of 3 bytes", "Download timed out."}},
+        // Chunks of another length than asked for: the download takes none of them.
+        {0xB3, TresselFault::Padded, download, {"Download timed out."}},
+        {0xB3, TresselFault::Truncated, download, {"Download timed out."}},
         {0xB7,
          TresselFault::Short,
          [](TresselModel& m) { m.ConfigureController(); },

@@ -21,6 +21,7 @@
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/sim/EepromHandler.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +323,77 @@ TEST_F(EEPROMEndToEnd, OneFailingEntryAmongGoodOnesFailsTheRunButNotTheOthers) {
         EXPECT_LT(write.payload[0], 100);
     }
     EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(EEPROMEndToEnd, AReadReplyOfAnotherLengthFailsItsEntryAndKeepsTheValue) {
+    std::vector<uint8_t> eeprom(1024, 0xFF);
+    for (int i = 0; i < 4; ++i)
+        eeprom[i] = static_cast<uint8_t>(0x11 * (i + 1));
+    Start(eeprom);
+    AddRows({{0, 4, "Hex", "01020304"}});
+    for (testkit::EepromFault fault :
+         {testkit::EepromFault::Long, testkit::EepromFault::Half, testkit::EepromFault::Huge}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        adapter->Product().SetEepromFault(fault);
+        const int32_t before = editor->HistoryObject()->Length();
+        ui.boxes.clear();
+        ui.beeps.clear();
+        editor->ReadSettingsButton()->click();
+
+        EXPECT_EQ(Status(), "Reading failed!");
+        EXPECT_TRUE(StatusIsRed());
+        EXPECT_EQ(ui.beeps, (std::vector<BeepKind>{BeepKind::Exclamation, BeepKind::Exclamation}));
+        EXPECT_EQ(editor->Document().Data(1, "Data Value"), "01020304");
+        EXPECT_EQ(editor->HistoryObject()->Length(), before);
+        EXPECT_FALSE(link->MaintainConnection());
+        EXPECT_FALSE(ui.busy);
+    }
+    // A product that answers properly again is read as usual.
+    adapter->Product().SetEepromFault(testkit::EepromFault::None);
+    editor->ReadSettingsButton()->click();
+    EXPECT_EQ(Status(), "Read.");
+    EXPECT_EQ(editor->Document().Data(1, "Data Value"), "11223344");
+}
+
+TEST_F(EEPROMEndToEnd, ADocumentHandedOverDuringReadSettingsOpensOnceTheReadHasEnded) {
+    std::vector<uint8_t> eeprom(1024, 0xFF);
+    eeprom[10] = 5;
+    eeprom[11] = 6;
+    Start(eeprom);
+    AddRows({{10, 2, "Hex", "0000"}});
+    const QString handedOver = QString::fromStdString(folder.File("handed-over.cor_eeprom"));
+    ui.saveAnswers = {handedOver};
+    ASSERT_TRUE(editor->HistoryObject()->SaveHistoryAs());
+    AddRows({{20, 1, "Hex", "00"}}); // the window's document now has unsaved changes
+    // The blocking loops let windows paint, as the program's own hook does.
+    link->SetPaintHook([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+
+    // A second start hands its document over as soon as the loop lets events through.
+    bool duringTransfer = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        duringTransfer = link->InBlockingLoop();
+        form->HandOver(handedOver);
+    });
+    ui.boxes.clear();
+    ui.boxAnswers = {MessageResult::No}; // do not save the read values
+    editor->ReadSettingsButton()->click();
+
+    ASSERT_TRUE(duringTransfer);
+    // The read finished on the document it began with, without a question in between.
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Status(), "Read.");
+    EXPECT_EQ(editor->EntryCount(), 2);
+    EXPECT_EQ(editor->Document().Data(1, "Data Value"), "0506");
+    EXPECT_EQ(editor->Document().Data(2, "Data Value"), "FF");
+    EXPECT_FALSE(link->MaintainConnection());
+
+    // Then the handed-over document opens, after the save question.
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return !ui.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Changes have been made. Would you like to save them?"}));
+    EXPECT_EQ(editor->HistoryObject()->savePath(), handedOver);
+    ASSERT_EQ(editor->EntryCount(), 1);
+    EXPECT_EQ(editor->Document().Data(1, "Data Value"), "0000");
+    EXPECT_FALSE(editor->HistoryObject()->SaveDirty());
 }
 
 } // namespace

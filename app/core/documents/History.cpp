@@ -10,6 +10,7 @@
 #include "app/core/documents/KVIO.h"
 #include "app/core/documents/KVIOReader.h"
 #include "app/core/documents/KVIOWriter.h"
+#include "app/core/documents/RecordError.h"
 
 #include <optional>
 #include <vector>
@@ -48,8 +49,6 @@ private:
     bool busy_ = false;
 };
 
-namespace {} // namespace
-
 History::History(IUi& ui, ILinkApi& api, QObject* managingControl)
     : QObject(managingControl), ui_(ui), api_(api), managingControl_(managingControl) {}
 
@@ -84,7 +83,7 @@ void History::Record(ChangePtr change, bool keepClean) {
         records_.insert(records_.end(), tail.begin(), tail.end());
         saveDirty_ = wasDirty;
         Unfreeze();
-        throw;
+        RethrowRefusal(false);
     }
     emit UndoStateChanged();
     emit SaveStateChanged();
@@ -108,7 +107,7 @@ void History::Redo(bool quiet) {
     } catch (...) {
         --position_;
         Unfreeze();
-        throw;
+        RethrowRefusal(quiet);
     }
     FinishStep(quiet);
 }
@@ -127,12 +126,25 @@ void History::Undo(bool quiet) {
         records_[position_]->Undo();
     } catch (...) {
         Unfreeze();
-        throw;
+        RethrowRefusal(quiet);
     }
     --position_;
     if (stopPoint_ > position_)
         stopPoint_ = position_;
     FinishStep(quiet);
+}
+
+void History::RethrowRefusal(bool quiet) {
+    try {
+        throw;
+    } catch (const RecordError& error) {
+        if (quiet)
+            throw;
+        // The user's step is refused, and the command that asked for it abandoned.
+        const QString text = QString::fromStdString(error.what());
+        ui_.MessageBox(text, QStringLiteral("Error"), MessageIcon::Critical, MessageButtons::Ok);
+        throw AbandonError(text);
+    }
 }
 
 void History::FinishStep(bool quiet) {
@@ -259,6 +271,21 @@ void History::Replay(const Document& document) {
     notify();
 }
 
+void History::CheckRedoTail() {
+    // A redo tail that does not apply fails the open, not a later Redo: each
+    // record past the position is applied in turn and all are reverted again.
+    // An exception leaves position_ counting what is applied.
+    const int32_t position = position_;
+    while (position_ < Length()) {
+        records_[position_ + 1]->Redo();
+        ++position_;
+    }
+    while (position_ > position) {
+        records_[position_]->Undo();
+        --position_;
+    }
+}
+
 bool History::OpenHistory(QString path) {
     bool opened = false;
     if (AskToSave()) {
@@ -359,6 +386,7 @@ bool History::ReplaceDocument(Document loaded, const QString& path, BusyCursor& 
         position_ = 0;
         KVDebug::Assert(stopPoint_ == 0);
         Replay(loaded);
+        CheckRedoTail();
         KVDebug::Assert(!saveDirty_);
     } catch (...) {
         // A record that cannot be applied fails the open: revert what was

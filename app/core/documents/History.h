@@ -108,9 +108,14 @@ private:
 
     // The end of an undo or redo step: its events and the end of its freeze.
     void FinishStep(bool quiet);
+    // Inside a catch block, after the step was taken back: rethrows, except
+    // that a record's refusal of a user's step (not quiet) is shown and
+    // becomes an abandon of the command.
+    [[noreturn]] void RethrowRefusal(bool quiet);
     bool AskToSave();
     void UndoAll();
     void Replay(const Document& document);
+    void CheckRedoTail();
     std::optional<Document> LoadDocument(const QString& path, BusyCursor& busy);
     bool LoadFailed(const QString& message, BusyCursor& busy);
     bool ReplaceDocument(Document loaded, const QString& path, BusyCursor& busy);

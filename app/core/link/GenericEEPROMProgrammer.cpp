@@ -92,6 +92,7 @@ bool GenericEEPROMProgrammer::WaitForReply() {
 }
 
 bool GenericEEPROMProgrammer::ReadEEPROM(int32_t address, int32_t length, KVBuffer& buffer) {
+    TransferHold::Scope hold(link_.Transfers());
     KVDebug::Assert(length >= 0 && length <= kLargestRead);
     buffer.Clear();
     if (length == 0) {
@@ -160,6 +161,7 @@ bool GenericEEPROMProgrammer::WriteChunkWithRetries(int32_t address, const KVBuf
 }
 
 bool GenericEEPROMProgrammer::WriteEEPROM(int32_t address, const KVBuffer& buffer) {
+    TransferHold::Scope hold(link_.Transfers());
     const int32_t total = buffer.Length();
     if (total == 0) {
         return true;

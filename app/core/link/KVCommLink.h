@@ -13,6 +13,7 @@
 
 #include "app/core/base/Version.h"
 #include "app/core/link/KVPacket.h"
+#include "app/core/link/TransferHold.h"
 
 #include <QObject>
 #include <QString>
@@ -73,6 +74,9 @@ public:
     // widget layer installs it, logic tests leave it empty.
     void SetPaintHook(std::function<void()> hook) { paintHook_ = std::move(hook); }
     bool InBlockingLoop() const { return loopDepth_ > 0; }
+    // Holds what would change the document or the editor while a transfer
+    // with the product runs (its commands open a TransferHold::Scope).
+    TransferHold& Transfers() { return transfers_; }
     // The link timer's handler: one Update, unless a blocking loop or an
     // Update (a message box shown from inside one) is running.
     void OnTimer();
@@ -117,6 +121,7 @@ private:
     platform::IClock& clock_;
     platform::ISleeper& sleeper_;
     std::function<void()> paintHook_;
+    TransferHold transfers_;
     int loopDepth_ = 0;
     int updateDepth_ = 0;
 

@@ -4,6 +4,7 @@
 #include "app/core/base/KVBuffer.h"
 #include "app/core/base/KVLib.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
+#include "app/core/link/KVCommLink.h"
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
@@ -15,11 +16,12 @@ constexpr int32_t kLargestField = 255;
 
 } // namespace
 
-// One Program or Read Settings: the programmer, connected, and the busy
-// cursor for as long as it lives, whatever ends the run.
+// One Program or Read Settings: the programmer, connected, the busy cursor
+// and the hold on document changes for as long as it lives, whatever ends
+// the run.
 class EEPROMDeviceTransfer::Run {
 public:
-    explicit Run(EEPROMDeviceTransfer& owner) : owner_(owner) {
+    explicit Run(EEPROMDeviceTransfer& owner) : owner_(owner), hold_(owner.link_.Transfers()) {
         owner_.programmer_ = std::make_shared<GenericEEPROMProgrammer>(owner_.link_, owner_.ui_);
         owner_.ui_.SetBusyCursor(true);
         connected_ = owner_.programmer_->Connect(QStringLiteral("KVLink.EEPROMEditorControl"),
@@ -38,6 +40,7 @@ public:
 
 private:
     EEPROMDeviceTransfer& owner_;
+    TransferHold::Scope hold_;
     bool connected_ = false;
 };
 
@@ -132,6 +135,9 @@ void EEPROMDeviceTransfer::ReadSettings() {
         KVBuffer buffer;
         if (!CheckRange(entry.Address(), entry.Length(), label) ||
             !programmer.ReadEEPROM(entry.Address(), entry.Length(), buffer))
+            return false;
+        // A reply of another length is no reading of this field: it keeps its value.
+        if (buffer.Length() != entry.Length())
             return false;
         const ByteArray bytes = buffer.GetDataArray();
         if (!KVLib::ByteArraysEqual(bytes, entry.DataValue())) {

@@ -47,7 +47,7 @@ EEPROMDocument::~EEPROMDocument() {
 
 EEPROMEntry& EEPROMDocument::Entry(int32_t i) const {
     KVDebug::Assert(i >= 1 && i <= EntryCount());
-    return *entries_[i - 1];
+    return *entries_.at(static_cast<size_t>(i - 1));
 }
 
 void EEPROMDocument::CheckIndex(int32_t i, int32_t last) const {
@@ -72,7 +72,7 @@ QString EEPROMDocument::Data(int32_t i, const QString& field) const {
 
 void EEPROMDocument::SetData(int32_t i, const QString& field, const QString& text) {
     CheckIndex(i, EntryCount());
-    EEPROMEntry& entry = *entries_[i - 1];
+    EEPROMEntry& entry = *entries_.at(static_cast<size_t>(i - 1));
     if (field == kAddress) {
         entry.SetAddress(NumberReader::ReadInt32(text));
         Arrange();
@@ -95,7 +95,7 @@ void EEPROMDocument::AddField(int32_t i, int32_t address, int32_t length, const 
     auto entry = std::make_shared<EEPROMEntry>(QStringLiteral("EEPROMEntryID%1").arg(nameCounter_));
     entry->SetMessenger(&messenger_);
     entry->Initialize(address, length, comments, data, dataType);
-    entries_.insert(entries_.begin() + (i - 1), entry);
+    entries_.insert(static_cast<size_t>(i - 1), entry);
     // Shown at once, placed properly when the list is next arranged.
     displayOrder_.push_back(entry);
     Arrange();
@@ -104,11 +104,17 @@ void EEPROMDocument::AddField(int32_t i, int32_t address, int32_t length, const 
 
 void EEPROMDocument::RemoveField(int32_t i) {
     CheckIndex(i, EntryCount());
-    std::shared_ptr<EEPROMEntry> entry = entries_[i - 1];
+    std::shared_ptr<EEPROMEntry> entry = entries_.at(static_cast<size_t>(i - 1));
     entry->SetMessenger(nullptr);
     emit EntryRemoving(i, entry.get());
-    entries_.erase(entries_.begin() + (i - 1));
-    displayOrder_.erase(std::find(displayOrder_.begin(), displayOrder_.end(), entry));
+    entries_.erase(static_cast<size_t>(i - 1));
+    if (frozen_) {
+        // The order is made anew when the history unfreezes; searching it
+        // here would make undoing a long document's records quadratic.
+        displayOrder_.clear();
+    } else {
+        displayOrder_.erase(std::find(displayOrder_.begin(), displayOrder_.end(), entry));
+    }
     Arrange();
 }
 
@@ -122,22 +128,23 @@ void EEPROMDocument::Arrange() {
 
 void EEPROMDocument::UpdateAddressConflicts() {
     arrangePending_ = false;
+    const std::vector<std::shared_ptr<EEPROMEntry>> entries = entries_.ToVector();
     std::vector<EEPROMFieldMap::Field> fields;
-    fields.reserve(entries_.size());
-    for (const auto& entry : entries_)
+    fields.reserve(entries.size());
+    for (const auto& entry : entries)
         fields.push_back({entry->Address(), entry->Length()});
     displayOrder_.clear();
     for (int32_t position : EEPROMFieldMap::DisplayOrder(fields))
-        displayOrder_.push_back(entries_[position]);
+        displayOrder_.push_back(entries[position]);
     const std::vector<bool> marks = EEPROMFieldMap::Overlapping(fields);
-    for (size_t k = 0; k < entries_.size(); ++k)
-        entries_[k]->SetAddressConflicts(marks[k]);
+    for (size_t k = 0; k < entries.size(); ++k)
+        entries[k]->SetAddressConflicts(marks[k]);
     emit Arranged();
 }
 
 int32_t EEPROMDocument::NextFreeAddress() const {
     int32_t next = 0;
-    for (const auto& entry : entries_)
+    for (const auto& entry : entries_.ToVector())
         next = std::max(next, entry->Address() + entry->Length());
     return next;
 }
@@ -150,8 +157,9 @@ void EEPROMDocument::NewVariable() {
 }
 
 int32_t EEPROMDocument::IndexOf(const QObject* entry) const {
-    for (size_t k = 0; k < entries_.size(); ++k) {
-        if (entries_[k].get() == entry)
+    const std::vector<std::shared_ptr<EEPROMEntry>> entries = entries_.ToVector();
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].get() == entry)
             return static_cast<int32_t>(k) + 1;
     }
     return 0;
@@ -177,7 +185,7 @@ void EEPROMDocument::MyMessenger_MessageReceived(const QString& message, QObject
     } else if (message == QLatin1String("DataValueChanged")) {
         recordText(kDataValue, KVLib::BytesToHex(value.value<ByteArray>()));
     } else if (message == QLatin1String("Removing")) {
-        const EEPROMEntry& entry = *entries_[i - 1];
+        const EEPROMEntry& entry = Entry(i);
         auto change = std::make_shared<CorEEPROMUndoableListChange>();
         change->Initialize(*this, false, i, entry.Address(), entry.Length(), entry.Comments(),
                            entry.DataValue(), entry.DataType());

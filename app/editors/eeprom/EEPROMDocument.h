@@ -14,6 +14,7 @@
 #include "app/core/base/Messenger.h"
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMEntry.h"
+#include "app/editors/eeprom/EEPROMEntryList.h"
 
 #include <QObject>
 #include <QString>
@@ -85,7 +86,7 @@ private:
 
     std::unique_ptr<History> history_;
     Messenger messenger_;
-    std::vector<std::shared_ptr<EEPROMEntry>> entries_;
+    EEPROMEntryList entries_;
     std::vector<std::shared_ptr<EEPROMEntry>> displayOrder_;
     uint32_t nameCounter_ = 0;
     // Arranging waits while the history is frozen (a file opening replays

@@ -24,7 +24,7 @@ const QString kDeviceName = QStringLiteral("relay");
 // when the command ends, however it ends.
 class KVRelayModel::DeviceSession {
 public:
-    explicit DeviceSession(KVRelayModel& model) : model_(model) {
+    explicit DeviceSession(KVRelayModel& model) : model_(model), hold_(model.link_.Transfers()) {
         model_.programmer_ = std::make_shared<GenericEEPROMProgrammer>(model_.link_, model_.ui_);
         programmer_ = model_.programmer_;
         model_.ui_.SetBusyCursor(true);
@@ -39,6 +39,7 @@ public:
 
 private:
     KVRelayModel& model_;
+    TransferHold::Scope hold_;
     // Held here too, so the programmer outlives the command's own calls.
     std::shared_ptr<GenericEEPROMProgrammer> programmer_;
 };

@@ -28,12 +28,14 @@ KVBuffer Bytes(std::initializer_list<int32_t> values) {
 
 } // namespace
 
-// One command on the controller: the hourglass for as long as it runs, and
-// the progress caption cleared and the pointer reset when it ends, however
-// it ends.
+// One command on the controller: the hourglass and the hold on document
+// changes for as long as it runs, and the progress caption cleared and the
+// pointer reset when it ends, however it ends.
 class TresselModel::Session {
 public:
-    explicit Session(TresselModel& model) : model_(model) { model_.ui_.SetBusyCursor(true); }
+    explicit Session(TresselModel& model) : model_(model), hold_(model.link_.Transfers()) {
+        model_.ui_.SetBusyCursor(true);
+    }
     ~Session() {
         KVDebug::RunHandler([this] { model_.ShowProgress(0, 0); });
         model_.ui_.SetBusyCursor(false);
@@ -43,6 +45,7 @@ public:
 
 private:
     TresselModel& model_;
+    TransferHold::Scope hold_;
 };
 
 TresselModel::TresselModel(KVCommLink& link, IUi& ui, QObject* parent)
@@ -144,6 +147,7 @@ bool TresselModel::DownloadProgram(int32_t program) {
         for (int32_t offset = 0; offset < transferLength_; offset += kLargestRead) {
             transferOffset_ = offset;
             const int32_t count = std::min(transferLength_ - offset, kLargestRead);
+            transferCount_ = count;
             if (!requester_.Request(kRead, Bytes({program, offset % 256, offset / 256, count}))) {
                 requester_.ShowError(QStringLiteral("Download timed out."));
                 break;
@@ -241,7 +245,10 @@ void TresselModel::ProcessPacket(const KVPacket& packet) {
             TakeLength(packet.buffer());
             break;
         case kReadReply:
-            TakeChunk(packet.buffer());
+            if (!TakeChunk(packet.buffer())) {
+                requester_.ReplyRejected();
+                return;
+            }
             break;
         case kSettingReply:
             TakeSetting(packet.buffer());
@@ -268,13 +275,16 @@ void TresselModel::TakeLength(const KVBuffer& reply) {
     transferLength_ = reply.Data(2) + 256 * reply.Data(3);
 }
 
-void TresselModel::TakeChunk(const KVBuffer& reply) {
+bool TresselModel::TakeChunk(const KVBuffer& reply) {
     RequireLength(reply, 3);
     KVDebug::Assert(reply.Data(1) == currentProgram_,
                     QStringLiteral("51 DD1 %1 %2").arg(reply.Data(1)).arg(currentProgram_));
     const int32_t offset = reply.Data(2) + 256 * reply.Data(3);
     KVDebug::Assert(offset == transferOffset_,
                     QStringLiteral("51 DD2 %1 %2").arg(offset).arg(transferOffset_));
+    // Every chunk has the length asked for, so the program gets the length announced.
+    if (reply.Length() - 3 != transferCount_)
+        return false;
     History& history = ProgramHistory(currentProgram_);
     for (int32_t i = 4; i <= reply.Length(); ++i) {
         auto change = std::make_shared<TresselUndoablePWMChange>();
@@ -283,6 +293,7 @@ void TresselModel::TakeChunk(const KVBuffer& reply) {
             downloadAllZero_ = false;
         history.Record(change, true);
     }
+    return true;
 }
 
 void TresselModel::TakeSetting(const KVBuffer& reply) {

@@ -88,7 +88,9 @@ private:
     bool DownloadProgram(int32_t program);
     void UploadProgram(int32_t program, const KVBuffer& data);
     void TakeLength(const KVBuffer& reply);
-    void TakeChunk(const KVBuffer& reply);
+    // False for a chunk of another length than the one asked for, which
+    // changes nothing.
+    bool TakeChunk(const KVBuffer& reply);
     void TakeSetting(const KVBuffer& reply);
     static void RequireLength(const KVBuffer& reply, int32_t length);
 
@@ -101,6 +103,8 @@ private:
     int32_t currentProgram_ = 0;
     int32_t transferOffset_ = 0;
     int32_t transferLength_ = 0;
+    // Bytes asked for in the chunk being requested.
+    int32_t transferCount_ = 0;
     bool downloadAllZero_ = false;
     std::shared_ptr<Messenger> myMessenger_;
     std::unique_ptr<MenuList> optionsMenu_;

@@ -1,15 +1,17 @@
 #pragma once
 // Thrown by a light record's Redo or Undo when the program lacks the track or
-// segment it names (a damaged document). The record has changed nothing, so
-// the history can fail the open and bring the previous document back.
+// segment it names (a damaged document) or would hold more segments than a
+// document may. The record has changed nothing, so the history can fail the
+// open and bring the previous document back, or refuse the step.
 
-#include <stdexcept>
+#include "app/core/documents/RecordError.h"
 
 namespace kvapp {
 
-class DamagedRecordError : public std::runtime_error {
+class DamagedRecordError : public RecordError {
 public:
-    DamagedRecordError() : std::runtime_error("The record does not fit the light program.") {}
+    DamagedRecordError() : RecordError("The record does not fit the light program.") {}
+    explicit DamagedRecordError(const std::string& text) : RecordError(text) {}
 };
 
 } // namespace kvapp

@@ -3,6 +3,7 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
+#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 namespace kvapp {
@@ -42,7 +43,7 @@ bool KVLightUndoableTextChange::Deserialize(History& history, const QString&, co
     if (!channel || !LightProgram::IsValidData(*channel, fields[1], fields[2]) ||
         !LightProgram::IsValidData(*channel, fields[1], fields[3]))
         return false;
-    editor_ = LightProgram::FromControl(history.ManagingControl());
+    editor_ = ILightDocument::ProgramOf(history);
     channel_ = *channel;
     propertyName_ = fields[1];
     oldValue_ = fields[2];

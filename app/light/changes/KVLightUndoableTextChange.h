@@ -1,8 +1,8 @@
 #pragma once
 // A change of one setting, by name and text, through the program's Data:
-// channel settings, the transmitter range and the simulator view's settings.
-// The record edits its program (owned by the editor, which outlives the
-// history's records) and keeps both texts.
+// channel settings, the transmitter range and the simulator's settings.
+// The record edits its program (owned by the light document, which outlives
+// the history's records) and keeps both texts.
 
 #include "app/light/changes/ILightChange.h"
 

@@ -4,9 +4,11 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
+#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kvapp {
 
@@ -59,9 +61,13 @@ LightTrack& KVLightUndoableTrackChange::Track() const {
 }
 
 // Ascending positions end up exactly where they were recorded. Every position
-// is checked before the first insert, so a damaged record changes nothing.
+// and the program's segment limit are checked before the first insert, so a
+// damaged record changes nothing.
 void KVLightUndoableTrackChange::InsertSegments() {
     LightTrack& track = Track();
+    if (editor_->SegmentCount() + static_cast<int64_t>(indices_.size()) > LightProgram::kSegmentLimit)
+        throw DamagedRecordError("A light program holds at most " +
+                                 std::to_string(LightProgram::kSegmentLimit) + " segments.");
     const int64_t count = track.GetTrackCount();
     for (size_t i = 0; i < indices_.size(); ++i)
         if (indices_[i] < 1 || indices_[i] > count + static_cast<int64_t>(i) + 1)
@@ -157,7 +163,7 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     }
     if (indices.front() < 1 || !StrictlyAscending(indices))
         return false;
-    editor_ = LightProgram::FromControl(history.ManagingControl());
+    editor_ = ILightDocument::ProgramOf(history);
     insert_ = insert;
     channel_ = *channel;
     onState_ = *onState;

@@ -3,6 +3,7 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
+#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 namespace kvapp {
@@ -44,7 +45,7 @@ bool LightSegmentValueChange::Deserialize(History& history, const QString&, cons
     if (!channel || !LightProgram::IsChannel(*channel) || !onState || !index || *index < 1 ||
         !ReadValues(fields[3], fields[4]))
         return false;
-    editor_ = LightProgram::FromControl(history.ManagingControl());
+    editor_ = ILightDocument::ProgramOf(history);
     channel_ = *channel;
     onState_ = *onState;
     index_ = *index;

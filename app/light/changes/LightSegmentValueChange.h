@@ -2,7 +2,8 @@
 // What the four records that change one value of one segment share: the
 // segment's address (channel, onState, index), its lookup and the record
 // line "channel, onState, index, old value, new value". The program the
-// record edits belongs to the editor, which outlives the history's records.
+// record edits belongs to the light document, which outlives the history's
+// records.
 
 #include "app/light/changes/ILightChange.h"
 

@@ -32,6 +32,7 @@ void LightDebugDump::WriteLine(const QString& line) {
 }
 
 void LightDebugDump::Dump() {
+    TransferHold::Scope hold(link_.Transfers());
     BusyCursor busy(ui_);
     if (!link_.Connect(QStringLiteral("KVLink.KVLightControl"), false)) {
         WriteLine(QStringLiteral("Couldn't connect."));

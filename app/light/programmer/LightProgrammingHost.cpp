@@ -17,6 +17,8 @@ void LightProgrammingHost::EndRun() {
 }
 
 void LightProgrammingHost::ProgramController(QObject* hostForm, const LightProgram& program) {
+    // The window must go on showing the program being sent.
+    TransferHold::Scope hold(link_.Transfers());
     ui_.SetBusyCursor(true);
     const auto programmer = std::make_shared<KVLightProgrammer>(link_, ui_, openWindow_);
     KVProgrammer = programmer;

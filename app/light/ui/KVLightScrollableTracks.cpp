@@ -51,6 +51,16 @@ KVLightScrollableTracks::~KVLightScrollableTracks() = default;
 void KVLightScrollableTracks::Initialize(History* history) {
     KVDebug::Assert(history != nullptr);
     history_ = history;
+    // Nothing is drawn while the history is frozen, so the tracks lay out once at its end.
+    connect(history, &History::Freezing, this, [this] { HoldLayout(true); });
+    connect(history, &History::Unfreezing, this,
+            [this] { KVDebug::RunHandler([this] { HoldLayout(false); }); });
+}
+
+void KVLightScrollableTracks::HoldLayout(bool hold) {
+    layoutHeld_ = hold;
+    for (KVLightTrack* t : tracks_)
+        t->HoldLayout(hold);
 }
 
 void KVLightScrollableTracks::SetTrackCount(int32_t count) {
@@ -79,6 +89,7 @@ KVLightTrack* KVLightScrollableTracks::CreateTrack(int32_t index) {
     t->hide();
     t->setEnabled(false);
     t->SetTimeScale(timeScale_);
+    t->HoldLayout(layoutHeld_);
     connect(t, &KVLightTrack::ContentWidthChanged, this, [this] {
         if (!zooming_)
             KVDebug::RunHandler([this] { UpdateScroll(); });
@@ -222,6 +233,7 @@ void KVLightScrollableTracks::FocusOn(int32_t trackIndex, int32_t elementIndex) 
     KVDebug::Assert(history_ != nullptr);
     History::FreezeGuard freeze(*history_);
     KVLightTrack* t = track(trackIndex);
+    t->ArrangeIfStale();
     const int32_t value = Geometry::FocusScrollValue(
         scroll_->value(), scrollUnit_, containerWidth_, t->GetTrackLeft(elementIndex),
         t->GetTrackWidth(elementIndex), scroll_->minimum(), scroll_->maximum());

@@ -82,6 +82,7 @@ protected:
 
 private:
     KVLightTrack* CreateTrack(int32_t index);
+    void HoldLayout(bool hold);
     void ArrangeTracks();
     int32_t MaxContentWidth() const;
     void UpdateScrollSteps();
@@ -90,6 +91,7 @@ private:
 
     IUi& ui_;
     History* history_ = nullptr;
+    bool layoutHeld_ = false;
     QWidget* container_;
     QScrollBar* scroll_;
     std::vector<KVLightTrack*> tracks_;

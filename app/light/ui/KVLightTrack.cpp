@@ -173,7 +173,26 @@ void KVLightTrack::SelectRangeTo(int32_t k) {
         elements_[static_cast<size_t>(i) - 1]->SetSelected(first <= i && i <= last);
 }
 
+void KVLightTrack::HoldLayout(bool hold) {
+    layoutHeld_ = hold;
+    if (!hold)
+        ArrangeIfStale();
+}
+
+void KVLightTrack::ArrangeIfStale() {
+    if (layoutStale_)
+        Arrange();
+}
+
+void KVLightTrack::ArrangeSoon() {
+    if (layoutHeld_)
+        layoutStale_ = true;
+    else
+        Arrange();
+}
+
 void KVLightTrack::Arrange() {
+    layoutStale_ = false;
     int32_t total = 0;
     float time = 0;
     for (KVLightTrackElement* element : elements_) {
@@ -291,7 +310,7 @@ void KVLightTrack::Drop(KVLightTrackElement* element) {
 void KVLightTrack::SegmentInserted(int32_t index) {
     KVDebug::RunHandler([&] {
         KVLightTrackElement* element = CreateElement(index);
-        Arrange();
+        ArrangeSoon();
         element->show();
         element->InitializeComplete();
     });
@@ -299,13 +318,14 @@ void KVLightTrack::SegmentInserted(int32_t index) {
 
 void KVLightTrack::SegmentRemoved(int32_t index) {
     KVDebug::RunHandler([&] {
-        if (index == SelectedIndex() && index == GetTrackCount())
-            SetSelectedIndex(index - 1);
         KVLightTrackElement* element = GetTrack(index);
+        // Only the last element, selected, needs the search for the first selected one.
+        if (index == GetTrackCount() && element->Selected() && index == SelectedIndex())
+            SetSelectedIndex(index - 1);
         elements_.erase(elements_.begin() + (index - 1));
         Renumber(static_cast<size_t>(index) - 1);
         Drop(element);
-        Arrange();
+        ArrangeSoon();
     });
 }
 
@@ -394,7 +414,7 @@ void KVLightTrack::MessageReceived(const QString& message, QObject* sender, QVar
             require();
             emit TimeChanged(index, value.toDouble());
         } else if (message == QLatin1String("TrackResized")) {
-            Arrange();
+            ArrangeSoon();
         } else if (message == QLatin1String("TrackInfoRequested")) {
             require();
             bool top = value.toBool();

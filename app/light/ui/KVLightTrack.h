@@ -60,6 +60,13 @@ public:
     void SelectRangeTo(int32_t k);
 
     void Arrange();
+    // While held, the elements added, removed or resized are laid out once,
+    // when the hold ends, rather than the whole track after each of them: a
+    // document's replay thus lays out each track once. The stack holds its
+    // tracks while the history is frozen, when nothing is drawn.
+    void HoldLayout(bool hold);
+    // Lays out now what a hold has left for later, for a caller that measures elements.
+    void ArrangeIfStale();
     int32_t AddTrack(double time, int32_t brightness);
     // A segment in the model at index (1..count + 1); -1 stands for the defaults.
     int32_t InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
@@ -104,6 +111,7 @@ protected:
 
 private:
     void Clear();
+    void ArrangeSoon();
     KVLightTrackElement* CreateElement(int32_t index);
     void Renumber(size_t from);
     void Drop(KVLightTrackElement* element);
@@ -123,6 +131,8 @@ private:
     bool selected_ = false;
     int32_t contentWidth_ = 0;
     float timeLimit_ = 0;
+    bool layoutHeld_ = false;
+    bool layoutStale_ = false;
     TwipsRect geometry_;
     QMenu* popup_;
 };

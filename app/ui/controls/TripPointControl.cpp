@@ -59,7 +59,11 @@ TripPointControl::TripPointControl(QWidget* parent)
     slider_->move(0, Px(kLabelHeight));
     label_->resize(label_->width(), Px(kLabelHeight));
     box_->resize(Px(kBoxWidth), Px(kBoxHeight));
-    percent_->resize(Px(kPercentWidth), percent_->height());
+    // The sign's designed width holds it only in the designer's font.
+    const int percentWidth = percent_->fontMetrics().horizontalAdvance(percent_->text()) +
+                             percent_->contentsMargins().left() + percent_->contentsMargins().right() +
+                             2 * percent_->margin();
+    percent_->resize(std::max(Px(kPercentWidth), percentWidth), percent_->height());
     SetValue(0);
 
     connect(slider_, &QSlider::valueChanged, this, [this] {

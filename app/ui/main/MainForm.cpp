@@ -11,6 +11,7 @@
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIO.h"
+#include "app/core/documents/RecordError.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/host/MRUList.h"
 #include "app/core/link/KVCommLink.h"
@@ -33,6 +34,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -160,10 +162,19 @@ QAction* MainForm::AddItem(QMenu* menu, const char* name, const QString& caption
 }
 
 void MainForm::BuildMenus() {
+    // A record that cannot be applied (a reset reverting a damaged step, say)
+    // refuses the command with its message rather than ending the program.
     auto run = [this](QAction* item, std::function<void()> command) {
         connect(item, &QAction::triggered, this, [this, command] {
             entryGate_->Commit();
-            KVDebug::RunHandler(command);
+            KVDebug::RunHandler([&] {
+                try {
+                    command();
+                } catch (const RecordError& error) {
+                    program_.ui().MessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"),
+                                             MessageIcon::Critical, MessageButtons::Ok);
+                }
+            });
         });
     };
 
@@ -283,6 +294,13 @@ void MainForm::OpenFile(const QString& path) {
         history_->OpenHistory(path);
 }
 
+void MainForm::HandOver(const QString& path) {
+    link_.Transfers().RunOrHold([form = QPointer<MainForm>(this), path] {
+        if (form)
+            form->OpenFile(path);
+    });
+}
+
 void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
     const EditorServices services{program_, link_};
     std::optional<ProductEditorFactory::Created> created = editors_.Create(newClass, services, client_);
@@ -306,6 +324,7 @@ void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
     ui = created->editor;
     ui_ = created->editor;
     uiWidget_ = created->widget;
+    uiWidget_->installEventFilter(this);
 
     SetClipboardMessenger(nullptr);
     SetClipboardMessenger(Ask<Messenger*>([this]() -> std::optional<Messenger*> {
@@ -341,9 +360,21 @@ void MainForm::FitEditor() {
     const int growHeight = std::max(0, needed.height() - client_->height());
     if (growWidth == 0 && growHeight == 0)
         return;
+    if (isVisible()) {
+        // A shown window grows where it stands (a longer caption after a load).
+        resize(width() + growWidth, height() + growHeight);
+        return;
+    }
     const int32_t outerWidth = Twips::FromPixels(width() + growWidth);
     const int32_t outerHeight = Twips::FromPixels(height() + growHeight);
     KVOS::CentreForm(this, outerWidth, outerHeight, outerWidth, outerHeight);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    // An editor laid out by Qt asks for more room when a caption grows.
+    if (watched == uiWidget_ && event->type() == QEvent::LayoutRequest && isVisible())
+        FitEditor();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::OnInterfaceChanged() {

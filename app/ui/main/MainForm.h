@@ -53,6 +53,9 @@ public:
     // Every caller (the Open item, a recent file, a second start's hand-over)
     // gets the entry being edited committed first.
     void OpenFile(const QString& path);
+    // A second start's document: opened now, or once a running transfer with
+    // the product has ended, so the transfer keeps the document it began with.
+    void HandOver(const QString& path);
 
     History* HistoryObject() const;
     void SetHistoryObject(History* history);
@@ -94,6 +97,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();

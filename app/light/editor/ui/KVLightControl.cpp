@@ -11,13 +11,6 @@
 #include "app/core/startup/Program.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/ILightChange.h"
-#include "app/light/changes/KVLightUndoableBrightness2Change.h"
-#include "app/light/changes/KVLightUndoableBrightnessChange.h"
-#include "app/light/changes/KVLightUndoableFunctionChange.h"
-#include "app/light/changes/KVLightUndoableTextChange.h"
-#include "app/light/changes/KVLightUndoableTimeChange.h"
-#include "app/light/changes/KVLightUndoableTrackChange.h"
-#include "app/light/changes/LightDocument.h"
 #include "app/light/editor/LightDebugDump.h"
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
@@ -116,13 +109,13 @@ KVLightControl::KVLightControl(const EditorServices& services, QWidget* parent)
 
 KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platform::IClock& clock,
                                bool debugMode, QWidget* parent)
-    : QWidget(parent), link_(link), ui_(ui), program_(new LightProgram(random, this)),
-      history_(std::make_unique<History>(ui, link.Api(), this)),
+    : QWidget(parent), link_(link), ui_(ui),
       programming_(new LightProgrammingHost(link, ui, &KVLightProgramming::Open, this)),
       dump_(new LightDebugDump(link, ui, this)), tabStrip_(new QTabBar(this)), tabBody_(new QFrame(this)),
-      mainFrame_(new QWidget(this)), tripPoint_(new TripPointControl(mainFrame_)),
-      tracks_(new KVLightScrollableTracks(ui, mainFrame_)),
-      simulator_(new KVLightSimulatorControl(link, ui, clock, mainFrame_)) {
+      mainFrame_(new QWidget(this)),
+      document_(new LightDocument(ui, link.Api(), random, clock, TranslateColor(kColorButtonFace), this)),
+      tripPoint_(new TripPointControl(mainFrame_)), tracks_(new KVLightScrollableTracks(ui, mainFrame_)),
+      simulator_(new KVLightSimulatorControl(*document_, link, ui, mainFrame_)) {
     for (int32_t c = 1; c <= LightProgram::kChannelCount; ++c)
         tabStrip_->addTab(kChannelCaption + QString::number(c));
     tabStrip_->addTab(QStringLiteral("All Channels"));
@@ -143,15 +136,10 @@ KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platf
 
     // The light editor connects only to program or to dump.
     link_.SetMaintainConnection(false);
-    tracks_->Initialize(history_.get());
-    tracks_->SetTrackCount(2 * program_->ChannelCount());
+    tracks_->Initialize(&document_->history());
+    tracks_->SetTrackCount(2 * Model().ChannelCount());
     for (int32_t t = 1; t <= tracks_->TrackCount(); ++t)
-        tracks_->track(t)->SetModel(&program_->Track(t));
-    simulator_->Data().Initialize(program_);
-    simulator_->Initialize(history_.get());
-    program_->SetSimulatorSettings(simulator_);
-    ResetToDefaults();
-    LightDocument::SetUp(*history_);
+        tracks_->track(t)->SetModel(&Model().Track(t));
     ConnectTracks();
     ConnectHistory();
     ConnectSettings();
@@ -160,15 +148,7 @@ KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platf
     ArrangeControls();
 }
 
-KVLightControl::~KVLightControl() {
-    // The simulator plays the program's tracks; it goes before them.
-    program_->SetSimulatorSettings(nullptr);
-    delete simulator_;
-    simulator_ = nullptr;
-    // The tracks show the program's segments; they go first.
-    delete tracks_;
-    tracks_ = nullptr;
-}
+KVLightControl::~KVLightControl() = default;
 
 // --- building ---------------------------------------------------------------
 
@@ -310,31 +290,35 @@ void KVLightControl::ConnectTracks() {
             [](int32_t track, bool& topTrack) { topTrack = track % 2 == 1; });
     connect(t, &KVLightScrollableTracks::TrackBrightnessChanged, this,
             [this, run](int32_t track, int32_t element, int32_t value) {
-                run([&] { RecordBrightness(track, element, value, false); });
+                run([&] { document_->RecordBrightness(track, element, value, false); });
             });
     connect(t, &KVLightScrollableTracks::TrackBrightness2Changed, this,
             [this, run](int32_t track, int32_t element, int32_t value) {
-                run([&] { RecordBrightness(track, element, value, true); });
+                run([&] { document_->RecordBrightness(track, element, value, true); });
             });
     connect(t, &KVLightScrollableTracks::TrackFunctionChanged, this,
             [this, run](int32_t track, int32_t element, const QString& code) {
-                run([&] { RecordFunction(track, element, code); });
+                run([&] {
+                    // The segment's cost moved between 1 and 2 blocks.
+                    if (document_->RecordFunction(track, element, code))
+                        UpdateBlockCountLabel();
+                });
             });
     connect(t, &KVLightScrollableTracks::TrackTimeChanged, this,
             [this, run](int32_t track, int32_t element, double time) {
-                run([&] { RecordTime(track, element, time); });
+                run([&] { document_->RecordTime(track, element, time); });
             });
 }
 
 void KVLightControl::ConnectHistory() {
-    History* h = history_.get();
+    History* h = &document_->history();
+    connect(document_, &LightDocument::DocumentReset, this, &KVLightControl::Update);
     connect(h, &History::Changed, this, &KVLightControl::UpdateBlockCountLabel);
     connect(h, &History::FileOpened, this, [this] {
         fitPending_ = true;
         FitOpenedFile();
     });
     connect(h, &History::NewFileCreated, this, [this] { tracks_->ZoomToDefault(); });
-    connect(h, &History::ResettingToDefaults, this, &KVLightControl::ResetToDefaults);
     connect(h, &History::Freezing, this, [this] { KVRedraw::SuspendRedraw(this); });
     connect(h, &History::Unfreezing, this, [this](bool quick) {
         if (quick)
@@ -346,7 +330,7 @@ void KVLightControl::ConnectHistory() {
 }
 
 void KVLightControl::ConnectSettings() {
-    connect(program_, &LightProgram::SettingChanged, this,
+    connect(document_, &LightDocument::SettingChanged, this,
             [this](int32_t, const QString& name) { SettingChanged(name); });
     settingsBoxes_ = {{maxCurrent_, "Max Current", LightProgram::kMaxCurrentRange, true},
                       {hysteresis_, "Hysteresis", LightProgram::kPercentRange, true},
@@ -357,15 +341,16 @@ void KVLightControl::ConnectSettings() {
         connect(entry.box, &QLineEdit::editingFinished, this,
                 [this, entry] { KVDebug::RunHandler([&] { CommitSettingsBox(entry); }); });
     connect(noSignalTop_, &QRadioButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { ChooseNoSignal(false); }); });
+            [this] { KVDebug::RunHandler([&] { document_->ChooseNoSignal(ActiveChannel(), false); }); });
     connect(noSignalBottom_, &QRadioButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { ChooseNoSignal(true); }); });
+            [this] { KVDebug::RunHandler([&] { document_->ChooseNoSignal(ActiveChannel(), true); }); });
     connect(changeLightColorButton_, &QPushButton::clicked, this,
             [this] { KVDebug::RunHandler([&] { ChangeLightColor(); }); });
     connect(tripPoint_, &TripPointControl::Change, this,
             [this] { KVDebug::RunHandler([&] { TripPointChanging(); }); });
-    connect(tripPoint_, &TripPointControl::Commit, this,
-            [this] { KVDebug::RunHandler([&] { TripPointCommitted(); }); });
+    connect(tripPoint_, &TripPointControl::Commit, this, [this] {
+        KVDebug::RunHandler([&] { document_->CommitTripPoint(ActiveChannel(), tripPoint_->Value()); });
+    });
     connect(xmitReset_, &QPushButton::clicked, this,
             [this] { KVDebug::RunHandler([&] { ResetTransmitterRange(); }); });
 }
@@ -385,7 +370,7 @@ bool KVLightControl::SetInterfaceChanger(KVInterfaceChanger* changer) {
 }
 
 History* KVLightControl::HistoryObject() {
-    return history_.get();
+    return &document_->history();
 }
 
 bool KVLightControl::SetDebugger(KVDebugger* debugger) {
@@ -417,21 +402,22 @@ std::optional<bool> KVLightControl::Clipboard_CanPaste() const {
     const int32_t t = tracks_->SelectedIndex();
     if (t == 0 || !TracksView())
         return false;
-    return clipboard_.CanPasteOn(program_->Track(t).Binary());
+    return document_->CanPaste(t);
 }
 
 void KVLightControl::Clipboard_Copy() {
     if (!canCopy_)
         return;
-    if (clipboard_.Copy(SelectedSegments().segments))
+    const int32_t t = tracks_->SelectedIndex();
+    if (t != 0 && document_->Copy(t, SelectedSegments()))
         NotifyClipboard();
 }
 
 void KVLightControl::Clipboard_Cut() {
     if (!canCopy_)
         return;
-    Clipboard_Copy();
-    DeleteSelectedSegments();
+    RemoveSelectedSegments(true);
+    NotifyClipboard();
 }
 
 void KVLightControl::Clipboard_Delete() {
@@ -448,14 +434,7 @@ void KVLightControl::Paste(int32_t trackIndex, int32_t segmentIndex) {
         return;
     if (segmentIndex == -1)
         segmentIndex = std::max(tracks_->track(trackIndex)->SelectedIndex(), 1);
-    std::vector<int32_t> indices;
-    for (int32_t i = 0; i < clipboard_.Count(); ++i)
-        indices.push_back(segmentIndex + i);
-    auto change = std::make_shared<KVLightUndoableTrackChange>();
-    change->InitializeGroup(*program_, true, LightProgram::ChannelOf(trackIndex),
-                            LightProgram::OnStateOf(trackIndex), indices, clipboard_.Brightness(),
-                            clipboard_.Time(), clipboard_.FunctionCode(), clipboard_.Brightness2());
-    history_->Record(change);
+    document_->Paste(trackIndex, segmentIndex);
 }
 
 // --- selection --------------------------------------------------------------
@@ -481,18 +460,14 @@ bool KVLightControl::TracksView() const {
     return !IsEditingTransmitter() && !simulatorShown_;
 }
 
-KVLightControl::Selection KVLightControl::SelectedSegments() const {
-    Selection selected;
+std::vector<int32_t> KVLightControl::SelectedSegments() const {
+    std::vector<int32_t> selected;
     const int32_t t = tracks_->SelectedIndex();
     if (t == 0)
         return selected;
     const KVLightTrack* track = tracks_->track(t);
-    const LightTrack& model = program_->Track(t);
-    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i) {
-        const int32_t index = track->SelectedIndices(i);
-        selected.indices.push_back(index);
-        selected.segments.Append(model.GetTrack(index));
-    }
+    for (int32_t i = 1; i <= track->SelectedIndexCount(); ++i)
+        selected.push_back(track->SelectedIndices(i));
     return selected;
 }
 
@@ -518,117 +493,33 @@ void KVLightControl::AddSegment(bool append) {
     const int32_t t = tracks_->SelectedIndex();
     if (t == 0)
         return;
-    History::FreezeGuard freeze(*history_);
+    History::FreezeGuard freeze(document_->history());
     KVLightTrack* track = tracks_->track(t);
-    const LightTrack& model = program_->Track(t);
-    if (model.GetTrackCount() == 0)
-        append = true;
-    int32_t brightness = model.Binary() ? 0 : 50;
-    int32_t brightness2 = 0;
-    QString functionCode;
-    double time = 1.0;
-    const int32_t selected = track->SelectedIndex();
-    if (selected != 0) {
-        const LightSegment& s = model.GetTrack(selected);
-        brightness = s.brightness();
-        brightness2 = s.brightness2();
-        functionCode = s.functionCode();
-        time = s.time();
-    }
-    const int32_t position = append ? model.GetTrackCount() + 1 : std::max(selected, 1);
-    auto change = std::make_shared<KVLightUndoableTrackChange>();
-    change->Initialize(*program_, true, SelectedChannel(), SelectedOnState(), position, brightness, time,
-                       functionCode, brightness2);
-    history_->Record(change);
+    const int32_t position = document_->AddSegment(t, track->SelectedIndex(), append);
     track->SetSelectedIndex(position);
     FocusOn(SelectedChannel(), SelectedOnState(), track->SelectedIndex());
 }
 
 void KVLightControl::DeleteSelectedSegments() {
+    RemoveSelectedSegments(false);
+}
+
+void KVLightControl::RemoveSelectedSegments(bool cut) {
     const int32_t t = tracks_->SelectedIndex();
     if (t == 0)
         return;
-    History::FreezeGuard freeze(*history_);
-    KVLightTrack* track = tracks_->track(t);
-    const LightTrack& model = program_->Track(t);
-    const Selection selected = SelectedSegments();
-    const auto n = static_cast<int32_t>(selected.indices.size());
-    if (n < 1)
-        return;
-    const SegmentColumns& s = selected.segments;
-    auto change = std::make_shared<KVLightUndoableTrackChange>();
-    change->InitializeGroup(*program_, false, SelectedChannel(), SelectedOnState(), selected.indices,
-                            s.brightness, s.time, s.functionCode, s.brightness2);
-    history_->Record(change);
-    // The segment after the deleted ones, or the last one left.
-    const int32_t next = std::min(selected.indices.back() - n + 1, model.GetTrackCount());
+    History::FreezeGuard freeze(document_->history());
+    const std::vector<int32_t> selected = SelectedSegments();
+    const int32_t next = cut ? document_->Cut(t, selected) : document_->DeleteSegments(t, selected);
     if (next != 0) {
-        track->SetSelectedIndex(next);
+        tracks_->track(t)->SetSelectedIndex(next);
         FocusOn(SelectedChannel(), SelectedOnState(), next);
     }
 }
 
-void KVLightControl::RecordBrightness(int32_t trackIndex, int32_t elementIndex, int32_t value, bool second) {
-    const LightSegment& s = program_->Track(trackIndex).GetTrack(elementIndex);
-    const int32_t channel = LightProgram::ChannelOf(trackIndex);
-    const bool onState = LightProgram::OnStateOf(trackIndex);
-    if (second) {
-        auto change = std::make_shared<KVLightUndoableBrightness2Change>();
-        change->Initialize(*program_, channel, onState, elementIndex, s.brightness2(), value);
-        history_->Record(change);
-    } else {
-        auto change = std::make_shared<KVLightUndoableBrightnessChange>();
-        change->Initialize(*program_, channel, onState, elementIndex, s.brightness(), value);
-        history_->Record(change);
-    }
-}
-
-void KVLightControl::RecordFunction(int32_t trackIndex, int32_t elementIndex, const QString& code) {
-    const QString old = program_->Track(trackIndex).GetTrack(elementIndex).functionCode();
-    auto change = std::make_shared<KVLightUndoableFunctionChange>();
-    change->Initialize(*program_, LightProgram::ChannelOf(trackIndex), LightProgram::OnStateOf(trackIndex),
-                       elementIndex, old, code);
-    history_->Record(change);
-    // The segment's cost moved between 1 and 2 blocks.
-    if (old.isEmpty() != code.isEmpty())
-        UpdateBlockCountLabel();
-}
-
-void KVLightControl::RecordTime(int32_t trackIndex, int32_t elementIndex, double time) {
-    const double old = program_->Track(trackIndex).GetTrack(elementIndex).time();
-    auto change = std::make_shared<KVLightUndoableTimeChange>();
-    change->Initialize(*program_, LightProgram::ChannelOf(trackIndex), LightProgram::OnStateOf(trackIndex),
-                       elementIndex, old, time);
-    history_->Record(change);
-}
-
-// --- document ---------------------------------------------------------------
-
-void KVLightControl::ResetToDefaults() {
-    // Every channel's settings, their tracks' colours and the stick, then the
-    // simulator's model and the view's own settings.
-    program_->ResetToDefaults();
-    simulator_->Data().Reset();
-    PushSimulatorSettings();
-    simulator_->ResetToDefaults();
-    Update();
-}
-
-void KVLightControl::PushSimulatorSettings() {
-    KVLightSimulator& model = simulator_->Data();
-    for (int32_t c = 1; c <= model.ChannelCount(); ++c) {
-        model.SetHysteresis(c, program_->Hysteresis(c));
-        model.SetNoSignalTrack(c, program_->NoSignal(c));
-        model.SetLightColor(c, static_cast<int32_t>(program_->LightColor(c)));
-        model.SetTurnOffPoint(c, program_->TurnOffPoint(c));
-        model.SetTripPoint(c, program_->TripPoint(c));
-    }
-    model.SetSlider(program_->StickPosition());
-}
-
 void KVLightControl::ProgramController() {
     QObject* hostForm = interfaceChanger_ != nullptr ? interfaceChanger_->Form() : window();
-    programming_->ProgramController(hostForm, *program_);
+    programming_->ProgramController(hostForm, document_->Program());
 }
 
 // --- tabs and views ---------------------------------------------------------
@@ -666,14 +557,10 @@ void KVLightControl::SelectTab(int32_t tab) {
 }
 
 void KVLightControl::TabClick() {
-    History::FreezeGuard freeze(*history_);
-    const bool s = tabStrip_->tabData(tabStrip_->currentIndex()).toString() == kSimulatorTag;
-    // The simulator's model takes the settings with the simulator view.
-    if (s != simulatorShown_) {
-        simulatorShown_ = s;
-        simulator_->Data().Reset();
-        PushSimulatorSettings();
-    }
+    History::FreezeGuard freeze(document_->history());
+    simulatorShown_ = tabStrip_->tabData(tabStrip_->currentIndex()).toString() == kSimulatorTag;
+    // The simulator's model follows the settings while its view is shown.
+    document_->SetSimulating(simulatorShown_);
     Update();
     ArrangeControls();
 }
@@ -750,7 +637,7 @@ void KVLightControl::UpdateLightColor() {
     if (c == 0)
         return;
     QPalette palette = lightColorSample_->palette();
-    palette.setColor(QPalette::Window, ColorFromRgbValue(program_->LightColor(c)));
+    palette.setColor(QPalette::Window, ColorFromRgbValue(Model().LightColor(c)));
     lightColorSample_->setPalette(palette);
 }
 
@@ -764,24 +651,24 @@ void KVLightControl::UpdateMaxCurrent() {
     maxCurrentLabel2_->setVisible(limited);
     maxCurrent_->setVisible(limited);
     maxCurrent_->setEnabled(limited);
-    maxCurrent_->setText(QString::number(program_->MaxCurrent(c)));
+    maxCurrent_->setText(QString::number(Model().MaxCurrent(c)));
 }
 
 void KVLightControl::UpdateTurnOffPoint() {
     if (const int32_t c = ActiveChannel(); c != 0)
-        turnOffPoint_->setText(QString::number(program_->TurnOffPoint(c)));
+        turnOffPoint_->setText(QString::number(Model().TurnOffPoint(c)));
 }
 
 void KVLightControl::UpdateHysteresis() {
     if (const int32_t c = ActiveChannel(); c != 0)
-        hysteresis_->setText(QString::number(program_->Hysteresis(c)));
+        hysteresis_->setText(QString::number(Model().Hysteresis(c)));
 }
 
 void KVLightControl::UpdateNoSignal() {
     const int32_t c = ActiveChannel();
     if (c == 0)
         return;
-    if (program_->NoSignal(c) != 0)
+    if (Model().NoSignal(c) != 0)
         noSignalBottom_->setChecked(true);
     else
         noSignalTop_->setChecked(true);
@@ -790,38 +677,38 @@ void KVLightControl::UpdateNoSignal() {
 void KVLightControl::UpdateTripPoint() {
     const int32_t c = ActiveChannel();
     if (c != 0) {
-        tripPoint_->SetValue(program_->TripPoint(c));
+        tripPoint_->SetValue(Model().TripPoint(c));
         return;
     }
-    tripPoint_->SetValue(program_->StickPosition());
+    tripPoint_->SetValue(Model().StickPosition());
     UpdateTrackVisibility();
 }
 
 void KVLightControl::UpdateXMit() {
-    xmitMin_->setText(QString::number(program_->XMitMin()));
-    xmitMax_->setText(QString::number(program_->XMitMax()));
-    xmitReset_->setEnabled(program_->XMitMin() != LightProgram::kDefaultXMitMin ||
-                           program_->XMitMax() != LightProgram::kDefaultXMitMax);
+    xmitMin_->setText(QString::number(Model().XMitMin()));
+    xmitMax_->setText(QString::number(Model().XMitMax()));
+    xmitReset_->setEnabled(Model().XMitMin() != LightProgram::kDefaultXMitMin ||
+                           Model().XMitMax() != LightProgram::kDefaultXMitMax);
 }
 
 void KVLightControl::UpdateTrackVisibility() {
-    if (simulatorShown_) {
-        PushSimulatorSettings(); // the tracks are not touched
+    // The simulator's model follows the stick through the document; the
+    // tracks are not touched.
+    if (simulatorShown_)
         return;
-    }
     const int32_t active = ActiveChannel();
     std::optional<History::FreezeGuard> freeze;
     for (int32_t t = 1; t <= tracks_->TrackCount(); ++t) {
         const int32_t c = LightProgram::ChannelOf(t);
         bool wanted = c == active;
         if (active == 0) {
-            const bool above = program_->StickPosition() > program_->TripPoint(c);
+            const bool above = Model().StickPosition() > Model().TripPoint(c);
             wanted = t % 2 == 1 ? above : !above;
         }
         if (tracks_->TrackVisible(t) == wanted)
             continue;
         if (active == 0 && !freeze)
-            freeze.emplace(*history_);
+            freeze.emplace(document_->history());
         tracks_->SetTrackVisible(t, wanted);
     }
 }
@@ -841,41 +728,17 @@ void KVLightControl::Update() {
 
 // --- settings entries -------------------------------------------------------
 
-void KVLightControl::RecordSetting(int32_t channel, const QString& name, const QString& value) {
-    auto change = std::make_shared<KVLightUndoableTextChange>();
-    change->Initialize(*program_, channel, name, value);
-    history_->Record(change);
-}
-
-void KVLightControl::RecordTextChange(const QString& name, int32_t channel, int32_t current,
-                                      const QString& entered, LightProgram::Range range) {
-    const int32_t v = LightProgram::ReadSetting(entered, range);
-    if (v != current)
-        RecordSetting(channel, name, QString::number(v));
-}
-
 void KVLightControl::CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
                                  bool channelSetting) {
     // The transmitter range belongs to no channel.
     const int32_t channel = channelSetting ? ActiveChannel() : 0;
     if (channelSetting && channel == 0)
         return;
-    const int32_t current = NumberReader::ReadInt32(program_->Data(channel, name));
-    RecordTextChange(name, channel, current, entered, range);
+    document_->EnterSetting(channel, name, entered, range);
 }
 
 void KVLightControl::CommitSettingsBox(const SettingsBox& entry) {
     CommitEntry(QString::fromLatin1(entry.name), entry.box->text(), entry.range, entry.channelSetting);
-}
-
-void KVLightControl::ChooseNoSignal(bool bottom) {
-    const int32_t c = ActiveChannel();
-    if (c == 0)
-        return;
-    if (bottom && program_->NoSignal(c) == 0)
-        RecordSetting(c, QStringLiteral("No Signal"), QStringLiteral("Bottom"));
-    else if (!bottom && program_->NoSignal(c) == 1)
-        RecordSetting(c, QStringLiteral("No Signal"), QStringLiteral("Top"));
 }
 
 void KVLightControl::ChangeLightColor() {
@@ -886,28 +749,21 @@ void KVLightControl::ChangeLightColor() {
     const std::optional<uint32_t> chosen = ui_.ChooseColor(shown);
     if (!chosen || *chosen == shown)
         return;
-    RecordSetting(c, QStringLiteral("Light Color"), QString::number(*chosen, 16).toUpper());
+    document_->ChooseLightColor(c, *chosen);
 }
 
 void KVLightControl::TripPointChanging() {
     if (ActiveChannel() != 0)
         return;
-    program_->SetStickPosition(tripPoint_->Value());
+    document_->SetStickPosition(tripPoint_->Value());
     UpdateTripPoint();
 }
 
-void KVLightControl::TripPointCommitted() {
-    const int32_t c = ActiveChannel();
-    if (c == 0 || tripPoint_->Value() == program_->TripPoint(c))
-        return;
-    RecordSetting(c, QStringLiteral("Trip Point"), QString::number(tripPoint_->Value()));
-}
-
 void KVLightControl::ResetTransmitterRange() {
-    xmitMin_->setText(QStringLiteral("1200"));
-    CommitEntry(QStringLiteral("XMit Min"), xmitMin_->text(), LightProgram::kXMitRange, false);
-    xmitMax_->setText(QStringLiteral("1800"));
-    CommitEntry(QStringLiteral("XMit Max"), xmitMax_->text(), LightProgram::kXMitRange, false);
+    // The boxes show the defaults even when the range already has them.
+    xmitMin_->setText(QString::number(LightProgram::kDefaultXMitMin));
+    xmitMax_->setText(QString::number(LightProgram::kDefaultXMitMax));
+    document_->ResetTransmitterRange();
 }
 
 // --- layout -----------------------------------------------------------------

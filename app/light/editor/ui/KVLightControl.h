@@ -1,18 +1,18 @@
 #pragma once
-// The light program editor ("KVLink.KVLightControl"): the document history,
-// the track stack of the six channels' twelve tracks, the channel settings and
-// the transmitter range with the controls that show them, the segment commands
-// and the editor's own clipboard, the Program command and the controller's
-// debug dumps.
+// The light program editor ("KVLink.KVLightControl"), a view of its light
+// document: the track stack of the six channels' twelve tracks, the channel
+// settings and the transmitter range with the controls that show them, the
+// simulator view, the Program command and the controller's debug dumps.
 //
-// Every edit is one change record passed to the history, which applies it;
+// Every edit is a command of the document, which records it in its history;
 // the controls are brought up to date by the refresh members when the
-// program's settings change.
+// document's settings change. What is the view's own stays here: the tabs,
+// the selection, zoom and what the controls show.
 
 #include "app/core/documents/IUndoableChange.h"
 #include "app/core/host/IProductEditor.h"
 #include "app/light/LightProgram.h"
-#include "app/light/editor/LightClipboard.h"
+#include "app/light/document/LightDocument.h"
 #include "app/light/editor/LightSwitchQuestion.h"
 
 #include <QWidget>
@@ -77,7 +77,7 @@ public:
     void Clipboard_Delete() override;
 
     // --- the editor's own members -------------------------------------------
-    bool Clipboard_IsDataAdvanced() const { return clipboard_.IsDataAdvanced(); }
+    bool Clipboard_IsDataAdvanced() const { return document_->Clipboard().IsDataAdvanced(); }
     // trackIndex -1: the selected track; segmentIndex -1: its selected segment, or 1.
     void Paste(int32_t trackIndex, int32_t segmentIndex);
     // (SelectedIndex + 1) / 2 of the track stack; 0 when no track is selected.
@@ -85,7 +85,8 @@ public:
     // True on a bottom track and when no track is selected.
     bool SelectedOnState() const;
     void FocusOn(int32_t channel, bool onState, int32_t segmentIndex);
-    LightProgram& Model() const { return *program_; }
+    LightDocument& Document() const { return *document_; }
+    LightProgram& Model() const { return document_->Program(); }
     // 1..6 on the channel tabs, 0 on the others.
     int32_t ActiveChannel() const;
     bool IsEditingTransmitter() const;
@@ -155,9 +156,6 @@ private:
     void ConnectTracks();
     void ConnectHistory();
     void ConnectSettings();
-    void ResetToDefaults();
-    // The channel settings and the stick into the simulator's model.
-    void PushSimulatorSettings();
     int32_t SelectedTab() const;
     bool SegmentSelected() const;
     void FitCaptions();
@@ -165,11 +163,10 @@ private:
     bool TracksView() const;
     // The selected track's selected segments, in the track's order; none
     // when no track is selected.
-    struct Selection {
-        std::vector<int32_t> indices;
-        SegmentColumns segments;
-    };
-    Selection SelectedSegments() const;
+    std::vector<int32_t> SelectedSegments() const;
+    // Deletes the selected segments, copying them first when cut is set, and
+    // selects the segment after them.
+    void RemoveSelectedSegments(bool cut);
     void RefreshSelectionState();
     void NotifyClipboard();
     void TabClick();
@@ -178,9 +175,6 @@ private:
     void AskToSwitch(ChangePtr& change, bool undoing, bool& cancel);
     void SettingChanged(const QString& propertyName);
     // The settings entries.
-    void RecordTextChange(const QString& name, int32_t channel, int32_t current, const QString& entered,
-                          LightProgram::Range range);
-    void RecordSetting(int32_t channel, const QString& name, const QString& value);
     // A settings box was left: records its setting when the value differs.
     void CommitEntry(const QString& name, const QString& entered, LightProgram::Range range,
                      bool channelSetting);
@@ -192,22 +186,12 @@ private:
         bool channelSetting;
     };
     void CommitSettingsBox(const SettingsBox& entry);
-    void ChooseNoSignal(bool bottom);
     void ChangeLightColor();
     void TripPointChanging();
-    void TripPointCommitted();
     void ResetTransmitterRange();
-    // Segment value records.
-    void RecordBrightness(int32_t trackIndex, int32_t elementIndex, int32_t value, bool second);
-    void RecordFunction(int32_t trackIndex, int32_t elementIndex, const QString& code);
-    void RecordTime(int32_t trackIndex, int32_t elementIndex, double time);
 
     KVCommLink& link_;
     IUi& ui_;
-    // Owned as a child, where the change records find it.
-    LightProgram* program_;
-    std::unique_ptr<History> history_;
-    LightClipboard clipboard_;
     bool canCopy_ = false;
     bool simulatorShown_ = false;
     bool advancedShown_ = false;
@@ -223,7 +207,11 @@ private:
 
     QTabBar* tabStrip_;
     QFrame* tabBody_;
+    // Holds every view of the document.
     QWidget* mainFrame_;
+    // A child made after mainFrame_, so the views go before the document
+    // when the children are deleted.
+    LightDocument* document_;
     QWidget* controlFrame_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QPushButton* insertButton_ = nullptr;

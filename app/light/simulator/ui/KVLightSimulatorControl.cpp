@@ -8,11 +8,12 @@
 #include "app/core/base/NumberReader.h"
 #include "app/core/base/Twips.h"
 #include "app/core/binding/ILinkApi.h"
-#include "app/core/documents/History.h"
 #include "app/core/link/EditorTimer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/light/LightProgram.h"
-#include "app/light/changes/KVLightUndoableTextChange.h"
+#include "app/light/document/LightDocument.h"
+#include "app/light/simulator/KVLightSimulator.h"
+#include "app/light/simulator/LightSimulatorSettings.h"
 #include "app/light/simulator/ui/PictureBox.h"
 #include "app/light/ui/TwipsRect.h"
 #include "app/ui/ImageBitmap.h"
@@ -32,12 +33,7 @@ namespace kvapp {
 
 namespace {
 
-const QString kBackgroundColor = QStringLiteral("Sim Background Color");
-const QString kBackgroundImage = QStringLiteral("Sim Background Image");
-const QString kLightImage = QStringLiteral("Sim Light Image");
-const QString kLightPosition = QStringLiteral("Sim Light Position");
-const QString kAllLightPositions = QStringLiteral("Sim Light Position [All]");
-const std::u16string kBackground = u"Background";
+using SimSettings = LightSimulatorSettings;
 
 // The design's geometry, in twips.
 constexpr int32_t kOptionsWidth = 5055;
@@ -50,24 +46,9 @@ constexpr int32_t kCanvasHeight = 3015;
 
 // A light without a picture is a square of this many pixels.
 constexpr int kSquare = 25;
-// The default positions lie on a circle of this radius, in pixels.
-constexpr double kCircleRadius = 150;
-constexpr double kFullTurn = 6.283;
-// Positions from documents are held to what a canvas can show.
-constexpr int32_t kPositionLimit = 1 << 15;
 
 QRect TwipsBox(int32_t left, int32_t top, int32_t width, int32_t height) {
     return TwipsRect{left, top, width, height}.ToPixels();
-}
-
-std::u16string CacheName(int32_t channel) {
-    return QString::number(channel).toStdU16String();
-}
-
-QString ColorText(uint32_t color) {
-    KVRgbValue c;
-    c.FromColor(color);
-    return QStringLiteral("%1,%2,%3").arg(c.Red).arg(c.Green).arg(c.Blue);
 }
 
 // Linux file names are case-sensitive: every picture pattern is offered in
@@ -88,11 +69,10 @@ QString PictureDialogFilter() {
 
 } // namespace
 
-KVLightSimulatorControl::KVLightSimulatorControl(KVCommLink& link, IUi& ui, platform::IClock& clock,
+KVLightSimulatorControl::KVLightSimulatorControl(LightDocument& document, KVCommLink& link, IUi& ui,
                                                  QWidget* parent)
-    : QWidget(parent), link_(link), ui_(ui), simulator_(clock, link.Api()),
-      timer_(new EditorTimer(
-          link, [this] { Tick(); }, this)),
+    : QWidget(parent), document_(document), link_(link), ui_(ui), timer_(new EditorTimer(
+                                                                      link, [this] { Tick(); }, this)),
       canvas_(new QWidget(this)), plane_(new PictureBox(canvas_)) {
     timer_->Timer().setInterval(kTimerInterval);
     canvas_->setObjectName(QStringLiteral("Canvas"));
@@ -103,20 +83,43 @@ KVLightSimulatorControl::KVLightSimulatorControl(KVCommLink& link, IUi& ui, plat
     plane_->SetPictureSize(0, 0);
     BuildControls();
     BuildMenus();
-    connect(&simulator_, &KVLightSimulator::Ready, this,
-            [this] { KVDebug::RunHandler([&] { CreateLights(); }); });
-    connect(&simulator_, &KVLightSimulator::BrightnessChanged, this,
+    CreateLights();
+    FollowSettings();
+    connect(&Model(), &KVLightSimulator::BrightnessChanged, this,
             [this](int32_t c) { KVDebug::RunHandler([&] { DrawLight(c); }); });
     // A new channel colour shows at once, not only at the next brightness change.
-    connect(&simulator_, &KVLightSimulator::LightColorChanged, this,
+    connect(&Model(), &KVLightSimulator::LightColorChanged, this,
             [this](int32_t c) { KVDebug::RunHandler([&] { DrawLight(c); }); });
-    SetBackColor(TranslateColor(kColorButtonFace));
+    ShowAllSettings();
     ArrangeControls();
 }
 
-KVLightSimulatorControl::~KVLightSimulatorControl() {
-    // The model's events draw into the light pictures, which go with this widget.
-    simulator_.disconnect(this);
+KVLightSimulatorControl::~KVLightSimulatorControl() = default;
+
+void KVLightSimulatorControl::FollowSettings() {
+    LightSimulatorSettings* settings = &Settings();
+    auto follow = [this](auto body) { KVDebug::RunHandler(body); };
+    connect(settings, &LightSimulatorSettings::SettingsReset, this,
+            [this, follow] { follow([&] { ShowAllSettings(); }); });
+    connect(settings, &LightSimulatorSettings::BackColorChanged, this,
+            [this, follow] { follow([&] { ShowBackColor(); }); });
+    connect(settings, &LightSimulatorSettings::BackgroundImageChanged, this,
+            [this, follow] { follow([&] { ShowBackground(); }); });
+    connect(settings, &LightSimulatorSettings::LightImageChanged, this, [this, follow](int32_t c) {
+        // The first drawing gives the light its new size, the placing uses
+        // it, the second composes at the new place.
+        follow([&] {
+            DrawLight(c);
+            PlaceLight(c);
+            DrawLight(c);
+        });
+    });
+    connect(settings, &LightSimulatorSettings::LightPositionChanged, this, [this, follow](int32_t c) {
+        follow([&] {
+            PlaceLight(c);
+            DrawLight(c);
+        });
+    });
 }
 
 void KVLightSimulatorControl::BuildControls() {
@@ -131,11 +134,11 @@ void KVLightSimulatorControl::BuildControls() {
     lossOfSignalCheck_ = check(QStringLiteral("Simulate Loss of Signal"), 240);
     slowMotionCheck_ = check(QStringLiteral("Slow Motion"), 480);
     connect(hysteresisCheck_, &QCheckBox::toggled, this,
-            [this](bool on) { KVDebug::RunHandler([&] { simulator_.SetSimulateHysteresis(on); }); });
+            [this](bool on) { KVDebug::RunHandler([&] { Model().SetSimulateHysteresis(on); }); });
     connect(lossOfSignalCheck_, &QCheckBox::toggled, this,
-            [this](bool on) { KVDebug::RunHandler([&] { simulator_.SetSimulateLossOfSignal(on); }); });
+            [this](bool on) { KVDebug::RunHandler([&] { Model().SetSimulateLossOfSignal(on); }); });
     connect(slowMotionCheck_, &QCheckBox::toggled, this,
-            [this](bool on) { simulator_.SetMotionMultiplier(on ? kSlowMotion : 1.0); });
+            [this](bool on) { Model().SetMotionMultiplier(on ? kSlowMotion : 1.0); });
 
     optionsFrame_ = new QWidget(this);
     optionsFrame_->setObjectName(QStringLiteral("OptionsFrame"));
@@ -168,19 +171,28 @@ void KVLightSimulatorControl::BuildMenus() {
     };
     canvasMenu_ = new QMenu(QStringLiteral("&Canvas"), this);
     command(canvasMenu_, QStringLiteral("Change &Background..."),
-            [this] { ChangeImage(kBackgroundImage, 0); });
-    command(canvasMenu_, QStringLiteral("&Reset Background"), [this] { ResetSetting(kBackgroundImage, 0); });
+            [this] { ChangeImage(SimSettings::kBackgroundImage, 0); });
+    command(canvasMenu_, QStringLiteral("&Reset Background"),
+            [this] { ResetSetting(SimSettings::kBackgroundImage, 0); });
     canvasMenu_->addSeparator();
     command(canvasMenu_, QStringLiteral("Set Background &Color..."), [this] { SetBackgroundColor(); });
     lightMenu_ = new QMenu(QStringLiteral("&Light"), this);
     command(lightMenu_, QStringLiteral("Change &Picture..."),
-            [this] { ChangeImage(kLightImage, menuChannel_); });
+            [this] { ChangeImage(SimSettings::kLightImage, menuChannel_); });
     command(lightMenu_, QStringLiteral("&Reset Picture"),
-            [this] { ResetSetting(kLightImage, menuChannel_); });
+            [this] { ResetSetting(SimSettings::kLightImage, menuChannel_); });
 }
 
 ILinkApi& KVLightSimulatorControl::Images() {
     return link_.Api();
+}
+
+KVLightSimulator& KVLightSimulatorControl::Model() {
+    return document_.Simulator();
+}
+
+LightSimulatorSettings& KVLightSimulatorControl::Settings() {
+    return document_.SimulatorSettings();
 }
 
 bool KVLightSimulatorControl::IsLight(int32_t channel) const {
@@ -189,10 +201,6 @@ bool KVLightSimulatorControl::IsLight(int32_t channel) const {
 
 PictureBox* KVLightSimulatorControl::LightPicture(int32_t channel) const {
     return IsLight(channel) ? lights_[channel] : nullptr;
-}
-
-QPoint KVLightSimulatorControl::LightPosition(int32_t channel) const {
-    return IsLight(channel) ? positions_[channel] : QPoint();
 }
 
 // --- members the editor uses --------------------------------------------------
@@ -212,12 +220,10 @@ void KVLightSimulatorControl::SetAutoUpdate(bool value) {
     }
 }
 
-void KVLightSimulatorControl::SetBackColor(uint32_t color) {
-    if (color == backColor_)
-        return;
-    backColor_ = color;
+void KVLightSimulatorControl::ShowBackColor() {
+    // The lights keep their composition until they are next drawn.
     QPalette palette = canvas_->palette();
-    palette.setColor(QPalette::Window, ColorFromRgbValue(color));
+    palette.setColor(QPalette::Window, ColorFromRgbValue(Settings().BackColor()));
     canvas_->setPalette(palette);
 }
 
@@ -225,17 +231,11 @@ int32_t KVLightSimulatorControl::CanvasHeight() const {
     return Twips::FromPixels(canvas_->height());
 }
 
-void KVLightSimulatorControl::Initialize(History* history) {
-    KVDebug::Assert(history != nullptr, QString());
-    history_ = history;
-}
-
 void KVLightSimulatorControl::CreateLights() {
     for (size_t c = 1; c < lights_.size(); ++c)
         delete lights_[c];
-    const int32_t n = simulator_.ChannelCount();
+    const int32_t n = Model().ChannelCount();
     lights_.assign(static_cast<size_t>(n) + 1, nullptr);
-    positions_.assign(static_cast<size_t>(n) + 1, QPoint());
     for (int32_t c = 1; c <= n; ++c) {
         auto* light = new PictureBox(canvas_);
         light->setToolTip(QStringLiteral("Channel %1").arg(c));
@@ -244,23 +244,15 @@ void KVLightSimulatorControl::CreateLights() {
         light->raise();
         lights_[c] = light;
     }
-    ResetToDefaults();
 }
 
-void KVLightSimulatorControl::ResetToDefaults() {
-    ILinkApi& images = Images();
-    images.ResetImage();
-    images.CacheImage(kBackground);
+void KVLightSimulatorControl::ShowAllSettings() {
     const int32_t n = static_cast<int32_t>(lights_.size()) - 1;
     for (int32_t c = 1; c <= n; ++c) {
-        images.ResetImage();
-        images.CacheImage(CacheName(c));
-        positions_[c] = QPoint(NumberReader::RoundToInt32(std::cos(c * kFullTurn / n) * kCircleRadius),
-                               NumberReader::RoundToInt32(std::sin(c * kFullTurn / n) * kCircleRadius));
         DrawLight(c);
         lights_[c]->show();
     }
-    SetBackColor(TranslateColor(kColorButtonFace));
+    ShowBackColor();
     ShowBackground();
     // The lights move to their places at once rather than at the next resize.
     for (int32_t c = 1; c <= n; ++c)
@@ -294,9 +286,10 @@ void KVLightSimulatorControl::PlaceLight(int32_t channel) {
     PictureBox* p = lights_[channel];
     // A light never leaves the canvas; one larger than the canvas goes to the
     // high bound, which is then negative.
-    p->move(
-        KVMath::Clamp(ToCanvasLeft(positions_[channel].x(), p->width()), 0, canvas_->width() - p->width()),
-        KVMath::Clamp(ToCanvasTop(positions_[channel].y(), p->height()), 0, canvas_->height() - p->height()));
+    p->move(KVMath::Clamp(ToCanvasLeft(Settings().LightPosition(channel).x(), p->width()), 0,
+                          canvas_->width() - p->width()),
+            KVMath::Clamp(ToCanvasTop(Settings().LightPosition(channel).y(), p->height()), 0,
+                          canvas_->height() - p->height()));
 }
 
 void KVLightSimulatorControl::CenterPlane() {
@@ -307,7 +300,7 @@ void KVLightSimulatorControl::CenterPlane() {
 
 void KVLightSimulatorControl::ShowBackground() {
     ILinkApi& images = Images();
-    images.UncacheImage(kBackground);
+    images.UncacheImage(SimSettings::kBackgroundCacheName);
     int32_t w = 0, h = 0;
     images.GetImageSizes(w, h);
     plane_->SetPictureSize(w, h);
@@ -323,8 +316,8 @@ void KVLightSimulatorControl::DrawLight(int32_t channel) {
     if (!IsLight(channel))
         return;
     ILinkApi& images = Images();
-    const KVRgbValue colour = simulator_.Colorization(channel);
-    images.UncacheImage(CacheName(channel));
+    const KVRgbValue colour = Model().Colorization(channel);
+    images.UncacheImage(SimSettings::LightCacheName(channel));
     int32_t w = 0, h = 0;
     images.GetImageSizes(w, h);
     PictureBox* p = lights_[channel];
@@ -336,16 +329,17 @@ void KVLightSimulatorControl::DrawLight(int32_t channel) {
     }
     images.ColorizeImage(colour.Red, colour.Green, colour.Blue);
     KVRgbValue fill;
-    fill.FromColor(backColor_);
-    images.MakeTransparentImage(CacheName(channel), kBackground, p->x() - plane_->x(), p->y() - plane_->y(),
-                                0, 0, 0, fill.Red, fill.Green, fill.Blue);
+    fill.FromColor(Settings().BackColor());
+    images.MakeTransparentImage(SimSettings::LightCacheName(channel), SimSettings::kBackgroundCacheName,
+                                p->x() - plane_->x(), p->y() - plane_->y(), 0, 0, 0, fill.Red, fill.Green,
+                                fill.Blue);
     ImageBitmap surface(p->Surface());
     images.GetImage(surface.get());
     p->update();
 }
 
 void KVLightSimulatorControl::RefreshAllLights() {
-    for (int32_t c = 1; c <= simulator_.ChannelCount(); ++c)
+    for (int32_t c = 1; c <= Model().ChannelCount(); ++c)
         DrawLight(c);
 }
 
@@ -353,76 +347,10 @@ void KVLightSimulatorControl::RefreshAllLights() {
 
 void KVLightSimulatorControl::Tick() {
     if (restartPending_) {
-        simulator_.Reset();
+        Model().Reset();
         restartPending_ = false;
     }
-    simulator_.Update();
-}
-
-// --- settings -----------------------------------------------------------------
-
-QString KVLightSimulatorControl::Changes(int32_t channel, const QString& propertyName) {
-    if (propertyName == kBackgroundColor)
-        return ColorText(backColor_);
-    if (propertyName == kBackgroundImage || (propertyName == kLightImage && IsLight(channel))) {
-        ILinkApi& images = Images();
-        images.UncacheImage(propertyName == kBackgroundImage ? kBackground : CacheName(channel));
-        std::u16string text;
-        images.SaveImage(text);
-        return QString::fromStdU16String(text);
-    }
-    if (propertyName == kLightPosition && IsLight(channel))
-        return QStringLiteral("%1,%2").arg(positions_[channel].x()).arg(positions_[channel].y());
-    if (propertyName == kAllLightPositions) {
-        QStringList parts;
-        for (int32_t c = 1; c <= simulator_.ChannelCount(); ++c)
-            parts << Changes(c, kLightPosition);
-        return parts.join(QLatin1Char(';'));
-    }
-    return QString();
-}
-
-bool KVLightSimulatorControl::SetChanges(int32_t channel, const QString& propertyName, const QString& value) {
-    ILinkApi& images = Images();
-    if (propertyName == kBackgroundColor) {
-        const QStringList parts = value.split(QLatin1Char(','));
-        if (parts.size() < 3)
-            return true;
-        SetBackColor(KVRgbValue(NumberReader::ReadInt32(parts[0]), NumberReader::ReadInt32(parts[1]),
-                                NumberReader::ReadInt32(parts[2]))
-                         .Value());
-    } else if (propertyName == kBackgroundImage) {
-        images.LoadImage(value.toStdU16String());
-        images.CacheImage(kBackground);
-        ShowBackground();
-    } else if (propertyName == kLightImage && IsLight(channel)) {
-        images.LoadImage(value.toStdU16String());
-        images.CacheImage(CacheName(channel));
-        // The first drawing gives the light its new size, the placing uses
-        // it, the second composes at the new place.
-        DrawLight(channel);
-        PlaceLight(channel);
-        DrawLight(channel);
-    } else if (propertyName == kLightPosition) {
-        SetLightPosition(channel, value);
-    } else if (propertyName == kAllLightPositions) {
-        const QStringList parts = value.split(QLatin1Char(';'));
-        for (qsizetype i = 0; i < parts.size() && i < simulator_.ChannelCount(); ++i)
-            SetLightPosition(static_cast<int32_t>(i) + 1, parts[i]);
-    }
-    return true;
-}
-
-void KVLightSimulatorControl::SetLightPosition(int32_t channel, const QString& value) {
-    const QStringList parts = value.split(QLatin1Char(','));
-    if (!IsLight(channel) || parts.size() < 2)
-        return;
-    auto read = [](const QString& part) {
-        return std::clamp(NumberReader::ReadInt32(part), -kPositionLimit, kPositionLimit);
-    };
-    positions_[channel] = QPoint(read(parts[0]), read(parts[1]));
-    PlaceLight(channel);
-    DrawLight(channel);
+    Model().Update();
 }
 
 // --- layout -------------------------------------------------------------------
@@ -450,7 +378,7 @@ void KVLightSimulatorControl::ArrangeControls() {
 
 void KVLightSimulatorControl::CanvasResized() {
     CenterPlane();
-    for (int32_t c = 1; c <= simulator_.ChannelCount(); ++c) {
+    for (int32_t c = 1; c <= Model().ChannelCount(); ++c) {
         PlaceLight(c);
         DrawLight(c);
     }
@@ -459,10 +387,7 @@ void KVLightSimulatorControl::CanvasResized() {
 // --- user actions -------------------------------------------------------------
 
 void KVLightSimulatorControl::Record(int32_t channel, const QString& name, const QString& value) {
-    KVDebug::Assert(history_ != nullptr && simulator_.TrackCollection() != nullptr, QString());
-    auto change = std::make_shared<KVLightUndoableTextChange>();
-    change->Initialize(*simulator_.TrackCollection(), channel, name, value);
-    history_->Record(change, false);
+    document_.RecordSetting(channel, name, value);
 }
 
 void KVLightSimulatorControl::OpenCanvasMenu(const QPoint& globalPos) {
@@ -504,21 +429,21 @@ void KVLightSimulatorControl::ChangeImage(const QString& name, int32_t channel) 
     images.SaveImage(saved);
     loader_ = QImage();
     const QString text = QString::fromStdU16String(saved);
-    if (text != Changes(channel, name))
+    if (text != Settings().Changes(channel, name))
         Record(channel, name, text);
 }
 
 void KVLightSimulatorControl::ResetSetting(const QString& name, int32_t channel) {
-    if (!Changes(channel, name).isEmpty())
+    if (!Settings().Changes(channel, name).isEmpty())
         Record(channel, name, QString());
 }
 
 void KVLightSimulatorControl::SetBackgroundColor() {
     const std::optional<uint32_t> chosen =
-        ui_.ChooseColor(backColor_, QStringLiteral("Set Background Color"));
-    if (!chosen || *chosen == backColor_)
+        ui_.ChooseColor(Settings().BackColor(), QStringLiteral("Set Background Color"));
+    if (!chosen || *chosen == Settings().BackColor())
         return;
-    Record(0, kBackgroundColor, ColorText(*chosen));
+    Record(0, SimSettings::kBackgroundColor, SimSettings::ColorText(*chosen));
 }
 
 bool KVLightSimulatorControl::eventFilter(QObject* watched, QEvent* event) {
@@ -570,8 +495,8 @@ bool KVLightSimulatorControl::LightMouse(int32_t channel, QEvent* event) {
     dragIndex_ = 0;
     const int32_t x = FromCanvasX(p->x(), p->width());
     const int32_t y = FromCanvasY(p->y(), p->height());
-    if (x != positions_[channel].x() || y != positions_[channel].y())
-        Record(channel, kLightPosition, QStringLiteral("%1,%2").arg(x).arg(y));
+    if (x != Settings().LightPosition(channel).x() || y != Settings().LightPosition(channel).y())
+        Record(channel, SimSettings::kLightPosition, QStringLiteral("%1,%2").arg(x).arg(y));
     return true;
 }
 

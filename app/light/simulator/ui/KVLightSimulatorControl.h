@@ -5,18 +5,14 @@
 // drives the model with a 25 ms timer while the tab is shown.
 //
 // Its settings (background colour and picture, each light's picture and
-// position) belong to the document: user actions record a "Sim " text change
-// in the editor's history, and the settings take effect only when the record
-// reaches Changes through the program's Data, so undo, redo and opening a
+// position) belong to the light document: user actions record a "Sim " text
+// change through the document, and the view shows a setting when the
+// document's simulator settings announce it, so undo, redo and opening a
 // document take the same road. Pixel work is done by the library's image
 // store, whose cache keeps "Background" and each light's image under its
 // channel number.
-//
-// Positions are kept in pixels (twips are exact multiples of them): each
-// light's centre as an offset from the canvas centre, x to the right, y down.
 
-#include "app/light/ISimulatorSettings.h"
-#include "app/light/simulator/KVLightSimulator.h"
+#include <QImage>
 
 #include <QWidget>
 
@@ -28,20 +24,18 @@ class QCheckBox;
 class QMenu;
 class QPushButton;
 
-namespace platform {
-class IClock;
-}
-
 namespace kvapp {
 
 class EditorTimer;
-class History;
 class ILinkApi;
 class IUi;
 class KVCommLink;
+class KVLightSimulator;
+class LightDocument;
+class LightSimulatorSettings;
 class PictureBox;
 
-class KVLightSimulatorControl : public QWidget, public ISimulatorSettings {
+class KVLightSimulatorControl : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kTimerInterval = 25;
@@ -53,36 +47,17 @@ public:
                                                                 "|JPEG Images (*.jpg;*.jpeg)|*.jpg;*.jpeg"
                                                                 "|All Files (*.*)|*.*");
 
-    KVLightSimulatorControl(KVCommLink& link, IUi& ui, platform::IClock& clock, QWidget* parent = nullptr);
+    KVLightSimulatorControl(LightDocument& document, KVCommLink& link, IUi& ui, QWidget* parent = nullptr);
     ~KVLightSimulatorControl() override;
 
     // Whether the animation timer runs; switching it on restarts every
     // channel's play time at the next tick.
     bool AutoUpdate() const;
     void SetAutoUpdate(bool value);
-    // The canvas colour, 0x00BBGGRR; the lights keep their composition until
-    // they are next drawn.
-    uint32_t BackColor() const { return backColor_; }
-    void SetBackColor(uint32_t color);
     // In twips.
     int32_t CanvasHeight() const;
-    KVLightSimulator& Data() { return simulator_; }
-    History* HistoryObject() const { return history_; }
-    // The history that every setting change is recorded in; null is an
-    // assertion failure.
-    void Initialize(History* history);
-    // The document's defaults: no pictures, the lights on a circle around the
-    // centre, the canvas in the button-face colour.
-    void ResetToDefaults();
     // Called before either pop-up menu opens; nothing to finish here.
     void Commit() {}
-
-    // "Sim " settings by name; channel 0 stands for the canvas.
-    QString Changes(int32_t channel, const QString& propertyName) override;
-    // Text that does not have the expected form changes nothing, numbers are
-    // limited to their field, light names outside 1..ChannelCount are
-    // ignored; it never refuses (a document from elsewhere still opens).
-    bool SetChanges(int32_t channel, const QString& propertyName, const QString& value) override;
 
     // Controls, for the editor's layout and for tests.
     QWidget* Canvas() const { return canvas_; }
@@ -102,8 +77,6 @@ public:
     int32_t MenuChannel() const { return menuChannel_; }
     // One tick of the animation timer, as the timer gives it.
     void Tick();
-    // Where light c is meant to be, in pixels from the canvas centre.
-    QPoint LightPosition(int32_t channel) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -113,7 +86,13 @@ private:
     void BuildControls();
     void BuildMenus();
     void CreateLights();
+    void FollowSettings();
+    // The document's settings anew: every light, the canvas and the background.
+    void ShowAllSettings();
+    void ShowBackColor();
     ILinkApi& Images();
+    KVLightSimulator& Model();
+    LightSimulatorSettings& Settings();
     bool IsLight(int32_t channel) const;
 
     // Positions (pixels).
@@ -142,22 +121,16 @@ private:
     void SetBackgroundColor();
     bool LightMouse(int32_t channel, QEvent* event);
 
-    void SetLightPosition(int32_t channel, const QString& value);
-
+    LightDocument& document_;
     KVCommLink& link_;
     IUi& ui_;
-    KVLightSimulator simulator_;
-    History* history_ = nullptr;
     EditorTimer* timer_;
-    // No colour has the top byte set, so the first write reaches the canvas.
-    uint32_t backColor_ = 0xFFFFFFFFu;
     bool restartPending_ = false;
 
     QWidget* canvas_;
     PictureBox* plane_;
     // Element 0 is unused, as channels count from 1.
     std::vector<PictureBox*> lights_ = {nullptr};
-    std::vector<QPoint> positions_ = {QPoint()};
     QImage loader_;
     QWidget* checksFrame_;
     QCheckBox* hysteresisCheck_;
