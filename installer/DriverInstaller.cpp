@@ -91,12 +91,33 @@ void DriverInstaller::StartProgram(const std::string& program, const std::vector
     window_.Unload(kExitFailed);
 }
 
+std::string DriverInstaller::FailureText(const ChildEnd& end) {
+    std::string text = std::string("The ") + kProductName + " drivers were not installed: the installer ";
+    if (end.signal != 0)
+        text += "was ended by signal " + std::to_string(end.signal) + ".";
+    else
+        text += "ended with exit status " + std::to_string(end.exitCode) + ".";
+    if (!end.lastErrorLine.empty())
+        text += "\n" + end.lastErrorLine;
+    return text;
+}
+
 void DriverInstaller::OnTimer() {
-    if (!process_ || !process_->HasEnded())
+    if (!process_)
         return;
-    // How the installer ended is its own affair.
+    const std::optional<ChildEnd> end = process_->Ended();
+    if (!end)
+        return;
     CloseProcessHandle();
     ++completedSteps_;
+    // Our installer has no window of its own: its failure is told here, and
+    // the exit code tells the main program that nothing was installed.
+    if (end->exitCode != 0 || end->signal != 0) {
+        window_.StopTimer();
+        window_.ShowError(FailureText(*end));
+        window_.Unload(kExitFailed);
+        return;
+    }
     if (!InstallNextStep()) {
         window_.StopTimer();
         window_.Unload(kExitDone);

@@ -8,7 +8,9 @@
 // On Linux the package that gives the user access to FTDI-based adapters is
 // the udev rule, installed by "Drivers/install-adapter-access" in the
 // program's folder, for either word size. The 95-family row of the table
-// stays; only a library answering 0 to OS_IsWinNT reaches it.
+// stays; only a library answering 0 to OS_IsWinNT reaches it. That script has
+// no window of its own, so an installer that fails is reported here and
+// Portfit ends with kExitFailed.
 
 #include "installer/IInstallerWindow.h"
 #include "installer/IOsQueries.h"
@@ -41,6 +43,10 @@ public:
     static std::string CommandLine(const std::string& program, const std::vector<std::string>& arguments);
     // The system's text for an errno; empty when it has none.
     static std::string LastErrorText(int error);
+
+    // The message for an installer that failed: how it ended and the last
+    // line it wrote to standard error.
+    static std::string FailureText(const ChildEnd& end);
 
     // The window's load, once it is shown: the first step. A library that
     // cannot answer is reported and ends the program.

@@ -109,9 +109,33 @@ private:
     sigset_t previousMask_;
 };
 
+// Where the child's standard error goes, released with the object.
+class SpawnFileActions {
+public:
+    SpawnFileActions() { error_ = posix_spawn_file_actions_init(&actions_); }
+    ~SpawnFileActions() {
+        if (error_ == 0)
+            posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    int ErrorOutputTo(int fd) { return posix_spawn_file_actions_adddup2(&actions_, fd, STDERR_FILENO); }
+    int Error() const { return error_; }
+    const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    int error_ = 0;
+};
+
 } // namespace
 
 Process Process::Start(const std::string& path, const std::vector<std::string>& arguments) {
+    return Start(path, arguments, -1);
+}
+
+Process Process::Start(const std::string& path, const std::vector<std::string>& arguments, int errorOutput) {
     if (!IsAbsolute(path))
         return Process(-1, EINVAL);
     std::vector<char*> argv = ArgumentVector(path, arguments);
@@ -119,11 +143,18 @@ Process Process::Start(const std::string& path, const std::vector<std::string>& 
     int error = attributes.Error();
     if (error == 0)
         error = attributes.SetDefaultSignals();
+    SpawnFileActions actions;
+    if (error == 0 && errorOutput >= 0) {
+        error = actions.Error();
+        if (error == 0)
+            error = actions.ErrorOutputTo(errorOutput);
+    }
     pid_t pid = -1;
     // The one place that starts a program. glibc reports a failed exec here,
     // not as a child that exits with 127.
     if (error == 0)
-        error = posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv.data(), environ);
+        error = posix_spawn(&pid, path.c_str(), errorOutput >= 0 ? actions.Get() : nullptr, attributes.Get(),
+                            argv.data(), environ);
     return error == 0 ? Process(pid, 0) : Process(-1, error);
 }
 

@@ -26,6 +26,10 @@ public:
     // refused with EINVAL; otherwise Error() is what the start failed with
     // (ENOENT, EACCES, ...). The child's signals start at their defaults.
     static Process Start(const std::string& path, const std::vector<std::string>& arguments);
+    // The same, with the child's standard error going to errorOutput (a
+    // descriptor of the caller's, e.g. a pipe's write end, which the caller
+    // keeps and closes); -1 leaves it as the caller's own.
+    static Process Start(const std::string& path, const std::vector<std::string>& arguments, int errorOutput);
     // Runs path with the arguments in place of the calling process (exec),
     // under the same rules as Start: an absolute path, signals at their
     // defaults. Returns only when that failed, with the errno Start would

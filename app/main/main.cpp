@@ -12,6 +12,7 @@
 #include "app/core/host/SingleInstance.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
+#include "app/core/settings/FileDialogFolder.h"
 #include "app/core/startup/Program.h"
 #include "app/core/startup/Startup.h"
 #include "app/main/Editors.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QStyle>
 #include <QStyleFactory>
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
     platform::ThreadSleeper sleeper;
     ProcessLauncher launcher;
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
+    FileDialogFolder dialogFolder(registry, QDir::homePath());
+    ui.SetDialogFolder(&dialogFolder);
     Program program(ui, library, clock, launcher, registry);
     Startup& startup = program.startup();
 

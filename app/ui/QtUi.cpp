@@ -1,9 +1,12 @@
 #include "app/ui/QtUi.h"
 
+#include "app/core/base/DialogFilter.h"
+#include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -90,19 +93,44 @@ MessageResult QtUi::MessageBox(const QString& text, const QString& title, Messag
     return EscapeResult(buttons);
 }
 
+QString QtUi::DialogStart(const QString& initialPath) const {
+    if (folders_)
+        return folders_->StartPath(initialPath);
+    return FileDialogFolder::StartPath(initialPath, QString(), QDir::homePath());
+}
+
+void QtUi::Chosen(const QString& path) {
+    if (folders_)
+        folders_->Remember(path);
+}
+
 std::optional<QString> QtUi::OpenFileName(const FileDialogRequest& request) {
-    const QString name =
-        QFileDialog::getOpenFileName(parent_, request.title, request.initialPath, request.filter);
+    const QString name = QFileDialog::getOpenFileName(parent_, request.title,
+                                                      DialogStart(request.initialPath), request.filter);
     if (name.isEmpty())
         return std::nullopt;
+    Chosen(name);
     return name;
 }
 
 std::optional<QString> QtUi::SaveFileName(const FileDialogRequest& request) {
-    const QString name =
-        QFileDialog::getSaveFileName(parent_, request.title, request.initialPath, request.filter);
+    QFileDialog dialog(parent_, request.title, DialogStart(request.initialPath), request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the chosen type's, before the
+    // dialog asks whether to replace an existing file of that name.
+    const auto followFilter = [&dialog](const QString& entry) {
+        dialog.setDefaultSuffix(FilterExtension(entry));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    followFilter(dialog.selectedNameFilter());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    // Also when a system dialog leaves the suffix to us.
+    const QString name = WithFilterExtension(dialog.selectedFiles().first(), dialog.selectedNameFilter());
     if (name.isEmpty())
         return std::nullopt;
+    Chosen(name);
     return name;
 }
 

@@ -10,12 +10,17 @@
 
 namespace kvapp {
 
+class FileDialogFolder;
+
 class QtUi final : public IUi {
 public:
     // parent: the window that owns the boxes and dialogs (may change later).
     explicit QtUi(QWidget* parent = nullptr) : parent_(parent) {}
     ~QtUi() override;
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // Where the file dialogs start and the last folder is kept; without one
+    // they start in the document's folder or the home folder.
+    void SetDialogFolder(FileDialogFolder* folders) { folders_ = folders; }
 
     MessageResult MessageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons, int defaultButton = 0) override;
@@ -36,7 +41,11 @@ public:
     static QString DisplayText(const QString& text);
 
 private:
+    QString DialogStart(const QString& initialPath) const;
+    void Chosen(const QString& path);
+
     QPointer<QWidget> parent_;
+    FileDialogFolder* folders_ = nullptr;
     bool busy_ = false;
 };
 

@@ -12,8 +12,9 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
-#include "app/light/changes/LightDocument.h"
+#include "app/light/document/LightDocument.h"
 #include "fuzz/app_light/LightFuzzSupport.h"
+#include "testkit/clock/ManualClock.h"
 #include "testkit/documents/RecordFileFake.h"
 
 #include <string>
@@ -34,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentUi ui;
     testkit::RecordFileFake files;
     CountingRandom random;
-    kvapp::LightProgram program(random);
-    kvapp::History history(ui, files, &program);
-    kvapp::LightDocument::SetUp(history);
+    testkit::ManualClock clock;
+    kvapp::LightDocument light(ui, files, random, clock, 0);
+    kvapp::LightProgram& program = light.Program();
+    kvapp::History& history = light.history();
 
     const QStringList lines =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split('\n');

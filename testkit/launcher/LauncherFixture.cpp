@@ -81,7 +81,9 @@ Files LauncherFixture::InstalledTree() const {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file() && relative != "started")
+        // The stand-in's record (and its record while being written: it runs on
+        // its own and may be writing while the tree is read) is not installed.
+        if (it->is_regular_file() && relative != "started" && relative != "started.tmp")
             files[relative] = ReadAll(it->path());
     }
     return files;

@@ -34,4 +34,30 @@ TEST(DialogFilter, TurnsDocumentFiltersIntoDialogFilters) {
             << c.filter << (c.allFiles == AllFilesEntry::Added ? " +all" : "");
 }
 
+// A name typed without an extension gets the chosen type's, so that the
+// saved document is recognised by it later.
+TEST(DialogFilter, ANameWithoutExtensionGetsTheChosenFiltersExtension) {
+    struct Case {
+        const char* path;
+        const char* entry;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/u/myrelay", "Relay Settings (*.relay)", "/home/u/myrelay.relay"},
+        {"/home/u/myrelay.relay", "Relay Settings (*.relay)", "/home/u/myrelay.relay"},
+        // A name with an extension of its own keeps it.
+        {"/home/u/myrelay.bak", "Relay Settings (*.relay)", "/home/u/myrelay.bak"},
+        // The first pattern counts; a folder's dot is not the name's.
+        {"/home/u.v/lights", "Pictures (*.bmp *.png)", "/home/u.v/lights.bmp"},
+        // A leading dot makes a hidden file, not an extension.
+        {"/home/u/.hidden", "Tressel (*.Tressel)", "/home/u/.hidden.Tressel"},
+        // Every file, or a pattern without one extension: nothing to add.
+        {"/home/u/myrelay", "All Files (*)", "/home/u/myrelay"},
+        {"/home/u/myrelay", "Odd (*.re?)", "/home/u/myrelay"},
+        {"/home/u/myrelay", "No patterns", "/home/u/myrelay"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithFilterExtension(c.path, c.entry), c.expected) << c.path << " with " << c.entry;
+}
+
 } // namespace

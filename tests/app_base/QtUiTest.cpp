@@ -1,13 +1,18 @@
 #include "app/ui/QtUi.h"
 #include "app/core/base/KVLib.h"
+#include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
+#include "platform/RegistryStore.h"
 #include "testkit/qt/QtTestApp.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -156,6 +161,66 @@ TEST_F(QtUiTest, ColourChooserShowsItsTitleAndTheInitialColourAndAnswersInSettin
     });
     EXPECT_EQ(ui.ChooseColor(0x00010203), std::optional<uint32_t>(0x00010203));
     EXPECT_FALSE(title.isEmpty()); // the untitled chooser keeps Qt's own title
+}
+
+// Answers the file dialog that opens next: records the folder it started in,
+// then, when given a folder and name, types them and accepts, else cancels.
+struct FileDialogAnswer {
+    QString folder, name;
+    QString startedIn;
+    void Arm() {
+        QTimer::singleShot(0, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            startedIn = dialog->directory().absolutePath();
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(folder);
+            dialog->selectFile(name);
+            static_cast<QDialog*>(dialog)->accept(); // public there, as the button calls it
+        });
+    }
+};
+
+// Started from the program's folder (the current one), the dialogs still open
+// in the document's folder, the last folder used or home; a name typed
+// without an extension is saved with the chosen type's.
+TEST_F(QtUiTest, FileDialogsStartInTheDocumentsOrLastFolderAndSaveWithTheTypesExtension) {
+    QTemporaryDir root;
+    for (const char* folder : {"program", "home", "documents", "elsewhere"})
+        ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path() + "/program"));
+    platform::RegistryStore registry{(root.path() + "/registry").toStdString()};
+    FileDialogFolder folders(registry, root.path() + "/home");
+    QtUi ui;
+    ui.SetDialogFolder(&folders);
+    const QString filter = QStringLiteral("Relay Settings (*.relay);;All Files (*)");
+
+    FileDialogAnswer first;
+    first.Arm();
+    EXPECT_FALSE(ui.OpenFileName({QString(), filter, QString()}));
+    EXPECT_EQ(first.startedIn, root.path() + "/home");
+
+    FileDialogAnswer inDocuments;
+    inDocuments.Arm();
+    EXPECT_FALSE(ui.OpenFileName({QString(), filter, root.path() + "/documents"}));
+    EXPECT_EQ(inDocuments.startedIn, root.path() + "/documents");
+
+    FileDialogAnswer save{root.path() + "/elsewhere", QStringLiteral("myrelay")};
+    save.Arm();
+    EXPECT_EQ(ui.SaveFileName({QString(), filter, QString()}), root.path() + "/elsewhere/myrelay.relay");
+    EXPECT_EQ(save.startedIn, root.path() + "/home");
+
+    // The folder last chosen in, from now on.
+    FileDialogAnswer next;
+    next.Arm();
+    EXPECT_FALSE(ui.OpenFileName({QString(), filter, QString()}));
+    EXPECT_EQ(next.startedIn, root.path() + "/elsewhere");
+
+    QDir::setCurrent(previous);
 }
 
 TEST_F(QtUiTest, SystemColoursTranslateThroughThePalette) {

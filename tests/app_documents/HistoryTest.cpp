@@ -321,6 +321,22 @@ TEST_F(HistoryTest, DialogsOfferTheFilterAndEveryFile) {
         EXPECT_EQ(request.filter, "KVLight Programs (*.kvlight);;All Files (*)");
 }
 
+// The dialogs start from the current document: Open in its folder, Save As
+// on its own name; with none the user interface picks the folder.
+TEST_F(HistoryTest, DialogsStartFromTheCurrentDocument) {
+    ui.fileAnswers = {std::nullopt, QString("/d/sub/doc.kvlight"), std::nullopt, std::nullopt};
+    history.OpenHistory("");
+    ASSERT_TRUE(history.SaveHistoryAs());
+    history.OpenHistory("");
+    history.SaveHistoryAs();
+    ASSERT_EQ(ui.dialogs.size(), 4u);
+    EXPECT_EQ(ui.dialogs[0].initialPath, "");
+    EXPECT_EQ(ui.dialogs[1].initialPath, "");
+    EXPECT_EQ(ui.dialogs[2].initialPath, "/d/sub");
+    EXPECT_EQ(ui.dialogs[3].initialPath, "/d/sub/doc.kvlight");
+    EXPECT_EQ(history.DocumentFolder(), "/d/sub");
+}
+
 TEST_F(HistoryTest, SavedDocumentReopensWithItsRedoTailAndStopPoint) {
     Record({"a", "b"});
     history.SetUndoStopPoint();

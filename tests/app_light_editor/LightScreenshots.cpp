@@ -173,5 +173,5 @@ int main(int argc, char** argv) {
     testkit::ProcessEventsFor(600);
     saved = Save(&form, folder + QStringLiteral("/light-simulator.png")) && saved;
     QFile::remove(document);
-    return saved ? 0 : 1;
+    return saved && testkit::NoBoxesShown(rig.ui, "light_screenshots") ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "app/ui/controls/TripPointControl.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -180,6 +181,19 @@ TEST_F(SimulatorViewTest, MenusActOnTheLightOrButtonTheyWereOpenedFrom) {
         captions << a->text();
     EXPECT_EQ(captions,
               QStringList({"Change &Background...", "&Reset Background", "", "Set Background &Color..."}));
+}
+
+// The picture dialog starts in the folder of the light document once it has
+// one; before, the user interface picks the folder.
+TEST_F(SimulatorViewTest, PictureDialogStartsInTheDocumentsFolder) {
+    ChooseFile(View().CanvasMenu(), QStringLiteral("Change &Background..."), std::nullopt);
+    const QString document = QString::fromStdString(folder.File("show.kvlight"));
+    ui.saveAnswers.push_back(document);
+    ASSERT_TRUE(History().SaveHistoryAs());
+    ChooseFile(View().LightMenu(), QStringLiteral("Change &Picture..."), std::nullopt);
+    ASSERT_EQ(ui.openRequests.size(), 2u);
+    EXPECT_EQ(ui.openRequests[0].initialPath, "");
+    EXPECT_EQ(ui.openRequests[1].initialPath, QFileInfo(document).absolutePath());
 }
 
 TEST_F(SimulatorViewTest, PictureDialogCancelAndUnreadableFilesRecordNothing) {

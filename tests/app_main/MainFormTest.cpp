@@ -15,6 +15,7 @@
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVOptions.h"
 #include "app/core/settings/KVRegistry.h"
+#include "app/core/startup/DriverReinstall.h"
 #include "app/core/startup/Program.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/AboutForm.h"
@@ -40,6 +41,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -626,58 +628,102 @@ TEST_F(MainFormTest, TroubleshootingCommands) {
     EXPECT_EQ(api.resets, 1);
 }
 
+// A stand-in driver installer where the program looks for it, removed again
+// with the object.
+class StandInInstaller {
+public:
+    explicit StandInInstaller(const std::string& script) {
+        std::ofstream(path_) << "#!/bin/sh\n" << script;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+    }
+    ~StandInInstaller() { std::filesystem::remove(path_); }
+    StandInInstaller(const StandInInstaller&) = delete;
+    StandInInstaller& operator=(const StandInInstaller&) = delete;
+
+private:
+    std::filesystem::path path_ = platform::ProgramFolder() / "Portfit";
+};
+
+class MainFormInstallerTest : public MainFormTest {
+protected:
+    // The window over the real process start.
+    void SetUp() override {
+        MainFormTest::SetUp();
+        form.reset();
+        link.reset();
+        program.reset();
+        program = std::make_unique<Program>(ui, api, clock, processes, registry);
+        link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), program->startup(), clock, clock);
+        form = std::make_unique<MainForm>(*program, *link, editors);
+        form->Initialize(QString());
+        form->show();
+    }
+    void TearDown() override {
+        form.reset();
+        link.reset();
+        program.reset();
+        MainFormTest::TearDown();
+    }
+
+    ProcessLauncher processes;
+};
+
 // The driver installer runs on its own while the window stays open; once it
-// has ended it must not linger as a zombie of the main program.
-TEST_F(MainFormTest, AnEndedDriverInstallerIsReapedWhileTheWindowStaysOpen) {
+// has ended it must not linger as a zombie of the main program, and only
+// then, having ended well, does the restart note come.
+TEST_F(MainFormInstallerTest, AnEndedDriverInstallerIsReapedWhileTheWindowStaysOpen) {
     struct sigaction childSignal {};
     sigaction(SIGCHLD, nullptr, &childSignal);
     ASSERT_NE(childSignal.sa_handler, SIG_IGN) << "the system would reap every child by itself";
 
-    // A stand-in where the program looks for the installer: it tells its id,
-    // then waits at the gate until the test lets it end.
+    // It tells its id, then waits at the gate until the test lets it end.
     QTemporaryDir folder;
     const std::filesystem::path work = QFile::encodeName(folder.path()).toStdString();
     testkit::ChildGate gate(work / "gate");
-    const std::filesystem::path installer = platform::ProgramFolder() / "Portfit";
-    std::ofstream(installer) << "#!/bin/sh\necho $$ > '" << (work / "pid.new").string() << "'\nmv '"
-                             << (work / "pid.new").string() << "' '" << (work / "pid").string()
-                             << "'\nread line < '" << gate.Path().string() << "'\n";
-    std::filesystem::permissions(installer, std::filesystem::perms::owner_all);
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } removeInstaller{installer};
-
-    ProcessLauncher processes;
-    form.reset();
-    link.reset();
-    program.reset();
-    program = std::make_unique<Program>(ui, api, clock, processes, registry);
-    link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), program->startup(), clock, clock);
-    form = std::make_unique<MainForm>(*program, *link, editors);
-    form->Initialize(QString());
-    form->show();
+    StandInInstaller installer("echo $$ > '" + (work / "pid.new").string() + "'\nmv '" +
+                               (work / "pid.new").string() + "' '" + (work / "pid").string() +
+                               "'\nread line < '" + gate.Path().string() + "'\n");
 
     form->Item("mnuHelpTroubleshootingReinstallKVLinkDrivers")->trigger();
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].title, "Restart Needed"); // started, no failure box
     pid_t pid = 0;
     ASSERT_TRUE(testkit::WaitUntil([&] { return bool(std::ifstream(work / "pid") >> pid); }));
     EXPECT_FALSE(testkit::IsGone(pid));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.boxes.empty()) << "no note while the installer still runs";
 
     ASSERT_TRUE(gate.Open());
     EXPECT_TRUE(testkit::WaitUntil([&] {
         QCoreApplication::processEvents();
-        return testkit::IsGone(pid);
-    })) << "the installer stays a zombie";
+        return testkit::IsGone(pid) && !ui.boxes.empty();
+    })) << "the installer stays a zombie, or its end is never seen";
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "You will need to restart KVLink to use the newly installed drivers.");
+    EXPECT_EQ(ui.boxes[0].title, "Restart Needed");
+}
 
-    form.reset();
-    link.reset();
-    program.reset();
+// The installer has told the user why it failed and ends with a non-zero
+// code: nothing was installed, so there is nothing to restart for.
+TEST_F(MainFormInstallerTest, AFailedInstallGetsNoRestartNote) {
+    for (const char* script : {"exit 1\n", "kill -TERM $$\n"}) {
+        SCOPED_TRACE(script);
+        StandInInstaller installer(script);
+        form->Item("mnuHelpTroubleshootingReinstallKVLinkDrivers")->trigger();
+        // Past the installer's end and the next poll.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 3 * DriverReinstall::kPollIntervalMs + 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text.toStdString();
+    }
+    // A missing installer is a failed start, told as such.
+    form->Item("mnuHelpTroubleshootingReinstallKVLinkDrivers")->trigger();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.toStdString(),
+              "Failed to start \"" + (platform::ProgramFolder() / "Portfit").string() + "\".");
 }
 
 TEST_F(MainFormTest, OneAboutBoxOwnedByTheWindow) {

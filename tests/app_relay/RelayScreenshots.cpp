@@ -69,5 +69,5 @@ int main(int argc, char** argv) {
     relay->TripPoint()->SetValue(80); // the stick above the band: relay and LED on
     const bool saved = Save(&form, folder + QStringLiteral("/relay-simulator.png"));
     QFile::remove(document);
-    return saved ? 0 : 1;
+    return saved && testkit::NoBoxesShown(rig.ui, "relay_screenshots") ? 0 : 1;
 }

@@ -23,7 +23,7 @@ public:
 };
 
 // Records every start; a start fails with `failWith` when it is set. The
-// child answers `ended` and notes the time of each question.
+// child answers `end` and notes the time of each question.
 class RecordingProcesses final : public IProcessLayer {
 public:
     struct Started {
@@ -42,7 +42,7 @@ public:
 
     std::vector<Started> starts;
     int failWith = 0;
-    bool ended = false;
+    std::optional<ChildEnd> end;
     bool released = false;
     std::vector<uint32_t> polls;
 
@@ -51,9 +51,9 @@ private:
     public:
         explicit Child(RecordingProcesses& owner) : owner_(owner) {}
         ~Child() override { owner_.released = true; }
-        bool HasEnded() override {
+        std::optional<ChildEnd> Ended() override {
             owner_.polls.push_back(owner_.clock_.Milliseconds());
-            return owner_.ended;
+            return owner_.end;
         }
 
     private:
@@ -209,7 +209,7 @@ TEST_F(DriverInstallerTest, PollsEvery500MsAndEndsOnceTheInstallerHasEnded) {
     EXPECT_EQ(processes.polls, (std::vector<uint32_t>{1500, 2000}));
     EXPECT_FALSE(window.unloaded);
 
-    processes.ended = true; // at 2200, whatever its exit code
+    processes.end = ChildEnd{0, 0, "a warning on the way"}; // at 2200
     window.RunUntil(4000, installer);
     EXPECT_EQ(processes.polls, (std::vector<uint32_t>{1500, 2000, 2500}));
     EXPECT_EQ(window.unloaded, DriverInstaller::kExitDone);
@@ -219,6 +219,40 @@ TEST_F(DriverInstallerTest, PollsEvery500MsAndEndsOnceTheInstallerHasEnded) {
     EXPECT_EQ(installer.CompletedSteps(), 1);
     EXPECT_EQ(processes.starts.size(), 1u); // one step only
     EXPECT_TRUE(window.errors.empty());
+}
+
+// The installer has no window of its own: how it failed is shown, with the
+// last line it wrote, and Portfit ends as failed.
+TEST_F(DriverInstallerTest, AFailedInstallerIsReportedWithItsExitStatusAndLastErrorLine) {
+    struct Case {
+        ChildEnd end;
+        std::string text;
+    } cases[] = {
+        {{127, 0, "/opt/kvlink/Drivers/install-adapter-access: 19: exec: pkexec: not found"},
+         "The KVLink drivers were not installed: the installer ended with exit status 127.\n"
+         "/opt/kvlink/Drivers/install-adapter-access: 19: exec: pkexec: not found"},
+        {{126, 0, "Error executing command as another user: Request dismissed"},
+         "The KVLink drivers were not installed: the installer ended with exit status 126.\n"
+         "Error executing command as another user: Request dismissed"},
+        {{1, 0, ""}, "The KVLink drivers were not installed: the installer ended with exit status 1."},
+        {{-1, 15, ""}, "The KVLink drivers were not installed: the installer was ended by signal 15."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        window.errors.clear();
+        window.unloaded.reset();
+        processes.end.reset();
+        DriverInstaller& installer = Make();
+        installer.Load();
+        window.RunUntil(clock.Milliseconds() + 500, installer);
+        EXPECT_FALSE(window.unloaded);
+        processes.end = c.end;
+        window.RunUntil(clock.Milliseconds() + 500, installer);
+        EXPECT_EQ(window.errors, std::vector<std::string>{c.text});
+        EXPECT_EQ(window.unloaded, DriverInstaller::kExitFailed);
+        EXPECT_FALSE(window.running);
+        EXPECT_FALSE(installer.HasProcess());
+    }
 }
 
 TEST_F(DriverInstallerTest, ALetGoInstallerIsNoLongerPolled) {

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -62,6 +63,27 @@ TEST_F(PortfitProgramTest, StartsTheInstallerWaitsForItAndEnds) {
     EXPECT_EQ(portfit.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(portfit.exitCode(), 0) << portfit.readAllStandardError().toStdString();
     EXPECT_TRUE(testkit::IsGone(*pid));
+}
+
+// Our installer has no window: when it fails (no pkexec, a cancelled password
+// dialog, a failing udevadm), Portfit tells how, with the last line the
+// installer wrote, and does not end as if all went well.
+TEST_F(PortfitProgramTest, AFailingInstallerIsReportedWithItsStatusAndLastErrorLine) {
+    const fs::path script = installation / "Drivers/install-adapter-access";
+    fs::create_directories(script.parent_path());
+    std::ofstream(script)
+        << "#!/bin/sh\necho 'first complaint' >&2\n"
+           "echo 'Error executing command as another user: Request dismissed' >&2\nexit 126\n";
+    fs::permissions(script, fs::perms::owner_all);
+
+    portfit.start();
+    ASSERT_TRUE(portfit.waitForStarted());
+    EXPECT_TRUE(WaitForError("Portfit: The KVLink drivers were not installed: the installer ended with exit "
+                             "status 126.\nError executing command as another user: Request dismissed\n"))
+        << errors;
+    EXPECT_FALSE(portfit.waitForFinished(0)) << "no box waited for the user";
+    portfit.kill();
+    portfit.waitForFinished();
 }
 
 // The failure box waits for the user; the test reads its text from standard

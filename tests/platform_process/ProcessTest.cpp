@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using platform::Process;
 using platform::ProcessExit;
@@ -142,6 +144,22 @@ TEST(Process, ArgumentsReachTheProgramUnchanged) {
     std::ostringstream written;
     written << std::ifstream(out, std::ios::binary).rdbuf();
     EXPECT_EQ(written.str(), expected);
+}
+
+// Standard error can be handed to a descriptor of the caller; standard
+// output stays the caller's.
+TEST(Process, StandardErrorGoesWhereTheCallerSays) {
+    testkit::TempFolder folder{"kvproc"};
+    const std::filesystem::path errors = folder.FsPath() / "errors";
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    Process child = Process::Start("/bin/sh", {"-c", "echo kept; echo first >&2; echo last >&2; exit 4"}, fd);
+    ::close(fd);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), (ProcessExit{4, 0}));
+    std::ostringstream written;
+    written << std::ifstream(errors).rdbuf();
+    EXPECT_EQ(written.str(), "first\nlast\n");
 }
 
 TEST(Process, PollAnswersWithoutWaiting) {

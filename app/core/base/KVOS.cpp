@@ -59,16 +59,37 @@ QString CommandLineText(const QString& programFolder, const QString& program, co
     return text;
 }
 
-void ShellProgram(IProcessLauncher& launcher, IUi& ui, const QString& programFolder, const QString& program,
-                  const QString& arguments) {
+namespace {
+
+std::vector<std::string> ArgumentList(const QString& arguments) {
     std::vector<std::string> argv;
     for (const QString& argument : arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         argv.push_back(argument.toStdString());
-    if (launcher.Start(ProgramPath(programFolder, program).toStdString(), argv))
-        return;
+    return argv;
+}
+
+void StartFailed(IUi& ui, const QString& programFolder, const QString& program, const QString& arguments) {
     ui.MessageBox(QStringLiteral("Failed to start ") + CommandLineText(programFolder, program, arguments) +
                       QLatin1Char('.'),
                   QString::fromLatin1(kErrorTitle), MessageIcon::Critical, MessageButtons::Ok);
+}
+
+} // namespace
+
+void ShellProgram(IProcessLauncher& launcher, IUi& ui, const QString& programFolder, const QString& program,
+                  const QString& arguments) {
+    if (!launcher.Start(ProgramPath(programFolder, program).toStdString(), ArgumentList(arguments)))
+        StartFailed(ui, programFolder, program, arguments);
+}
+
+std::unique_ptr<IWatchedProgram> ShellProgramWatched(IProcessLauncher& launcher, IUi& ui,
+                                                     const QString& programFolder, const QString& program,
+                                                     const QString& arguments) {
+    std::unique_ptr<IWatchedProgram> started =
+        launcher.StartWatched(ProgramPath(programFolder, program).toStdString(), ArgumentList(arguments));
+    if (!started)
+        StartFailed(ui, programFolder, program, arguments);
+    return started;
 }
 
 } // namespace KVOS

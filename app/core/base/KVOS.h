@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace kvapp {
 
 class IProcessLauncher;
 class IUi;
+class IWatchedProgram;
 
 namespace KVOS {
 
@@ -48,6 +50,11 @@ QString CommandLineText(const QString& programFolder, const QString& program, co
 // does not wait; when the start fails, shows "Failed to start <command line>."
 void ShellProgram(IProcessLauncher& launcher, IUi& ui, const QString& programFolder, const QString& program,
                   const QString& arguments);
+// The same, keeping hold of the started program to learn how it ended; null
+// (after the message) when it could not be started.
+std::unique_ptr<IWatchedProgram> ShellProgramWatched(IProcessLauncher& launcher, IUi& ui,
+                                                     const QString& programFolder, const QString& program,
+                                                     const QString& arguments);
 
 } // namespace KVOS
 

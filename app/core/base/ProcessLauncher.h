@@ -9,6 +9,8 @@ namespace kvapp {
 class ProcessLauncher final : public IProcessLauncher {
 public:
     bool Start(const std::string& path, const std::vector<std::string>& arguments) override;
+    std::unique_ptr<IWatchedProgram> StartWatched(const std::string& path,
+                                                  const std::vector<std::string>& arguments) override;
 };
 
 } // namespace kvapp

@@ -12,6 +12,8 @@
 #include "app/core/documents/KVIOWriter.h"
 #include "app/core/documents/RecordError.h"
 
+#include <QFileInfo>
+
 #include <optional>
 #include <vector>
 
@@ -291,7 +293,7 @@ bool History::OpenHistory(QString path) {
     if (AskToSave()) {
         KVDebug::Assert(!filter_.isEmpty());
         if (path.isEmpty()) {
-            auto chosen = ui_.OpenFileName({QString(), DialogFilter(filter_), QString()});
+            auto chosen = ui_.OpenFileName({QString(), DialogFilter(filter_), DocumentFolder()});
             if (!chosen)
                 return false;
             path = *chosen;
@@ -415,6 +417,10 @@ bool History::ReplaceDocument(Document loaded, const QString& path, BusyCursor& 
     emit FileOpened(path);
     Unfreeze();
     return true;
+}
+
+QString History::DocumentFolder() const {
+    return savePath_.isEmpty() ? QString() : QFileInfo(savePath_).absolutePath();
 }
 
 void History::SaveHistory() {

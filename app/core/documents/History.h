@@ -33,6 +33,8 @@ public:
 
     QString GetCaption(const QString& prefix, bool fileNameOnly) const;
     const QString& savePath() const { return savePath_; }
+    // The folder of the document's file; empty while it has none.
+    QString DocumentFolder() const;
     bool SaveDirty() const { return saveDirty_; }
     bool CanUndo() const { return position_ > stopPoint_; }
     bool CanRedo() const { return position_ < Length(); }

@@ -3,6 +3,8 @@
 // a request/reply protocol of its own: requests on channel 0x94, each
 // acknowledged on channel 20 with [kind, success, check] before the next one
 // goes; type 1.2 takes one 255-byte EEPROM image through the EEPROM engine.
+// The bytes come from LightProgramEncoder; this class runs the transfer and
+// asks the user the questions the older controller raises.
 //
 // One programmer serves one run. The host calls BeginProgramming, then steps
 // the link and Update in a loop and forwards every received packet to
@@ -16,12 +18,12 @@
 // destroy it under its own feet; the progress window keeps one for Progress.
 
 #include "app/light/LightProgram.h"
+#include "app/light/programmer/LightProgramEncoder.h"
 #include "app/light/programmer/LightRequest.h"
 
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,17 +33,15 @@ namespace kvapp {
 
 class GenericEEPROMProgrammer;
 class IUi;
-class KVBuffer;
 class KVCommLink;
 class KVPacket;
-class LightTrack;
 
 class KVLightProgrammer : public QObject, public std::enable_shared_from_this<KVLightProgrammer> {
     Q_OBJECT
 public:
     // Blocks either controller holds.
-    static constexpr int32_t kBlockLimit = LightProgram::kBlockLimit;
-    static constexpr int32_t kImageLength = 255;
+    static constexpr int32_t kBlockLimit = LightProgramEncoder::kBlockLimit;
+    static constexpr int32_t kImageLength = LightProgramEncoder::kImageLength;
     static constexpr int32_t kRequestChannel = 0x94;
     static constexpr int32_t kReplyChannel = 20;
     static constexpr int32_t kReplyTimeoutMs = 750;
@@ -85,43 +85,18 @@ signals:
     void ProgressChanged();
 
 private:
-    enum class Answer { NotAsked, Yes, No };
-    struct Settings {
-        std::array<int32_t, 6> tripPoint{};
-        std::array<int32_t, 6> hysteresis{};
-        std::array<int32_t, 6> maxCurrent{};
-        std::array<int32_t, 6> noSignal{};
-        std::array<int32_t, 6> turnOffPoint{};
-        int32_t xmitMin = 0;
-        int32_t xmitMax = 0;
-    };
-
-    // The six-byte per-channel setting rows both controller types send.
-    struct SettingRows;
-    static SettingRows RowsOf(const Settings& settings);
-
     // Runs body with a reference held; an error fails the run, then goes on up.
     template <typename F> void Guarded(F&& body);
     void Begin(QObject* hostForm, const LightProgram& program);
-    static void OrderTransmitterRange(int32_t& xmitMin, int32_t& xmitMax);
     bool Ask(const QString& title, const QString& text);
 
     // Type 1.1.
-    void ProgramType11(const LightProgram& program, const Settings& settings);
-    // Queues the segment blocks and the track tables; false once the run has ended.
-    bool QueueSegments(const LightProgram& program, const Settings& settings, int32_t& blocksUsed);
-    // False when the track pushed the counter past the limit or may not be sent.
-    bool QueueTrack(const LightTrack& track, int32_t maxCurrent, int32_t& counter);
-    void QueueRequest(uint8_t kind, const KVBuffer& data);
+    void ProgramType11(const LightProgramEncoder& encoder);
     void SendNextRequest();
     void RetryRequest(int32_t weight);
 
     // Type 1.2.
-    void ProgramType12(const LightProgram& program, const Settings& settings);
-    // False, having ended the run, when the program needs too many blocks.
-    bool BuildImage(const LightProgram& program, const Settings& settings, KVBuffer& image,
-                    int32_t& blocksUsed);
-    static void EncodeTrack(const LightTrack& track, int32_t maxCurrent, KVBuffer& area, int32_t& counter);
+    void ProgramType12(const LightProgramEncoder& encoder);
 
     // Ends of a run.
     void FailProgramming();
@@ -143,7 +118,6 @@ private:
     int32_t writeDone_ = 0;
     int32_t writeTotal_ = 0;
     std::unique_ptr<GenericEEPROMProgrammer> EepWriter;
-    Answer proportional_ = Answer::NotAsked;
     bool ended_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include "app/core/link/KVFlash.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVOptions.h"
+#include "app/core/startup/DriverReinstall.h"
 #include "app/core/startup/Program.h"
 #include "app/ui/BrandingForm.h"
 #include "app/ui/KVOSWidgets.h"
@@ -638,10 +639,11 @@ void MainForm::PowerCycle() {
 }
 
 void MainForm::ReinstallDrivers() {
-    KVOS::ShellProgram(program_.launcher(), program_.ui(), ProgramFolder(), kDriverInstaller, QString());
-    program_.ui().MessageBox(QStringLiteral("You will need to restart ") + kProgramName +
-                                 QStringLiteral(" to use the newly installed drivers."),
-                             QStringLiteral("Restart Needed"), MessageIcon::Information, MessageButtons::Ok);
+    // The restart note waits for the installer to end well: a failed install
+    // installed nothing to restart for.
+    if (!driverReinstall_)
+        driverReinstall_ = std::make_unique<DriverReinstall>(program_.launcher(), program_.ui());
+    driverReinstall_->Start(ProgramFolder(), kDriverInstaller);
 }
 
 void MainForm::ReprogramEEPROM() {

@@ -22,6 +22,7 @@ namespace kvapp {
 
 class AboutForm;
 class DebugForm;
+class DriverReinstall;
 class History;
 class IProductEditor;
 class KVCommLink;
@@ -127,6 +128,7 @@ private:
     QMetaObject::Connection firstDebugLine_;
     std::unique_ptr<KVInterface> interface_;
     std::unique_ptr<MRUList> mru_;
+    std::unique_ptr<DriverReinstall> driverReinstall_; // made at the first reinstall
     QWidget* client_;
     QTimer* tmrUpdate_;
     PendingEntryGate* entryGate_;

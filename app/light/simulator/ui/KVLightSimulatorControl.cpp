@@ -388,8 +388,8 @@ void KVLightSimulatorControl::OpenLightMenu(int32_t channel, const QPoint& globa
 }
 
 bool KVLightSimulatorControl::LoadPictureFile() {
-    const std::optional<QString> path =
-        ui_.OpenFileName({QStringLiteral("Change Picture"), PictureDialogFilter(), QString()});
+    const std::optional<QString> path = ui_.OpenFileName(
+        {QStringLiteral("Change Picture"), PictureDialogFilter(), document_.history().DocumentFolder()});
     if (!path)
         return false;
     QImage picture;
