@@ -7,6 +7,7 @@
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIOWriter.h"
+#include "bench/LibraryFolder.h"
 #include "bench/PairedRuns.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -59,18 +60,12 @@ private:
     int& total_;
 };
 
-std::string LibraryFolder() {
-    if (const char* dir = std::getenv("KVLINK_OUT_DIR"))
-        return dir;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out").string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     testkit::RecordingUi ui;
-    kvapp::KVLibBinding link(&ui, LibraryFolder());
+    kvapp::KVLibBinding link(&ui, bench::LibraryFolder());
     const std::string path = (std::filesystem::temp_directory_path() / "kvlink-bench.kvlight").string();
     {
         kvapp::KVIOWriter writer(link);

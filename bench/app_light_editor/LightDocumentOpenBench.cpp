@@ -14,6 +14,7 @@
 #include "app/core/startup/Startup.h"
 #include "app/light/LightProgram.h"
 #include "app/light/editor/ui/KVLightControl.h"
+#include "bench/LibraryFolder.h"
 #include "bench/PairedRuns.h"
 #include "platform/Clock.h"
 #include "testkit/qt/QtTestApp.h"
@@ -34,15 +35,10 @@ using namespace kvapp;
 
 namespace {
 
-std::string LibraryFolder() {
-    if (const char* dir = std::getenv("KVLINK_OUT_DIR"))
-        return dir;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out").string();
-}
-
 struct Bench {
     Bench()
-        : library(&ui, LibraryFolder()), link(library, KVProducts::ProductList(), startup, clock, sleeper) {}
+        : library(&ui, bench::LibraryFolder()),
+          link(library, KVProducts::ProductList(), startup, clock, sleeper) {}
 
     // count segments on channel 1's top track, one insert record each.
     std::string Write(int32_t count) {

@@ -12,6 +12,7 @@
 #include "app/light/document/LightDocument.h"
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 #include "app/ui/ImageBitmap.h"
+#include "bench/LibraryFolder.h"
 #include "testkit/clock/ManualClock.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"
@@ -30,12 +31,6 @@ namespace {
 using namespace kvapp;
 
 constexpr double kGoalMs = 5.0;
-
-std::string LibraryFolder() {
-    if (const char* dir = std::getenv("KVLINK_OUT_DIR"))
-        return dir;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out").string();
-}
 
 // The image store's text of a picture whose pixels come from pixel(x, y).
 template <typename Pixel> QString ImageText(ILinkApi& images, int w, int h, Pixel pixel) {
@@ -82,7 +77,7 @@ struct Simulator {
     testkit::RecordingUi ui;
     testkit::ScriptedRandom random;
     Startup startup;
-    KVLibBinding library{nullptr, LibraryFolder()};
+    KVLibBinding library{nullptr, bench::LibraryFolder()};
     KVCommLink link{library, KVProducts::ProductList(), startup, clock, clock};
     LightDocument document{ui, library, random, clock, 0xC0C0C0};
     LightProgram& program = document.Program();

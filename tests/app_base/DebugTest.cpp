@@ -1,5 +1,7 @@
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVDebugger.h"
+#include "app/core/base/Messenger.h"
 #include "app/core/startup/Startup.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -61,6 +63,27 @@ TEST_F(DebugTest, HandlersEndAnAbandonedOperation) {
     EXPECT_EQ(reached, 1);
     EXPECT_EQ(ui.boxes.size(), 1u);
     EXPECT_THROW(KVDebug::RunHandler([] { throw std::runtime_error("not an abandon"); }), std::runtime_error);
+}
+
+TEST_F(DebugTest, GuardedConnectionsEndAnAbandonedSlotAndPassTheSignalsArguments) {
+    Messenger messenger;
+    QObject context;
+    QStringList ran;
+    // Takes all three arguments and answers through the reference.
+    GuardedConnect(&messenger, &Messenger::MessageReceived, &context,
+                   [&](const QString& message, QObject*&, QVariant& value) {
+                       ran << message;
+                       value = 7;
+                       KVDebug::Assert(false);
+                       ran << "past the assertion";
+                   });
+    // Takes only the first; runs although the slot before it was abandoned.
+    GuardedConnect(&messenger, &Messenger::MessageReceived, &context,
+                   [&](const QString& message) { ran << message + " again"; });
+    GuardedConnect(&messenger, &Messenger::MessageReceived, &context, [&] { ran << "no arguments"; });
+    EXPECT_EQ(messenger.Notify("Update", nullptr), QVariant(7));
+    EXPECT_EQ(ran, (QStringList{"Update", "Update again", "no arguments"}));
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 TEST_F(DebugTest, DebugPrintReachesTheDebuggerOnlyInDebugMode) {

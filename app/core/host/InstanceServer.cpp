@@ -1,5 +1,6 @@
 #include "app/core/host/InstanceServer.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/host/InstanceChannel.h"
 #include "app/core/host/InstanceConnection.h"
@@ -120,8 +121,8 @@ void InstanceServer::Serve(int fd) {
         // Connections left waiting while the server was full.
         QTimer::singleShot(0, this, &InstanceServer::AcceptPending);
     });
-    connect(connection, &InstanceConnection::DocumentReceived, this,
-            [this](const QString& path) { KVDebug::RunHandler([&] { emit DocumentReceived(path); }); });
+    GuardedConnect(connection, &InstanceConnection::DocumentReceived, this,
+                   [this](const QString& path) { emit DocumentReceived(path); });
     QPointer<InstanceConnection> guard(connection);
     KVDebug::RunHandler([this] { emit Found(); });
     // The record may have come with the connection.

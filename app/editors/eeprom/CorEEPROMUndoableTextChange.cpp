@@ -19,38 +19,21 @@ bool IsValidText(const QString& field, const QString& text) {
 
 } // namespace
 
-void CorEEPROMUndoableTextChange::Initialize(EEPROMDocument& control, int32_t index, const QString& name,
-                                             const QString& newText) {
-    control_ = &control;
-    index_ = index;
-    name_ = name;
-    newText_ = newText;
-    oldText_ = control.Data(index, name);
-}
-
-void CorEEPROMUndoableTextChange::Redo() {
-    control_->SetData(index_, name_, newText_);
-}
-
-void CorEEPROMUndoableTextChange::Undo() {
-    control_->SetData(index_, name_, oldText_);
+void CorEEPROMUndoableTextChange::Apply(const QString& text) {
+    editor_->SetData(index_, name_, text);
 }
 
 void CorEEPROMUndoableTextChange::Serialize(QString& name, QStringList& fields) {
-    name = QStringLiteral("CorEEPROMText");
-    fields = {QString::number(index_), name_, oldText_, newText_};
+    Write(QStringLiteral("CorEEPROMText"), name, fields);
 }
 
 bool CorEEPROMUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < 4)
+    if (fields.size() < kFields)
         return false;
-    control_ = qobject_cast<EEPROMDocument*>(history.ManagingControl());
-    if (control_ == nullptr)
+    auto* control = qobject_cast<EEPROMDocument*>(history.ManagingControl());
+    if (control == nullptr)
         return false;
-    index_ = NumberReader::ReadInt32(fields[0]);
-    name_ = fields[1];
-    oldText_ = fields[2];
-    newText_ = fields[3];
+    Take(control, NumberReader::ReadInt32(fields[0]), fields);
     return IsValidText(name_, oldText_) && IsValidText(name_, newText_);
 }
 

@@ -8,32 +8,9 @@
 
 namespace kvapp {
 
-namespace {
-
-const int kFields = 4;
-
-} // namespace
-
-void KVLightUndoableTextChange::Initialize(LightProgram& editor, int32_t channel, const QString& propertyName,
-                                           const QString& newValue) {
-    editor_ = &editor;
-    channel_ = channel;
-    propertyName_ = propertyName;
-    newValue_ = newValue;
-    oldValue_ = editor.Data(channel, propertyName);
-}
-
-void KVLightUndoableTextChange::Apply(const QString& value) {
-    if (editor_ == nullptr || !editor_->SetData(channel_, propertyName_, value))
+void KVLightUndoableTextChange::Apply(const QString& text) {
+    if (editor_ == nullptr || !editor_->SetData(index_, name_, text))
         throw DamagedRecordError();
-}
-
-void KVLightUndoableTextChange::Redo() {
-    Apply(newValue_);
-}
-
-void KVLightUndoableTextChange::Undo() {
-    Apply(oldValue_);
 }
 
 bool KVLightUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
@@ -43,17 +20,12 @@ bool KVLightUndoableTextChange::Deserialize(History& history, const QString&, co
     if (!channel || !LightProgram::IsValidData(*channel, fields[1], fields[2]) ||
         !LightProgram::IsValidData(*channel, fields[1], fields[3]))
         return false;
-    editor_ = ILightDocument::ProgramOf(history);
-    channel_ = *channel;
-    propertyName_ = fields[1];
-    oldValue_ = fields[2];
-    newValue_ = fields[3];
+    Take(ILightDocument::ProgramOf(history), *channel, fields);
     return editor_ != nullptr;
 }
 
 void KVLightUndoableTextChange::Serialize(QString& name, QStringList& fields) {
-    name = QStringLiteral("KVLightText");
-    fields = {RecordField::WriteInt(channel_), propertyName_, oldValue_, newValue_};
+    Write(QStringLiteral("KVLightText"), name, fields);
 }
 
 } // namespace kvapp

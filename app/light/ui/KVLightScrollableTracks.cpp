@@ -1,5 +1,6 @@
 #include "app/light/ui/KVLightScrollableTracks.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/NumberReader.h"
 #include "app/core/base/Twips.h"
@@ -38,10 +39,9 @@ KVLightScrollableTracks::KVLightScrollableTracks(IUi& ui, QWidget* parent)
     scroll_->setObjectName(QStringLiteral("HScroll"));
     scroll_->setMinimum(0);
     scroll_->setMaximum(0);
-    connect(scroll_, &QScrollBar::valueChanged, this,
-            [this] { KVDebug::RunHandler([this] { UpdateScroll(); }); });
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { KVDebug::RunHandler([&] { FocusMoved(now); }); });
+    GuardedConnect(scroll_, &QScrollBar::valueChanged, this, [this] { UpdateScroll(); });
+    GuardedConnect(qApp, &QApplication::focusChanged, this,
+                   [this](QWidget*, QWidget* now) { FocusMoved(now); });
     ArrangeTracks();
     ZoomToDefault();
 }
@@ -53,8 +53,7 @@ void KVLightScrollableTracks::Initialize(History* history) {
     history_ = history;
     // Nothing is drawn while the history is frozen, so the tracks lay out once at its end.
     connect(history, &History::Freezing, this, [this] { HoldLayout(true); });
-    connect(history, &History::Unfreezing, this,
-            [this] { KVDebug::RunHandler([this] { HoldLayout(false); }); });
+    GuardedConnect(history, &History::Unfreezing, this, [this] { HoldLayout(false); });
 }
 
 void KVLightScrollableTracks::HoldLayout(bool hold) {
@@ -90,9 +89,9 @@ KVLightTrack* KVLightScrollableTracks::CreateTrack(int32_t index) {
     t->setEnabled(false);
     t->SetTimeScale(timeScale_);
     t->HoldLayout(layoutHeld_);
-    connect(t, &KVLightTrack::ContentWidthChanged, this, [this] {
+    GuardedConnect(t, &KVLightTrack::ContentWidthChanged, this, [this] {
         if (!zooming_)
-            KVDebug::RunHandler([this] { UpdateScroll(); });
+            UpdateScroll();
     });
     connect(t, &KVLightTrack::FocusRequested, this, [t] { t->setFocus(Qt::OtherFocusReason); });
     connect(t, &KVLightTrack::PasteStateRequested, this,

@@ -1,5 +1,6 @@
 #include "app/light/ui/KVLightTrack.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/Messenger.h"
 #include "app/core/base/Rounding.h"
@@ -33,8 +34,8 @@ KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
             [this](const QString& message, QObject*& sender, QVariant& value) {
                 MessageReceived(message, sender, value);
             });
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget* old, QWidget* now) { KVDebug::RunHandler([&] { FocusMoved(old, now); }); });
+    GuardedConnect(qApp, &QApplication::focusChanged, this,
+                   [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("mnuPopup"));
@@ -43,10 +44,9 @@ KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSep1"));
     QAction* paste = popup_->addAction(QStringLiteral("&Paste"));
     paste->setObjectName(QStringLiteral("mnuPopupPaste"));
-    connect(add, &QAction::triggered, this,
-            [this] { KVDebug::RunHandler([this] { emit SegmentAddRequested(); }); });
-    connect(paste, &QAction::triggered, this,
-            [this] { KVDebug::RunHandler([this] { emit SegmentPasteRequested(GetTrackCount() + 1); }); });
+    GuardedConnect(add, &QAction::triggered, this, [this] { emit SegmentAddRequested(); });
+    GuardedConnect(paste, &QAction::triggered, this,
+                   [this] { emit SegmentPasteRequested(GetTrackCount() + 1); });
     SetSelected(false);
 }
 

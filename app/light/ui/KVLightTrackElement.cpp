@@ -1,5 +1,6 @@
 #include "app/light/ui/KVLightTrackElement.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVLib.h"
@@ -370,9 +371,8 @@ void KVLightTrackElement::CreatePanel() {
         panel_->Frame(box)->installEventFilter(this);
         QLineEdit* edit = panel_->TextBox(box);
         edit->setText(texts_[box]);
-        connect(edit, &QLineEdit::textChanged, this, [this, box](const QString& text) {
-            KVDebug::RunHandler([&] { PanelTextEdited(box, text); });
-        });
+        GuardedConnect(edit, &QLineEdit::textChanged, this,
+                       [this, box](const QString& text) { PanelTextEdited(box, text); });
     }
     for (int32_t i = 0; i < 2 * KVLightElementPanel::kBoxCount; ++i)
         panel_->Label(i)->installEventFilter(this);
@@ -476,13 +476,12 @@ void KVLightTrackElement::BuildMenu() {
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    auto on = [this](QAction* action, auto body) {
-        connect(action, &QAction::triggered, this, [body] { KVDebug::RunHandler(body); });
-    };
     auto message = [this](const char* text) { return [this, text] { Send(text); }; };
 
-    on(add(popup_, "mnuPopupChangeBrightness", "Change &Brightness..."), [this] { PromptBrightness(); });
-    on(add(popup_, "mnuPopupChangeTime", "Change Ti&me..."), [this] { PromptTime(); });
+    GuardedConnect(add(popup_, "mnuPopupChangeBrightness", "Change &Brightness..."), &QAction::triggered,
+                   this, [this] { PromptBrightness(); });
+    GuardedConnect(add(popup_, "mnuPopupChangeTime", "Change Ti&me..."), &QAction::triggered, this,
+                   [this] { PromptTime(); });
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparator1"));
     functionMenu_ = popup_->addMenu(QStringLiteral("&Function"));
     functionMenu_->menuAction()->setObjectName(QStringLiteral("mnuPopupFunction"));
@@ -493,17 +492,21 @@ void KVLightTrackElement::BuildMenu() {
         add(functionMenu_, "mnuPopupFunctionProportionalFromTripPoint", "P&roportional from Trip Point");
     for (QAction* entry : {normal, proportional, fromTrip})
         entry->setCheckable(true);
-    on(normal, [this] { RequestFunction(QString()); });
-    on(proportional, [this] { RequestFunction(QStringLiteral("P")); });
-    on(fromTrip, [this] { RequestFunction(QStringLiteral("PT")); });
+    GuardedConnect(normal, &QAction::triggered, this, [this] { RequestFunction(QString()); });
+    GuardedConnect(proportional, &QAction::triggered, this, [this] { RequestFunction(QStringLiteral("P")); });
+    GuardedConnect(fromTrip, &QAction::triggered, this, [this] { RequestFunction(QStringLiteral("PT")); });
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparatorFunction"));
-    on(add(popup_, "mnuPopupAddSegment", "&Add"), message("AddSegment"));
-    on(add(popup_, "mnuPopupInsertSegment", "&Insert"), message("InsertSegment"));
-    on(add(popup_, "mnuPopupDeleteSegment", "&Delete"), message("DeleteSegment"));
+    GuardedConnect(add(popup_, "mnuPopupAddSegment", "&Add"), &QAction::triggered, this,
+                   message("AddSegment"));
+    GuardedConnect(add(popup_, "mnuPopupInsertSegment", "&Insert"), &QAction::triggered, this,
+                   message("InsertSegment"));
+    GuardedConnect(add(popup_, "mnuPopupDeleteSegment", "&Delete"), &QAction::triggered, this,
+                   message("DeleteSegment"));
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparator2"));
-    on(add(popup_, "mnuPopupCut", "Cu&t"), message("CutSegment"));
-    on(add(popup_, "mnuPopupCopy", "&Copy"), message("CopySegment"));
-    on(add(popup_, "mnuPopupPaste", "&Paste"), message("PasteSegment"));
+    GuardedConnect(add(popup_, "mnuPopupCut", "Cu&t"), &QAction::triggered, this, message("CutSegment"));
+    GuardedConnect(add(popup_, "mnuPopupCopy", "&Copy"), &QAction::triggered, this, message("CopySegment"));
+    GuardedConnect(add(popup_, "mnuPopupPaste", "&Paste"), &QAction::triggered, this,
+                   message("PasteSegment"));
 }
 
 void KVLightTrackElement::PreparePopup() {

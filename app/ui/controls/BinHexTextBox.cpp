@@ -4,6 +4,7 @@
 #include "app/core/base/BinHexTextBoxBinaryConverter.h"
 #include "app/core/base/BinHexTextBoxHexConverter.h"
 #include "app/core/base/BinHexTextBoxUInt8Converter.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVLib.h"
 #include "app/ui/SystemColors.h"
@@ -37,8 +38,7 @@ BinHexTextBox::BinHexTextBox(QWidget* parent)
     text_->installEventFilter(this);
     types_->installEventFilter(this);
     connect(text_, &QLineEdit::textChanged, this, [this] { ShowValidity(); });
-    connect(types_, &QComboBox::activated, this,
-            [this] { KVDebug::RunHandler([this] { SetDataType(types_->currentText()); }); });
+    GuardedConnect(types_, &QComboBox::activated, this, [this] { SetDataType(types_->currentText()); });
     SetConverter(converters_[3].get());
     setFixedHeight(text_->sizeHint().height());
     resize(text_->sizeHint().width() + types_->width(), height());

@@ -1,5 +1,6 @@
 #include "app/ui/controls/HyperlinkControl.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVOS.h"
 #include "app/ui/KVOSWidgets.h"
@@ -33,7 +34,7 @@ HyperlinkControl::HyperlinkControl(QWidget* parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     timer_->setInterval(50);
-    connect(timer_, &QTimer::timeout, this, [this] { KVDebug::RunHandler([this] { UpdateHighlight(); }); });
+    GuardedConnect(timer_, &QTimer::timeout, this, [this] { UpdateHighlight(); });
     timer_->start();
     SetBackColor(kColorButtonFace);
     SetCaption(QString::fromLatin1(kMakerWebAddress));

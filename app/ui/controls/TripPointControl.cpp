@@ -1,5 +1,6 @@
 #include "app/ui/controls/TripPointControl.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVMath.h"
 #include "app/core/base/NumberReader.h"
@@ -66,13 +67,12 @@ TripPointControl::TripPointControl(QWidget* parent)
     percent_->resize(std::max(Px(kPercentWidth), percentWidth), percent_->height());
     SetValue(0);
 
-    connect(slider_, &QSlider::valueChanged, this, [this] {
+    GuardedConnect(slider_, &QSlider::valueChanged, this, [this] {
         if (!settingSlider_)
-            KVDebug::RunHandler([this] { OnSliderMoved(); });
+            OnSliderMoved();
     });
     connect(slider_, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
-    connect(box_, &QLineEdit::textChanged, this,
-            [this] { KVDebug::RunHandler([this] { OnTextChanged(); }); });
+    GuardedConnect(box_, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
     slider_->installEventFilter(this);
     box_->installEventFilter(this);
 

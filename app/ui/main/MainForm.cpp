@@ -1,6 +1,7 @@
 #include "app/ui/main/MainForm.h"
 
 #include "app/core/base/BusyCursor.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVDebugger.h"
@@ -88,13 +89,11 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
         [this](QObject*& form) { form = this; }, Qt::DirectConnection);
 
     mru_->Initialize(interface_.get());
-    connect(mru_.get(), &MRUList::Changed, this, [this] {
-        KVDebug::RunHandler([this] {
-            QStringList files;
-            for (int32_t i = 1; i <= mru_->count(); ++i)
-                files << mru_->filename(i);
-            RecentFilesChanged(files);
-        });
+    GuardedConnect(mru_.get(), &MRUList::Changed, this, [this] {
+        QStringList files;
+        for (int32_t i = 1; i <= mru_->count(); ++i)
+            files << mru_->filename(i);
+        RecentFilesChanged(files);
     });
 
     noOptions_->Add(kNoOptions);
@@ -108,7 +107,7 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
 
     tmrUpdate_->setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate_->setInterval(kUpdateIntervalMs);
-    connect(tmrUpdate_, &QTimer::timeout, this, [this] { KVDebug::RunHandler([this] { link_.OnTimer(); }); });
+    GuardedConnect(tmrUpdate_, &QTimer::timeout, this, [this] { link_.OnTimer(); });
     tmrUpdate_->start();
 
     // The designed size, centred on the desktop.
@@ -126,8 +125,7 @@ void MainForm::CreateUpdateBand() {
     band_ = new SoftwareUpdateBand(program_.link(), program_.clock(), program_.registry(), program_.startup(),
                                    client_);
     band_->hide();
-    connect(band_, &SoftwareUpdateBand::MoveRequested, this,
-            [this] { KVDebug::RunHandler([this] { ArrangeControls(); }); });
+    GuardedConnect(band_, &SoftwareUpdateBand::MoveRequested, this, [this] { ArrangeControls(); });
     connect(band_, &SoftwareUpdateBand::UnloadRequested, this, [this] { close(); });
 }
 
@@ -166,16 +164,14 @@ void MainForm::BuildMenus() {
     // A record that cannot be applied (a reset reverting a damaged step, say)
     // refuses the command with its message rather than ending the program.
     auto run = [this](QAction* item, std::function<void()> command) {
-        connect(item, &QAction::triggered, this, [this, command] {
+        GuardedConnect(item, &QAction::triggered, this, [this, command] {
             entryGate_->Commit();
-            KVDebug::RunHandler([&] {
-                try {
-                    command();
-                } catch (const RecordError& error) {
-                    program_.ui().MessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"),
-                                             MessageIcon::Critical, MessageButtons::Ok);
-                }
-            });
+            try {
+                command();
+            } catch (const RecordError& error) {
+                program_.ui().MessageBox(QString::fromStdString(error.what()), QStringLiteral("Error"),
+                                         MessageIcon::Critical, MessageButtons::Ok);
+            }
         });
     };
 
@@ -390,8 +386,7 @@ void MainForm::SetOptionsMenu(MenuList* menu) {
         disconnect(optionsMenu_, nullptr, this, nullptr);
     optionsMenu_ = menu ? menu : noOptions_.get();
     if (menu)
-        connect(menu, &MenuList::Changed, this,
-                [this] { KVDebug::RunHandler([this] { OptionsMenuChanged(); }); });
+        GuardedConnect(menu, &MenuList::Changed, this, [this] { OptionsMenuChanged(); });
     OptionsMenuChanged();
 }
 
@@ -400,11 +395,11 @@ void MainForm::SetClipboardMessenger(Messenger* messenger) {
         disconnect(clipboardMessenger_, nullptr, this, nullptr);
     clipboardMessenger_ = messenger;
     if (messenger)
-        connect(messenger, &Messenger::MessageReceived, this,
-                [this](const QString& message, QObject*&, QVariant&) {
-                    if (message == QLatin1String("Update"))
-                        KVDebug::RunHandler([this] { UpdateClipboardMenu(); });
-                });
+        GuardedConnect(messenger, &Messenger::MessageReceived, this,
+                       [this](const QString& message, QObject*&, QVariant&) {
+                           if (message == QLatin1String("Update"))
+                               UpdateClipboardMenu();
+                       });
 }
 
 void MainForm::SetHistoryObject(History* history) {
@@ -423,22 +418,17 @@ void MainForm::SetHistoryObject(History* history) {
 }
 
 void MainForm::ConnectHistory(History* history) {
-    connect(history, &History::FileOpened, this,
-            [this](const QString& path) { KVDebug::RunHandler([&] { mru_->AddFile(path); }); });
-    connect(history, &History::FileOpenFailed, this,
-            [this](const QString& path) { KVDebug::RunHandler([&] { mru_->RemoveFile(path); }); });
-    connect(history, &History::FileSaved, this, [this](const QString& path, const QString& previous) {
-        KVDebug::RunHandler([&] {
-            if (!previous.isEmpty() && previous != path)
-                mru_->RenameFile(previous, path);
-            else
-                mru_->AddFile(path);
-        });
+    GuardedConnect(history, &History::FileOpened, this, [this](const QString& path) { mru_->AddFile(path); });
+    GuardedConnect(history, &History::FileOpenFailed, this,
+                   [this](const QString& path) { mru_->RemoveFile(path); });
+    GuardedConnect(history, &History::FileSaved, this, [this](const QString& path, const QString& previous) {
+        if (!previous.isEmpty() && previous != path)
+            mru_->RenameFile(previous, path);
+        else
+            mru_->AddFile(path);
     });
-    connect(history, &History::SaveStateChanged, this,
-            [this] { KVDebug::RunHandler([this] { UpdateCaption(); }); });
-    connect(history, &History::UndoStateChanged, this,
-            [this] { KVDebug::RunHandler([this] { UpdateUndoMenu(); }); });
+    GuardedConnect(history, &History::SaveStateChanged, this, [this] { UpdateCaption(); });
+    GuardedConnect(history, &History::UndoStateChanged, this, [this] { UpdateUndoMenu(); });
 }
 
 void MainForm::UpdateMenus() {
@@ -532,12 +522,10 @@ void MainForm::OptionsMenuChanged() {
     while (optionsItems_.size() < n) {
         QAction* item = options->addAction(QString());
         item->setObjectName(QStringLiteral("mnuOptionsList"));
-        connect(item, &QAction::triggered, this, [this, item] {
+        GuardedConnect(item, &QAction::triggered, this, [this, item] {
             entryGate_->Commit();
-            KVDebug::RunHandler([this, item] {
-                if (optionsMenu_)
-                    optionsMenu_->SelectItem(item->text());
-            });
+            if (optionsMenu_)
+                optionsMenu_->SelectItem(item->text());
         });
         optionsItems_.append(item);
     }
@@ -574,11 +562,9 @@ void MainForm::RecentFilesChanged(const QStringList& files) {
         auto* item = new QAction(file);
         item->setObjectName(QStringLiteral("mnuFileMRU"));
         const qsizetype index = mruItems_.size();
-        connect(item, &QAction::triggered, this, [this, index] {
-            KVDebug::RunHandler([this, index] {
-                if (index < recentFiles_.size())
-                    OpenFile(recentFiles_[index]);
-            });
+        GuardedConnect(item, &QAction::triggered, this, [this, index] {
+            if (index < recentFiles_.size())
+                OpenFile(recentFiles_[index]);
         });
         file->insertAction(separator, item);
         mruItems_.append(item);

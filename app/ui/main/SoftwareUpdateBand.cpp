@@ -1,6 +1,6 @@
 #include "app/ui/main/SoftwareUpdateBand.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/Twips.h"
 
 #include <QFrame>
@@ -64,17 +64,14 @@ SoftwareUpdateBand::SoftwareUpdateBand(ILinkApi& link, platform::IClock& clock, 
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
 
-    connect(yesButton_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([this] { model_.Yes(); }); });
-    connect(noButton_, &QPushButton::clicked, this, [this] { KVDebug::RunHandler([this] { model_.No(); }); });
-    connect(detailsButton_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([this] { model_.Details(); }); });
-    connect(restartButton_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([this] { model_.Restart(); }); });
-    connect(timer_, &QTimer::timeout, this, [this] {
-        KVDebug::RunHandler([this] { model_.RunDueTimers(); });
-        ArmTimer();
-    });
+    GuardedConnect(yesButton_, &QPushButton::clicked, this, [this] { model_.Yes(); });
+    GuardedConnect(noButton_, &QPushButton::clicked, this, [this] { model_.No(); });
+    GuardedConnect(detailsButton_, &QPushButton::clicked, this, [this] { model_.Details(); });
+    GuardedConnect(restartButton_, &QPushButton::clicked, this, [this] { model_.Restart(); });
+    GuardedConnect(timer_, &QTimer::timeout, this, [this] { model_.RunDueTimers(); });
+    // Connected second, so the timer is armed again after the due timers,
+    // also when one of them was abandoned.
+    connect(timer_, &QTimer::timeout, this, &SoftwareUpdateBand::ArmTimer);
     connect(&model_, &SoftwareUpdateBandModel::Changed, this, &SoftwareUpdateBand::Refresh);
     connect(&model_, &SoftwareUpdateBandModel::TimersChanged, this, &SoftwareUpdateBand::ArmTimer);
     connect(&model_, &SoftwareUpdateBandModel::MoveRequested, this, [this] {

@@ -1,7 +1,7 @@
 #include "app/ui/pages/ProgrammerControl.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/IUi.h"
-#include "app/core/base/KVDebug.h"
 #include "app/core/base/Twips.h"
 #include "app/core/link/KVFlash.h"
 
@@ -41,8 +41,7 @@ ProgrammerControl::ProgrammerControl(ILinkApi& api, IUi& ui, IRandom& random, co
     stateLabel_->setTextFormat(Qt::PlainText);
     stateLabel_->resize(Twips::ToPixels(kTextWidth), Twips::ToPixels(kStateHeight));
     programButton_->resize(Twips::ToPixels(kButtonWidth), Twips::ToPixels(kButtonHeight));
-    connect(programButton_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([this] { OnProgramClicked(); }); });
+    GuardedConnect(programButton_, &QPushButton::clicked, this, [this] { OnProgramClicked(); });
 }
 
 void ProgrammerControl::ProcessPacket(const KVPacket&) {}

@@ -1,5 +1,6 @@
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/Twips.h"
@@ -75,14 +76,13 @@ EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* par
     rowHeight_ = BinHexTextBox().height();
     ClearStatus();
 
-    auto handle = [this](auto body) { return [this, body] { KVDebug::RunHandler([&] { body(); }); }; };
-    connect(newVariable_, &QPushButton::clicked, this, handle([this] { document_->NewVariable(); }));
-    connect(program_, &QPushButton::clicked, this, handle([this] {
-                if (!RefusedForInvalidText())
-                    transfer_->Program();
-            }));
-    connect(readSettings_, &QPushButton::clicked, this, handle([this] { transfer_->ReadSettings(); }));
-    connect(vScroll_, &QScrollBar::valueChanged, this, handle([this] { ArrangeEntries(); }));
+    GuardedConnect(newVariable_, &QPushButton::clicked, this, [this] { document_->NewVariable(); });
+    GuardedConnect(program_, &QPushButton::clicked, this, [this] {
+        if (!RefusedForInvalidText())
+            transfer_->Program();
+    });
+    GuardedConnect(readSettings_, &QPushButton::clicked, this, [this] { transfer_->ReadSettings(); });
+    GuardedConnect(vScroll_, &QScrollBar::valueChanged, this, [this] { ArrangeEntries(); });
     connect(transfer_.get(), &EEPROMDeviceTransfer::StatusChanged, this, &EEPROMEditorControl::SetStatus);
 
     connect(document_.get(), &EEPROMDocument::Arranged, this, [this] {

@@ -1,6 +1,6 @@
 #include "app/editors/relay/ui/KVRelayControl.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/Twips.h"
 #include "app/core/startup/Program.h"
 #include "app/editors/relay/KVRelayModel.h"
@@ -136,34 +136,28 @@ QWidget* KVRelayControl::BuildSimulatorPage(KVCommLink& link) {
 void KVRelayControl::ConnectModel() {
     KVRelayModel* model = model_.get();
     for (size_t i = 0; i < optRelay_.size(); ++i)
-        connect(optRelay_[i], &QRadioButton::clicked, this, [this, model, i] {
+        GuardedConnect(optRelay_[i], &QRadioButton::clicked, this, [this, model, i] {
             const size_t pair = i / 2;
-            KVDebug::RunHandler(
-                [&] { model->ChooseRelay(static_cast<int32_t>(pair), optRelay_[2 * pair]->isChecked()); });
+            model->ChooseRelay(static_cast<int32_t>(pair), optRelay_[2 * pair]->isChecked());
         });
     for (size_t i = 0; i < optIndicator_.size(); ++i)
-        connect(optIndicator_[i], &QRadioButton::clicked, this, [this, model, i] {
+        GuardedConnect(optIndicator_[i], &QRadioButton::clicked, this, [this, model, i] {
             const size_t pair = i / 2;
-            KVDebug::RunHandler([&] {
-                model->ChooseIndicator(static_cast<int32_t>(pair), optIndicator_[2 * pair]->isChecked());
-            });
+            model->ChooseIndicator(static_cast<int32_t>(pair), optIndicator_[2 * pair]->isChecked());
         });
-    connect(hysteresis_, &QLineEdit::editingFinished, this,
-            [this, model] { KVDebug::RunHandler([&] { model->EnterHysteresis(hysteresis_->text()); }); });
-    connect(tripPoint_, &TripPointControl::Commit, this,
-            [this, model] { KVDebug::RunHandler([&] { model->CommitTripPoint(tripPoint_->Value()); }); });
-    connect(tripPoint_, &TripPointControl::Change, this,
-            [this, model] { KVDebug::RunHandler([&] { model->ChangeTripPoint(tripPoint_->Value()); }); });
-    connect(tabStrip_, &QTabBar::currentChanged, this, [this, model](int index) {
-        KVDebug::RunHandler(
-            [&] { model->SetSimulating(tabStrip_->tabData(index).toString() == kSimulatorTag); });
+    GuardedConnect(hysteresis_, &QLineEdit::editingFinished, this,
+                   [this, model] { model->EnterHysteresis(hysteresis_->text()); });
+    GuardedConnect(tripPoint_, &TripPointControl::Commit, this,
+                   [this, model] { model->CommitTripPoint(tripPoint_->Value()); });
+    GuardedConnect(tripPoint_, &TripPointControl::Change, this,
+                   [this, model] { model->ChangeTripPoint(tripPoint_->Value()); });
+    GuardedConnect(tabStrip_, &QTabBar::currentChanged, this, [this, model](int index) {
+        model->SetSimulating(tabStrip_->tabData(index).toString() == kSimulatorTag);
     });
-    connect(lossOfSignal_, &QCheckBox::clicked, this,
-            [model](bool checked) { KVDebug::RunHandler([&] { model->SetLossOfSignal(checked); }); });
-    connect(program_, &QPushButton::clicked, this,
-            [model] { KVDebug::RunHandler([&] { model->Program(); }); });
-    connect(read_, &QPushButton::clicked, this,
-            [model] { KVDebug::RunHandler([&] { model->ReadSettings(); }); });
+    GuardedConnect(lossOfSignal_, &QCheckBox::clicked, this,
+                   [model](bool checked) { model->SetLossOfSignal(checked); });
+    GuardedConnect(program_, &QPushButton::clicked, this, [model] { model->Program(); });
+    GuardedConnect(read_, &QPushButton::clicked, this, [model] { model->ReadSettings(); });
 
     connect(model, &KVRelayModel::SettingChanged, this, &KVRelayControl::OnSettingChanged);
     connect(model, &KVRelayModel::SettingsReset, this, &KVRelayControl::RefreshAll);

@@ -1,6 +1,6 @@
 #include "app/editors/tressel/ui/TresselControl.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/host/KVInterfaceChanger.h"
 #include "app/core/startup/Program.h"
 #include "app/editors/tressel/TresselModel.h"
@@ -45,8 +45,8 @@ QGroupBox* TresselControl::BuildFrame(int i) {
     auto addButton = [&](const QString& caption, const char* name, void (TresselModel::*command)(int32_t)) {
         auto* button = new QPushButton(caption, frame);
         button->setObjectName(QLatin1String(name));
-        connect(button, &QPushButton::clicked, this,
-                [model, command, i] { KVDebug::RunHandler([&] { std::invoke(command, model, i); }); });
+        GuardedConnect(button, &QPushButton::clicked, this,
+                       [model, command, i] { std::invoke(command, model, i); });
         column->addWidget(button);
         return button;
     };

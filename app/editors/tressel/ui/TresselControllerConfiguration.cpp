@@ -1,6 +1,6 @@
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/editors/tressel/TresselModel.h"
 
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ TresselControllerConfiguration::TresselControllerConfiguration(QWidget* parent)
     buttons->addWidget(cancel_);
     column->addLayout(buttons);
     ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { KVDebug::RunHandler([this] { OnOk(); }); });
+    GuardedConnect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::close);
 }
 

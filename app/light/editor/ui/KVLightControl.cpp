@@ -1,5 +1,6 @@
 #include "app/light/editor/ui/KVLightControl.h"
 
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/Messenger.h"
@@ -143,7 +144,7 @@ KVLightControl::KVLightControl(KVCommLink& link, IUi& ui, IRandom& random, platf
     ConnectTracks();
     ConnectHistory();
     ConnectSettings();
-    connect(tabStrip_, &QTabBar::currentChanged, this, [this] { KVDebug::RunHandler([&] { TabClick(); }); });
+    GuardedConnect(tabStrip_, &QTabBar::currentChanged, this, [this] { TabClick(); });
     Update();
     ArrangeControls();
 }
@@ -180,18 +181,15 @@ void KVLightControl::BuildControlFrame(bool debugMode) {
     blockCountLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     blockCountLabel_->setTextFormat(Qt::PlainText);
 
-    auto handle = [this](QPushButton* button, auto body) {
-        connect(button, &QPushButton::clicked, this, [body] { KVDebug::RunHandler(body); });
-    };
-    handle(addButton_, [this] { AddSegment(true); });
-    handle(insertButton_, [this] { AddSegment(false); });
-    handle(deleteButton_, [this] { DeleteSelectedSegments(); });
-    handle(zoomInButton_, [this] { tracks_->ZoomIn(); });
-    handle(zoomOutButton_, [this] { tracks_->ZoomOut(); });
-    handle(zoomToFitButton_, [this] { tracks_->ZoomToFit(); });
-    handle(programButton_, [this] { ProgramController(); });
-    handle(debugButton_, [this] { dump_->Dump(); });
-    handle(debugDisconnectButton_, [this] { dump_->Disconnect(); });
+    GuardedConnect(addButton_, &QPushButton::clicked, this, [this] { AddSegment(true); });
+    GuardedConnect(insertButton_, &QPushButton::clicked, this, [this] { AddSegment(false); });
+    GuardedConnect(deleteButton_, &QPushButton::clicked, this, [this] { DeleteSelectedSegments(); });
+    GuardedConnect(zoomInButton_, &QPushButton::clicked, this, [this] { tracks_->ZoomIn(); });
+    GuardedConnect(zoomOutButton_, &QPushButton::clicked, this, [this] { tracks_->ZoomOut(); });
+    GuardedConnect(zoomToFitButton_, &QPushButton::clicked, this, [this] { tracks_->ZoomToFit(); });
+    GuardedConnect(programButton_, &QPushButton::clicked, this, [this] { ProgramController(); });
+    GuardedConnect(debugButton_, &QPushButton::clicked, this, [this] { dump_->Dump(); });
+    GuardedConnect(debugDisconnectButton_, &QPushButton::clicked, this, [this] { dump_->Disconnect(); });
 }
 
 void KVLightControl::BuildOptionsFrames() {
@@ -224,8 +222,7 @@ void KVLightControl::BuildOptionsFrames() {
 
     advancedButton_ = new QPushButton(QStringLiteral("Advanced >>"), mainFrame_);
     advancedButton_->resize(Px(kAdvancedButtonWidth), Px(kAdvancedButtonHeight));
-    connect(advancedButton_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { ToggleAdvanced(); }); });
+    GuardedConnect(advancedButton_, &QPushButton::clicked, this, [this] { ToggleAdvanced(); });
 }
 
 void KVLightControl::BuildTransmitterFrame() {
@@ -270,44 +267,40 @@ QSize KVLightControl::minimumSizeHint() const {
 
 void KVLightControl::ConnectTracks() {
     KVLightScrollableTracks* t = tracks_;
-    auto run = [](auto body) { KVDebug::RunHandler(body); };
     connect(t, &KVLightScrollableTracks::PasteStateRequested, this,
             [this](bool& state) { state = Clipboard_CanPaste().value_or(false); });
-    connect(t, &KVLightScrollableTracks::SegmentAddRequested, this,
-            [this, run](int32_t) { run([&] { AddSegment(true); }); });
-    connect(t, &KVLightScrollableTracks::SegmentInsertRequested, this,
-            [this, run](int32_t, int32_t) { run([&] { AddSegment(false); }); });
-    connect(t, &KVLightScrollableTracks::SegmentCutRequested, this,
-            [this, run](int32_t, int32_t) { run([&] { Clipboard_Cut(); }); });
-    connect(t, &KVLightScrollableTracks::SegmentCopyRequested, this,
-            [this, run](int32_t, int32_t) { run([&] { Clipboard_Copy(); }); });
-    connect(t, &KVLightScrollableTracks::SegmentDeleteRequested, this,
-            [this, run](int32_t, int32_t) { run([&] { DeleteSelectedSegments(); }); });
-    connect(t, &KVLightScrollableTracks::SegmentPasteRequested, this,
-            [this, run](int32_t track, int32_t element) { run([&] { Paste(track, element); }); });
+    GuardedConnect(t, &KVLightScrollableTracks::SegmentAddRequested, this,
+                   [this](int32_t) { AddSegment(true); });
+    GuardedConnect(t, &KVLightScrollableTracks::SegmentInsertRequested, this,
+                   [this](int32_t, int32_t) { AddSegment(false); });
+    GuardedConnect(t, &KVLightScrollableTracks::SegmentCutRequested, this,
+                   [this](int32_t, int32_t) { Clipboard_Cut(); });
+    GuardedConnect(t, &KVLightScrollableTracks::SegmentCopyRequested, this,
+                   [this](int32_t, int32_t) { Clipboard_Copy(); });
+    GuardedConnect(t, &KVLightScrollableTracks::SegmentDeleteRequested, this,
+                   [this](int32_t, int32_t) { DeleteSelectedSegments(); });
+    GuardedConnect(t, &KVLightScrollableTracks::SegmentPasteRequested, this,
+                   [this](int32_t track, int32_t element) { Paste(track, element); });
     connect(t, &KVLightScrollableTracks::SelectionChanged, this, [this] { RefreshSelectionState(); });
     connect(t, &KVLightScrollableTracks::TrackInfoRequested, this,
             [](int32_t track, bool& topTrack) { topTrack = track % 2 == 1; });
-    connect(t, &KVLightScrollableTracks::TrackBrightnessChanged, this,
-            [this, run](int32_t track, int32_t element, int32_t value) {
-                run([&] { document_->RecordBrightness(track, element, value, false); });
-            });
-    connect(t, &KVLightScrollableTracks::TrackBrightness2Changed, this,
-            [this, run](int32_t track, int32_t element, int32_t value) {
-                run([&] { document_->RecordBrightness(track, element, value, true); });
-            });
-    connect(t, &KVLightScrollableTracks::TrackFunctionChanged, this,
-            [this, run](int32_t track, int32_t element, const QString& code) {
-                run([&] {
-                    // The segment's cost moved between 1 and 2 blocks.
-                    if (document_->RecordFunction(track, element, code))
-                        UpdateBlockCountLabel();
-                });
-            });
-    connect(t, &KVLightScrollableTracks::TrackTimeChanged, this,
-            [this, run](int32_t track, int32_t element, double time) {
-                run([&] { document_->RecordTime(track, element, time); });
-            });
+    GuardedConnect(t, &KVLightScrollableTracks::TrackBrightnessChanged, this,
+                   [this](int32_t track, int32_t element, int32_t value) {
+                       document_->RecordBrightness(track, element, value, false);
+                   });
+    GuardedConnect(t, &KVLightScrollableTracks::TrackBrightness2Changed, this,
+                   [this](int32_t track, int32_t element, int32_t value) {
+                       document_->RecordBrightness(track, element, value, true);
+                   });
+    GuardedConnect(t, &KVLightScrollableTracks::TrackFunctionChanged, this,
+                   [this](int32_t track, int32_t element, const QString& code) {
+                       // The segment's cost moved between 1 and 2 blocks.
+                       if (document_->RecordFunction(track, element, code))
+                           UpdateBlockCountLabel();
+                   });
+    GuardedConnect(
+        t, &KVLightScrollableTracks::TrackTimeChanged, this,
+        [this](int32_t track, int32_t element, double time) { document_->RecordTime(track, element, time); });
 }
 
 void KVLightControl::ConnectHistory() {
@@ -338,21 +331,17 @@ void KVLightControl::ConnectSettings() {
                       {xmitMin_, "XMit Min", LightProgram::kXMitRange, false},
                       {xmitMax_, "XMit Max", LightProgram::kXMitRange, false}};
     for (const SettingsBox& entry : settingsBoxes_)
-        connect(entry.box, &QLineEdit::editingFinished, this,
-                [this, entry] { KVDebug::RunHandler([&] { CommitSettingsBox(entry); }); });
-    connect(noSignalTop_, &QRadioButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { document_->ChooseNoSignal(ActiveChannel(), false); }); });
-    connect(noSignalBottom_, &QRadioButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { document_->ChooseNoSignal(ActiveChannel(), true); }); });
-    connect(changeLightColorButton_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { ChangeLightColor(); }); });
-    connect(tripPoint_, &TripPointControl::Change, this,
-            [this] { KVDebug::RunHandler([&] { TripPointChanging(); }); });
-    connect(tripPoint_, &TripPointControl::Commit, this, [this] {
-        KVDebug::RunHandler([&] { document_->CommitTripPoint(ActiveChannel(), tripPoint_->Value()); });
-    });
-    connect(xmitReset_, &QPushButton::clicked, this,
-            [this] { KVDebug::RunHandler([&] { ResetTransmitterRange(); }); });
+        GuardedConnect(entry.box, &QLineEdit::editingFinished, this,
+                       [this, entry] { CommitSettingsBox(entry); });
+    GuardedConnect(noSignalTop_, &QRadioButton::clicked, this,
+                   [this] { document_->ChooseNoSignal(ActiveChannel(), false); });
+    GuardedConnect(noSignalBottom_, &QRadioButton::clicked, this,
+                   [this] { document_->ChooseNoSignal(ActiveChannel(), true); });
+    GuardedConnect(changeLightColorButton_, &QPushButton::clicked, this, [this] { ChangeLightColor(); });
+    GuardedConnect(tripPoint_, &TripPointControl::Change, this, [this] { TripPointChanging(); });
+    GuardedConnect(tripPoint_, &TripPointControl::Commit, this,
+                   [this] { document_->CommitTripPoint(ActiveChannel(), tripPoint_->Value()); });
+    GuardedConnect(xmitReset_, &QPushButton::clicked, this, [this] { ResetTransmitterRange(); });
 }
 
 // --- the host's members -----------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 
 #include "app/core/base/DialogFilter.h"
+#include "app/core/base/GuardedConnect.h"
 #include "app/core/base/IUi.h"
 #include "app/core/base/KVDebug.h"
 #include "app/core/base/KVMath.h"
@@ -85,11 +86,9 @@ KVLightSimulatorControl::KVLightSimulatorControl(LightDocument& document, KVComm
     BuildMenus();
     CreateLights();
     FollowSettings();
-    connect(&Model(), &KVLightSimulator::BrightnessChanged, this,
-            [this](int32_t c) { KVDebug::RunHandler([&] { DrawLight(c); }); });
+    GuardedConnect(&Model(), &KVLightSimulator::BrightnessChanged, this, [this](int32_t c) { DrawLight(c); });
     // A new channel colour shows at once, not only at the next brightness change.
-    connect(&Model(), &KVLightSimulator::LightColorChanged, this,
-            [this](int32_t c) { KVDebug::RunHandler([&] { DrawLight(c); }); });
+    GuardedConnect(&Model(), &KVLightSimulator::LightColorChanged, this, [this](int32_t c) { DrawLight(c); });
     ShowAllSettings();
     ArrangeControls();
 }
@@ -98,27 +97,20 @@ KVLightSimulatorControl::~KVLightSimulatorControl() = default;
 
 void KVLightSimulatorControl::FollowSettings() {
     LightSimulatorSettings* settings = &Settings();
-    auto follow = [this](auto body) { KVDebug::RunHandler(body); };
-    connect(settings, &LightSimulatorSettings::SettingsReset, this,
-            [this, follow] { follow([&] { ShowAllSettings(); }); });
-    connect(settings, &LightSimulatorSettings::BackColorChanged, this,
-            [this, follow] { follow([&] { ShowBackColor(); }); });
-    connect(settings, &LightSimulatorSettings::BackgroundImageChanged, this,
-            [this, follow] { follow([&] { ShowBackground(); }); });
-    connect(settings, &LightSimulatorSettings::LightImageChanged, this, [this, follow](int32_t c) {
+    GuardedConnect(settings, &LightSimulatorSettings::SettingsReset, this, [this] { ShowAllSettings(); });
+    GuardedConnect(settings, &LightSimulatorSettings::BackColorChanged, this, [this] { ShowBackColor(); });
+    GuardedConnect(settings, &LightSimulatorSettings::BackgroundImageChanged, this,
+                   [this] { ShowBackground(); });
+    GuardedConnect(settings, &LightSimulatorSettings::LightImageChanged, this, [this](int32_t c) {
         // The first drawing gives the light its new size, the placing uses
         // it, the second composes at the new place.
-        follow([&] {
-            DrawLight(c);
-            PlaceLight(c);
-            DrawLight(c);
-        });
+        DrawLight(c);
+        PlaceLight(c);
+        DrawLight(c);
     });
-    connect(settings, &LightSimulatorSettings::LightPositionChanged, this, [this, follow](int32_t c) {
-        follow([&] {
-            PlaceLight(c);
-            DrawLight(c);
-        });
+    GuardedConnect(settings, &LightSimulatorSettings::LightPositionChanged, this, [this](int32_t c) {
+        PlaceLight(c);
+        DrawLight(c);
     });
 }
 
@@ -133,10 +125,10 @@ void KVLightSimulatorControl::BuildControls() {
     hysteresisCheck_ = check(QStringLiteral("Simulate Hysteresis"), 0);
     lossOfSignalCheck_ = check(QStringLiteral("Simulate Loss of Signal"), 240);
     slowMotionCheck_ = check(QStringLiteral("Slow Motion"), 480);
-    connect(hysteresisCheck_, &QCheckBox::toggled, this,
-            [this](bool on) { KVDebug::RunHandler([&] { Model().SetSimulateHysteresis(on); }); });
-    connect(lossOfSignalCheck_, &QCheckBox::toggled, this,
-            [this](bool on) { KVDebug::RunHandler([&] { Model().SetSimulateLossOfSignal(on); }); });
+    GuardedConnect(hysteresisCheck_, &QCheckBox::toggled, this,
+                   [this](bool on) { Model().SetSimulateHysteresis(on); });
+    GuardedConnect(lossOfSignalCheck_, &QCheckBox::toggled, this,
+                   [this](bool on) { Model().SetSimulateLossOfSignal(on); });
     connect(slowMotionCheck_, &QCheckBox::toggled, this,
             [this](bool on) { Model().SetMotionMultiplier(on ? kSlowMotion : 1.0); });
 
@@ -147,10 +139,8 @@ void KVLightSimulatorControl::BuildControls() {
     for (int32_t i = 1; i <= LightProgram::kChannelCount; ++i) {
         auto* button = new QPushButton(QString::number(i), optionsFrame_);
         button->setGeometry(TwipsBox(480 * (i - 1), 240, 375, 375));
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            KVDebug::RunHandler([&] {
-                OpenLightMenu(NumberReader::ReadInt32(button->text()), button->mapToGlobal(QPoint(0, 0)));
-            });
+        GuardedConnect(button, &QPushButton::clicked, this, [this, button] {
+            OpenLightMenu(NumberReader::ReadInt32(button->text()), button->mapToGlobal(QPoint(0, 0)));
         });
         channelButtons_.push_back(button);
     }
@@ -158,29 +148,24 @@ void KVLightSimulatorControl::BuildControls() {
     background->setGeometry(TwipsBox(3000, 0, 2055, 255));
     backgroundButton_ = new QPushButton(QStringLiteral("Background Options"), optionsFrame_);
     backgroundButton_->setGeometry(TwipsBox(3000, 240, 2055, 375));
-    connect(backgroundButton_, &QPushButton::clicked, this, [this] {
-        KVDebug::RunHandler([&] { OpenCanvasMenu(backgroundButton_->mapToGlobal(QPoint(0, 0))); });
-    });
+    GuardedConnect(backgroundButton_, &QPushButton::clicked, this,
+                   [this] { OpenCanvasMenu(backgroundButton_->mapToGlobal(QPoint(0, 0))); });
 }
 
 void KVLightSimulatorControl::BuildMenus() {
-    auto command = [this](QMenu* menu, const QString& caption, auto body) {
-        QAction* action = menu->addAction(caption);
-        connect(action, &QAction::triggered, this, [body] { KVDebug::RunHandler(body); });
-        return action;
-    };
     canvasMenu_ = new QMenu(QStringLiteral("&Canvas"), this);
-    command(canvasMenu_, QStringLiteral("Change &Background..."),
-            [this] { ChangeImage(SimSettings::kBackgroundImage, 0); });
-    command(canvasMenu_, QStringLiteral("&Reset Background"),
-            [this] { ResetSetting(SimSettings::kBackgroundImage, 0); });
+    GuardedConnect(canvasMenu_->addAction(QStringLiteral("Change &Background...")), &QAction::triggered, this,
+                   [this] { ChangeImage(SimSettings::kBackgroundImage, 0); });
+    GuardedConnect(canvasMenu_->addAction(QStringLiteral("&Reset Background")), &QAction::triggered, this,
+                   [this] { ResetSetting(SimSettings::kBackgroundImage, 0); });
     canvasMenu_->addSeparator();
-    command(canvasMenu_, QStringLiteral("Set Background &Color..."), [this] { SetBackgroundColor(); });
+    GuardedConnect(canvasMenu_->addAction(QStringLiteral("Set Background &Color...")), &QAction::triggered,
+                   this, [this] { SetBackgroundColor(); });
     lightMenu_ = new QMenu(QStringLiteral("&Light"), this);
-    command(lightMenu_, QStringLiteral("Change &Picture..."),
-            [this] { ChangeImage(SimSettings::kLightImage, menuChannel_); });
-    command(lightMenu_, QStringLiteral("&Reset Picture"),
-            [this] { ResetSetting(SimSettings::kLightImage, menuChannel_); });
+    GuardedConnect(lightMenu_->addAction(QStringLiteral("Change &Picture...")), &QAction::triggered, this,
+                   [this] { ChangeImage(SimSettings::kLightImage, menuChannel_); });
+    GuardedConnect(lightMenu_->addAction(QStringLiteral("&Reset Picture")), &QAction::triggered, this,
+                   [this] { ResetSetting(SimSettings::kLightImage, menuChannel_); });
 }
 
 ILinkApi& KVLightSimulatorControl::Images() {
