@@ -46,12 +46,22 @@ function(kvlink_add_bench name)
 endfunction()
 
 # kvlink_add_component(<target> [DEPS <targets...>])
-# A static library of every source in the current folder (not its subfolders).
+# A static library of every source in the current folder (not its subfolders);
+# GROUPED: of every source in the current folder's subfolders instead, for one
+# library whose sources are grouped by concern.
 # DEPS are the components it builds on; dependencies point one way.
 function(kvlink_add_component target)
-  cmake_parse_arguments(C "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(C "GROUPED" "" "DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(C_GROUPED)
+    file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(FILTER dirs EXCLUDE REGEX "CMakeLists.txt$")
+  endif()
+  set(sources)
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+    list(APPEND sources ${found})
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${C_DEPS})

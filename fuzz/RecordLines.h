@@ -6,7 +6,7 @@
 // none). Every record that deserialises must write a line that reads back
 // to the same line before it is handed on.
 
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/IHistoryLoader.h"
 

@@ -10,6 +10,7 @@
 #include "launcher/ILauncherUi.h"
 #include "launcher/IProgramStarter.h"
 #include "launcher/IUpdateRunner.h"
+#include "launcher/LauncherNames.h"
 #include "platform/UpdateRequest.h"
 
 #include <filesystem>
@@ -18,11 +19,6 @@
 #include <string>
 
 namespace kvlauncher {
-
-inline constexpr const char* kMainProgram = "KVLink.bin";
-inline constexpr const char* kProductName = "KVLink";
-// Appended to the update host.
-inline constexpr const char* kUpdatePath = "/KVUpdate/KVLnk2";
 
 // Exit codes besides 0.
 inline constexpr int kExitBadPatchDirectory = 2;

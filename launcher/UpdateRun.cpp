@@ -1,10 +1,10 @@
 #include "launcher/UpdateRun.h"
 
-#include "launcher/Launcher.h"
-#include "patcher/BuildSettings.h"
-#include "patcher/LibraryInitialization.h"
-#include "patcher/PatcherAsync.h"
-#include "patcher/PendingInstall.h"
+#include "launcher/LauncherNames.h"
+#include "patcher/async/LibraryInitialization.h"
+#include "patcher/async/PatcherAsync.h"
+#include "patcher/engine/BuildSettings.h"
+#include "patcher/install/PendingInstall.h"
 
 #include <exception>
 #include <ostream>

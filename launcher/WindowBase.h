@@ -5,7 +5,7 @@
 // pause before installing once permission is given, and offers a way out after
 // an error. Concrete windows supply the dialog (SetText, Show, ...).
 
-#include "patcher/Events.h"
+#include "patcher/async/Events.h"
 
 #include <memory>
 #include <string>

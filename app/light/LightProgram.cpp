@@ -1,9 +1,9 @@
 #include "app/light/LightProgram.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/Rounding.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/NumberReader.h"
+#include "app/core/base/values/Rounding.h"
 #include "app/light/ISimulatorSettings.h"
 
 #include <algorithm>

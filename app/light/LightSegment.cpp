@@ -1,8 +1,8 @@
 #include "app/light/LightSegment.h"
 
-#include "app/core/base/IRandom.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/Rounding.h"
+#include "app/core/base/system/IRandom.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/Rounding.h"
 
 #include <QLocale>
 

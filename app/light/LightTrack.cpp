@@ -1,6 +1,6 @@
 #include "app/light/LightTrack.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 
 namespace kvapp {
 

@@ -2,8 +2,8 @@
 // the command line, hands a document to an instance that already runs (or
 // waits for it to go), then shows the main window until it closes.
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/ProcessLauncher.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/system/ProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/host/InstanceChannel.h"
 #include "app/core/host/InstanceClient.h"

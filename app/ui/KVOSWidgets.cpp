@@ -1,7 +1,7 @@
 #include "app/ui/KVOSWidgets.h"
 
-#include "app/core/base/KVOS.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/system/KVOS.h"
+#include "app/core/base/uiseam/Twips.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/ui/ProductEditorFactory.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "app/ui/QtUi.h"
 
-#include "app/core/base/DialogFilter.h"
+#include "app/core/base/uiseam/DialogFilter.h"
 #include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
 

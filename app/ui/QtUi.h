@@ -3,7 +3,7 @@
 // requested title, icon and buttons, the input box, file and colour dialogs, the busy
 // cursor and the beep.
 
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 
 #include <QPointer>
 #include <QWidget>

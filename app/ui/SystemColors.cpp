@@ -1,6 +1,6 @@
 #include "app/ui/SystemColors.h"
 
-#include "app/core/base/KVLib.h"
+#include "app/core/base/values/KVLib.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -6,7 +6,7 @@
 // wire time of every frame byte that crossed the line meanwhile in both
 // directions (1.0: the line never idles). Goal: 1.15 at most.
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"

@@ -4,7 +4,7 @@
 // The zoom step should fit in one frame at 60 Hz; "frame_ms" is its time in
 // milliseconds and "within_frame" 1 when it stays under 16 ms.
 
-#include "app/core/base/SystemRandom.h"
+#include "app/core/base/system/SystemRandom.h"
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/ui/KVLightScrollableTracks.h"

@@ -6,7 +6,7 @@
 // in both directions (1.0: the line never idles); ratio_to_data_wire_time
 // with that of the 4096 data bytes alone.
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"

@@ -1,6 +1,6 @@
 // Frame encode and decode throughput in body bytes per second.
-#include "kvlib/FrameDecoder.h"
-#include "kvlib/LinkFrame.h"
+#include "kvlib/link/FrameDecoder.h"
+#include "kvlib/link/LinkFrame.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // own against the wire time of the bytes both ways, the median reported as
 // "x wire time". Goal: <= 1.12x.
 
-#include "kvlib/LinkState.h"
+#include "kvlib/link/LinkState.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/WirePacer.h"
 

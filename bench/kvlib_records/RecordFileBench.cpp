@@ -12,8 +12,8 @@
 // Usage: bench_record_file [pairs]   (default 9)
 #include "bench/PairedRuns.h"
 #include "bench/ProgramRun.h"
-#include "kvlib/RecordFile.h"
-#include "kvlib/RecordFileIo.h"
+#include "kvlib/records/RecordFile.h"
+#include "kvlib/records/RecordFileIo.h"
 
 #include <algorithm>
 #include <cstdio>

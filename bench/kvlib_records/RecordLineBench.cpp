@@ -1,7 +1,7 @@
 // Building, saving, loading and reading back one line of n empty arguments.
 // The fitted complexity must be linear (N): a line of a million arguments
 // takes a fraction of a second, where growth by one slot at a time took hours.
-#include "kvlib/RecordFile.h"
+#include "kvlib/records/RecordFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // Usage: bench_sha512 [pairs]   (default 9)
 #include "bench/PairedRuns.h"
 #include "bench/ProgramRun.h"
-#include "patcher/Sha512.h"
+#include "patcher/security/Sha512.h"
 
 #include <algorithm>
 #include <cstdio>

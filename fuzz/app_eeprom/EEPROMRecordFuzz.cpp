@@ -9,7 +9,7 @@
 // Input: lines separated by '\n', fields by '\t'; a line's first byte picks
 // its record name from the EEPROM vocabulary (or takes the first field as
 // the name when it picks none).
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/CorEEPROMHistoryLoader.h"

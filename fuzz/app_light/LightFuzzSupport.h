@@ -2,7 +2,7 @@
 // What the light fuzz targets share beside the record reading of every
 // record target: the light vocabulary, a predictable source of chance, and
 // checks of a program's state.
-#include "app/core/base/IRandom.h"
+#include "app/core/base/system/IRandom.h"
 #include "app/light/LightProgram.h"
 #include "fuzz/RecordLines.h"
 

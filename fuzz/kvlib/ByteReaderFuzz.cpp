@@ -1,6 +1,6 @@
 // Every read sequence over garbage stays in bounds and allocates no more than
 // the input holds.
-#include "kvlib/ByteReader.h"
+#include "kvlib/bytes/ByteReader.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Garbage on the wire: the decoder must stay in bounds, and every body it
 // accepts must re-encode to a frame that decodes to the same body.
-#include "kvlib/FrameDecoder.h"
-#include "kvlib/LinkFrame.h"
+#include "kvlib/link/FrameDecoder.h"
+#include "kvlib/link/LinkFrame.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Any image text decodes to ceil(6n / 8) bytes, and any image read from it
 // that has a serialised form writes back to text that reads as the same image.
-#include "kvlib/Image.h"
-#include "kvlib/ImageText.h"
+#include "kvlib/images/Image.h"
+#include "kvlib/images/ImageText.h"
 
 #include <cstdlib>
 #include <string>

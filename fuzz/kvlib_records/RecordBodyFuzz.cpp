@@ -2,8 +2,8 @@
 // at most twice as many units as its lines have bytes (the last argument of a
 // damaged line is padded with zeros), and every decoded line survives
 // being encoded and decoded again unchanged.
-#include "kvlib/ByteReader.h"
-#include "kvlib/RecordFileCodec.h"
+#include "kvlib/bytes/ByteReader.h"
+#include "kvlib/records/RecordFileCodec.h"
 
 #include <cstdlib>
 

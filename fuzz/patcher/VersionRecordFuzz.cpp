@@ -1,6 +1,6 @@
 // Any bytes, as a version record, parse or fail without reading past the input; a parsed record
 // reads the same when arbitrary bytes (a signature) follow its root element.
-#include "patcher/InstallationRecord.h"
+#include "patcher/install/InstallationRecord.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include "kvlib/linux/FtdiLibrary.h"
 
-#include "kvlib/LibraryState.h"
+#include "kvlib/exports/LibraryState.h"
 #include "kvlib/linux/DeviceTree.h"
 #include "kvlib/linux/FtdiPacketWriter.h"
 #include "platform/SharedLibrary.h"

@@ -1,11 +1,11 @@
 // libKVLinkUpdate.so: the launcher's update run and its Qt windows behind the
 // plain C functions of UpdateModuleAbi.h.
 
-#include "launcher/Launcher.h"
+#include "launcher/LauncherNames.h"
 #include "launcher/UpdateModuleAbi.h"
 #include "launcher/UpdateRun.h"
 #include "launcher/qt/QtLauncherUi.h"
-#include "patcher/BuildSettings.h"
+#include "patcher/engine/BuildSettings.h"
 
 #include <exception>
 #include <iostream>

@@ -3,7 +3,7 @@
 // the real libKVLib.so of the build's output folder: the editors' end-to-end
 // tests drive it with the simulated product behind a fake device tree.
 
-#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"

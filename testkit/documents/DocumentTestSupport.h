@@ -3,7 +3,7 @@
 // user-interface calls and the records' Redo/Undo appear in the order they
 // happened; a recording change record with its editor data; its loader.
 
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/documents/History.h"
 
 #include <deque>

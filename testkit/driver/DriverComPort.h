@@ -8,7 +8,7 @@
 //
 // One caller thread at a time, as a COM handle.
 
-#include "kvlib/SerialLine.h"
+#include "kvlib/link/SerialLine.h"
 #include "testkit/driver/SimulatedHost.h"
 
 #include <array>

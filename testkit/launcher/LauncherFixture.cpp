@@ -1,7 +1,7 @@
 #include "testkit/launcher/LauncherFixture.h"
 
 #include "launcher/Launcher.h"
-#include "patcher/InstallationRecord.h"
+#include "patcher/install/InstallationRecord.h"
 #include "testkit/updatetree/Bzip2.h"
 
 #include <chrono>

@@ -2,8 +2,8 @@
 // The link client against the in-memory library in virtual time, with the
 // debug output captured and assertion boxes recorded.
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVDebugger.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/debug/KVDebugger.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"

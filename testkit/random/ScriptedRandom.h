@@ -3,7 +3,7 @@
 // what the program picks. It fails the test on a draw that was not scripted
 // or that does not fit the bound asked for.
 
-#include "app/core/base/IRandom.h"
+#include "app/core/base/system/IRandom.h"
 
 #include <cstdint>
 #include <deque>

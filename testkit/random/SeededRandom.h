@@ -2,7 +2,7 @@
 // A source of chance that draws the same numbers for the same seed, for tests
 // that generate many cases: a failure names its seed and can be replayed.
 
-#include "app/core/base/IRandom.h"
+#include "app/core/base/system/IRandom.h"
 
 #include <cstdint>
 #include <random>

@@ -3,7 +3,7 @@
 // input, cursor change and beep, and answers from scripted queues (boxes answer the
 // default button's result when nothing is scripted; dialogs answer cancel).
 
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 
 #include <QString>
 

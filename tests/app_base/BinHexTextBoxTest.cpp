@@ -1,6 +1,6 @@
 #include "app/ui/controls/BinHexTextBox.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/ui/SystemColors.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/ui/RecordingUi.h"

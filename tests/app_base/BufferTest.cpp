@@ -1,6 +1,6 @@
-#include "app/core/base/KVBuffer.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVDebugger.h"
-#include "app/core/base/Messenger.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/debug/KVDebugger.h"
+#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/startup/Startup.h"
 #include "testkit/ui/RecordingUi.h"
 

@@ -1,5 +1,5 @@
 // Document filters as the file dialogs take them.
-#include "app/core/base/DialogFilter.h"
+#include "app/core/base/uiseam/DialogFilter.h"
 
 #include <gtest/gtest.h>
 

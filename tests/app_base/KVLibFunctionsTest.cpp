@@ -1,9 +1,9 @@
-#include "app/core/base/BinHexTextBoxASCIIConverter.h"
-#include "app/core/base/BinHexTextBoxBinaryConverter.h"
-#include "app/core/base/BinHexTextBoxHexConverter.h"
-#include "app/core/base/BinHexTextBoxUInt8Converter.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/binhex/BinHexTextBoxASCIIConverter.h"
+#include "app/core/base/binhex/BinHexTextBoxBinaryConverter.h"
+#include "app/core/base/binhex/BinHexTextBoxHexConverter.h"
+#include "app/core/base/binhex/BinHexTextBoxUInt8Converter.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVDebugger.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/debug/KVDebugger.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVFrameTimer.h"
 #include "app/core/link/KVPacket.h"

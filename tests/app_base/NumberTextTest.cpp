@@ -1,9 +1,9 @@
 // Reading the number a text begins with, and writing numbers in the
 // documents' short form, both without the process locale.
 
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/NumberWriter.h"
-#include "app/core/base/PercentText.h"
+#include "app/core/base/values/NumberReader.h"
+#include "app/core/base/values/NumberWriter.h"
+#include "app/core/base/values/PercentText.h"
 
 #include <QLocale>
 

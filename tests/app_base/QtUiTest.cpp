@@ -1,5 +1,5 @@
 #include "app/ui/QtUi.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
 #include "platform/RegistryStore.h"

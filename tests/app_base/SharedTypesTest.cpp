@@ -1,10 +1,10 @@
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/KVRgbValue.h"
-#include "app/core/base/MenuList.h"
-#include "app/core/base/Messenger.h"
-#include "app/core/base/Rounding.h"
-#include "app/core/base/Version.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/KVRgbValue.h"
+#include "app/core/base/uiseam/MenuList.h"
+#include "app/core/base/uiseam/Messenger.h"
+#include "app/core/base/values/Rounding.h"
+#include "app/core/base/values/Version.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gtest/gtest.h>

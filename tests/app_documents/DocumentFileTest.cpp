@@ -3,7 +3,7 @@
 #include "testkit/documents/DocumentTestSupport.h"
 #include "testkit/files/TempFolder.h"
 
-#include "app/core/base/File.h"
+#include "app/core/base/system/File.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/KVIO.h"
 #include "app/core/documents/KVIOReader.h"

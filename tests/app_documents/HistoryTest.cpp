@@ -4,7 +4,7 @@
 #include "testkit/documents/DocumentTestSupport.h"
 #include "testkit/documents/RecordFileFake.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"
 
-#include "app/core/base/KVRgbValue.h"
+#include "app/core/base/values/KVRgbValue.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/light/document/LightDocument.h"
 #include "kvlib/include/KVLib.h"

@@ -4,7 +4,7 @@
 
 #include "tests/app_light/LightEditorFixture.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/light/changes/DamagedRecordError.h"
 #include "app/light/changes/KVLightHistoryLoader.h"
 #include "app/light/changes/KVLightUndoableBrightness2Change.h"

@@ -3,8 +3,8 @@
 
 #include "tests/app_light_editor/LightControlFixture.h"
 
-#include "app/core/base/Messenger.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/uiseam/Messenger.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/link/KVPacket.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"

@@ -4,7 +4,7 @@
 // controller found through a fake sysfs tree; what the controller holds is
 // decoded and compared with the program.
 
-#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIOWriter.h"

@@ -1,7 +1,7 @@
 // The light editor's pieces without widgets: the switch question, the
 // settings entries' rule, the clipboard and the controller's debug dumps.
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/link/KVPacket.h"
 #include "app/light/LightProgram.h"
 #include "app/light/LightSegment.h"

@@ -5,7 +5,7 @@
 // scripts/screenshot-light; the program is written as a document first and
 // opened as the command line would, with no adapter attached.
 
-#include "app/core/base/SystemRandom.h"
+#include "app/core/base/system/SystemRandom.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/link/KVProductList.h"

@@ -5,7 +5,7 @@
 
 #include "SimulatorViewFixture.h"
 
-#include "app/core/base/KVRgbValue.h"
+#include "app/core/base/values/KVRgbValue.h"
 #include "app/ui/SystemColors.h"
 #include "app/ui/controls/TripPointControl.h"
 

@@ -3,7 +3,7 @@
 // of libKVLib.so, with the recording user interface and a manual clock, and
 // helpers that make picture files and drive a light with the mouse.
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/documents/History.h"
 #include "app/core/link/KVCommLink.h"

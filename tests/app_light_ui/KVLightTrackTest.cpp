@@ -3,7 +3,7 @@
 
 #include "tests/app_light_ui/TrackFixture.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // recording user interface, and helpers that click, type and look at pixels
 // as a user's eye would.
 
-#include "app/core/base/Twips.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/light/LightTrack.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "app/light/ui/KVLightTrackElement.h"

@@ -2,7 +2,7 @@
 // with normal, "P" and "PT" segments, one of them selected, for the
 // documentation. Run under Xvfb by scripts/screenshot-tracks.
 
-#include "app/core/base/SystemRandom.h"
+#include "app/core/base/system/SystemRandom.h"
 #include "app/light/LightProgram.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
 #include "app/light/ui/KVLightTrack.h"

@@ -3,7 +3,7 @@
 
 #include "LightProgramFixture.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/light/programmer/LightProgramBytes.h"
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "testkit/link/FakeController.h"

@@ -5,7 +5,7 @@
 
 #include "LightProgramFixture.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"

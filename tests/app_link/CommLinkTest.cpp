@@ -1,4 +1,4 @@
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "testkit/link/LinkHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "testkit/link/LinkHarness.h"
 

@@ -2,7 +2,7 @@
 // simulated adapter in a fake sysfs tree and talks to the simulated product
 // on a pseudo-terminal.
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"

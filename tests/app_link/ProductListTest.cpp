@@ -1,5 +1,5 @@
-#include "app/core/base/KVBuffer.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/RegistryKey.h"
 #include "app/core/startup/Startup.h"

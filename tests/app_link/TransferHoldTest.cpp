@@ -2,7 +2,7 @@
 // and then runs in the order it came, from the event loop.
 
 #include "app/core/link/TransferHold.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "testkit/qt/CoreTestApp.h"
 
 #include <QCoreApplication>

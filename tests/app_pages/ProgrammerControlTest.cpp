@@ -1,5 +1,5 @@
 #include "app/ui/pages/ProgrammerControl.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "testkit/link/ProgrammingApi.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"

@@ -3,7 +3,7 @@
 // simulated relay switch (device 2.1, its settings in its EEPROM) on a
 // pseudo-terminal, stepped by the window's own timer.
 
-#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/link/KVCommLink.h"

@@ -2,7 +2,7 @@
 // A relay editor's logic over the link fake in virtual time, with its
 // documents kept in memory and a relay switch that answers EEPROM requests.
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"

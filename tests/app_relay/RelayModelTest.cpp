@@ -1,4 +1,4 @@
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 #include "app/editors/relay/KVRelayImage.h"
 #include "app/editors/relay/KVRelayModel.h"
 #include "tests/app_relay/RelayFixture.h"

@@ -2,7 +2,7 @@
 // two program frames show, and the controller configuration dialog.
 
 #include "app/editors/tressel/ui/TresselControl.h"
-#include "app/core/base/MenuList.h"
+#include "app/core/base/uiseam/MenuList.h"
 #include "app/core/host/KVInterfaceChanger.h"
 #include "app/editors/tressel/TresselModel.h"
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"

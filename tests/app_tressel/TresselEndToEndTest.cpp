@@ -4,7 +4,7 @@
 // together as KVLink.bin does, with its list of editors, and with the product
 // table of a build that admits the Tressel's vendor prefix.
 
-#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/link/KVCommLink.h"

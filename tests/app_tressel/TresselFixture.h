@@ -3,7 +3,7 @@
 // documents kept in memory and a controller (device 100.1) answered by the
 // simulated controller's own protocol handler.
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"

@@ -2,7 +2,7 @@
 // documents, the guards around a transfer and the controller's refusals.
 
 #include "app/editors/tressel/TresselModel.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/editors/tressel/TresselUndoablePWMChange.h"
 #include "tests/app_tressel/TresselFixture.h"
 

@@ -3,8 +3,8 @@
 // Tressel controller (device 100.1) on a pseudo-terminal. Each command is
 // checked by the requests the controller saw, in order.
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/MenuList.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/MenuList.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/startup/Startup.h"

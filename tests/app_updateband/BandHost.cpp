@@ -7,7 +7,7 @@
 // count> ok|failed").
 
 #include "StartPage.h"
-#include "app/core/base/ProcessLauncher.h"
+#include "app/core/base/system/ProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"

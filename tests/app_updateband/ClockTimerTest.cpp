@@ -1,4 +1,4 @@
-#include "app/core/base/ClockTimer.h"
+#include "app/core/base/system/ClockTimer.h"
 #include "platform/Clock.h"
 #include "testkit/clock/ManualClock.h"
 

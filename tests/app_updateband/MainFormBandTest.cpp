@@ -5,8 +5,8 @@
 #include "UpdateBandFixture.h"
 #include "testkit/qt/QtTestApp.h"
 
-#include "app/core/base/IProcessLauncher.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/system/IProcessLauncher.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVOptions.h"

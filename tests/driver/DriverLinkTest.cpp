@@ -7,7 +7,7 @@
 #include "driver/CorvaneSerial.h"
 #include "driver/SerialControl.h"
 #include "driver/util/SteadyTickClock.h"
-#include "kvlib/LinkState.h"
+#include "kvlib/link/LinkState.h"
 #include "kvlib/linux/HidDevice.h"
 #include "testkit/driver/CdcProductLine.h"
 #include "testkit/driver/DriverComPort.h"

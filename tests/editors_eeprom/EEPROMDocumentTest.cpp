@@ -3,8 +3,8 @@
 // saved document, and hand-made documents that must fail to open.
 
 #include "app/editors/eeprom/EEPROMDocument.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
 #include "testkit/documents/RecordFileFake.h"
 #include "testkit/ui/RecordingUi.h"
 

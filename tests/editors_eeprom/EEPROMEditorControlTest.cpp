@@ -4,7 +4,7 @@
 // show overlaps, and a long list has widgets only for the rows in view.
 
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 #include "app/editors/eeprom/ui/EEPROMEntryRow.h"
 #include "app/ui/SystemColors.h"

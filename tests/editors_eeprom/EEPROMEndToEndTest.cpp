@@ -3,7 +3,7 @@
 // simulated product's EEPROM on a pseudo-terminal. Rows are typed in as a
 // user does, programmed, read back, saved and reopened.
 
-#include "app/core/base/IProcessLauncher.h"
+#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"

@@ -1,6 +1,6 @@
-#include "kvlib/ByteBuffer.h"
-#include "kvlib/ByteReader.h"
-#include "kvlib/ByteWriter.h"
+#include "kvlib/bytes/ByteBuffer.h"
+#include "kvlib/bytes/ByteReader.h"
+#include "kvlib/bytes/ByteWriter.h"
 
 #include <gtest/gtest.h>
 

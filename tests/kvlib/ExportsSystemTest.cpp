@@ -24,7 +24,7 @@ std::string LibraryPath() {
 }
 
 std::set<std::string> MapNames() {
-    std::ifstream in(std::string(KVLINK_SOURCE_DIR) + "/kvlib/KVLib.map");
+    std::ifstream in(std::string(KVLINK_SOURCE_DIR) + "/kvlib/exports/KVLib.map");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     text = std::regex_replace(text, std::regex(R"(/\*[^*]*\*/)"), "");
     std::set<std::string> names;

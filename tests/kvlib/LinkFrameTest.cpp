@@ -1,6 +1,6 @@
-#include "kvlib/FrameDecoder.h"
-#include "kvlib/LinkFrame.h"
-#include "kvlib/Packet.h"
+#include "kvlib/link/FrameDecoder.h"
+#include "kvlib/link/LinkFrame.h"
+#include "kvlib/link/Packet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "kvlib/AdapterIdentity.h"
-#include "kvlib/PortHandle.h"
+#include "kvlib/adapters/AdapterIdentity.h"
+#include "kvlib/link/PortHandle.h"
 #include "testkit/ftdi/FakeFtdi.h"
 #include "testkit/sim/SimulatedAdapter.h"
 

@@ -1,6 +1,6 @@
 #include "kvlib/linux/DeviceTree.h"
-#include "kvlib/AdapterDiscovery.h"
-#include "kvlib/PortHandle.h"
+#include "kvlib/adapters/AdapterDiscovery.h"
+#include "kvlib/link/PortHandle.h"
 #include "kvlib/linux/FtdiLibrary.h"
 #include "testkit/ftdi/FakeFtdi.h"
 #include "testkit/sysfs/FakeSysfs.h"

@@ -2,8 +2,8 @@
 // chip can be plugged in here).
 
 #include "LinkTrace.h"
-#include "kvlib/LibraryState.h"
-#include "kvlib/LinkState.h"
+#include "kvlib/exports/LibraryState.h"
+#include "kvlib/link/LinkState.h"
 #include "kvlib/linux/FtdiLibrary.h"
 #include "kvlib/linux/FtdiPacketWriter.h"
 #include "testkit/ftdi/FakeFtdi.h"

@@ -1,8 +1,8 @@
 // The kvsim program as other tools use it: started as a process, found
 // through the fake sysfs tree, and talked to through the library's port.
 
-#include "kvlib/AdapterDiscovery.h"
-#include "kvlib/LinkState.h"
+#include "kvlib/adapters/AdapterDiscovery.h"
+#include "kvlib/link/LinkState.h"
 #include "testkit/sysfs/FakeSysfs.h"
 
 #include <gtest/gtest.h>

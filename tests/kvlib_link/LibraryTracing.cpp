@@ -3,7 +3,7 @@
 
 #include "LinkTrace.h"
 
-#include "kvlib/LibraryState.h"
+#include "kvlib/exports/LibraryState.h"
 
 namespace linktest {
 

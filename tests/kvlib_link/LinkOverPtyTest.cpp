@@ -2,8 +2,8 @@
 // with the simulated product behind a fake sysfs tree.
 
 #include "LinkTrace.h"
-#include "kvlib/LibraryState.h"
-#include "kvlib/LinkState.h"
+#include "kvlib/exports/LibraryState.h"
+#include "kvlib/link/LinkState.h"
 #include "kvlib/linux/SerialPort.h"
 #include "testkit/sim/SimulatedAdapter.h"
 

@@ -1,6 +1,6 @@
-#include "kvlib/Image.h"
-#include "kvlib/ImageStore.h"
-#include "kvlib/ImageText.h"
+#include "kvlib/images/Image.h"
+#include "kvlib/images/ImageStore.h"
+#include "kvlib/images/ImageText.h"
 
 #include "TestBytes.h"
 

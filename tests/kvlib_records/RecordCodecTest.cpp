@@ -1,6 +1,6 @@
-#include "kvlib/ByteWriter.h"
-#include "kvlib/RecordFileCodec.h"
-#include "kvlib/RecordLine.h"
+#include "kvlib/bytes/ByteWriter.h"
+#include "kvlib/records/RecordFileCodec.h"
+#include "kvlib/records/RecordLine.h"
 
 #include "TestBytes.h"
 

@@ -1,5 +1,5 @@
-#include "kvlib/RecordFileIo.h"
-#include "kvlib/RecordFile.h"
+#include "kvlib/records/RecordFileIo.h"
+#include "kvlib/records/RecordFile.h"
 
 #include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"

@@ -1,8 +1,8 @@
 // Lines of very many arguments: reading and building them must cost memory
 // traffic in proportion to the line, not to its square. A file of a few
 // hundred bytes can hold a line of millions of empty arguments.
-#include "kvlib/RecordFile.h"
-#include "kvlib/RecordFileCodec.h"
+#include "kvlib/records/RecordFile.h"
+#include "kvlib/records/RecordFileCodec.h"
 
 #include "testkit/files/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Byte buffers from and to literal byte lists, for table tests.
 
-#include "kvlib/ByteBuffer.h"
+#include "kvlib/bytes/ByteBuffer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "patcher/DownloadManager.h"
-#include "patcher/Sha512.h"
+#include "patcher/download/DownloadManager.h"
+#include "patcher/security/Sha512.h"
 #include "testkit/http/FixtureHttpServer.h"
 #include "testkit/updatetree/Bzip2.h"
 

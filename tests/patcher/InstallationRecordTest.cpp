@@ -1,5 +1,5 @@
-#include "patcher/InstallationRecord.h"
-#include "patcher/FileEntry.h"
+#include "patcher/install/InstallationRecord.h"
+#include "patcher/install/FileEntry.h"
 
 #include <filesystem>
 #include <fstream>

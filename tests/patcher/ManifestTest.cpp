@@ -1,6 +1,6 @@
-#include "patcher/Manifest.h"
-#include "patcher/Properties.h"
-#include "patcher/UpdateUrl.h"
+#include "patcher/install/Manifest.h"
+#include "patcher/engine/Properties.h"
+#include "patcher/download/UpdateUrl.h"
 #include "testkit/updatetree/Bzip2.h"
 
 #include <gtest/gtest.h>

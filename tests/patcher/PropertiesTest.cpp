@@ -1,4 +1,4 @@
-#include "patcher/Properties.h"
+#include "patcher/engine/Properties.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -1,5 +1,5 @@
-#include "patcher/Sha512.h"
-#include "patcher/Hex.h"
+#include "patcher/security/Sha512.h"
+#include "patcher/security/Hex.h"
 #include "testkit/updatetree/Bzip2.h"
 
 #include <filesystem>

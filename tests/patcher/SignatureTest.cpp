@@ -1,6 +1,6 @@
-#include "patcher/Signature.h"
-#include "patcher/Hex.h"
-#include "patcher/Sha512.h"
+#include "patcher/security/Signature.h"
+#include "patcher/security/Hex.h"
+#include "patcher/security/Sha512.h"
 #include "testkit/updatetree/TestSigningKey.h"
 
 #include <algorithm>

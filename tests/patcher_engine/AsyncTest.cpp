@@ -3,7 +3,7 @@
 #include "FaultyFileSystem.h"
 #include "UpdateFixture.h"
 
-#include "patcher/PatcherAsync.h"
+#include "patcher/async/PatcherAsync.h"
 
 #include <chrono>
 #include <thread>

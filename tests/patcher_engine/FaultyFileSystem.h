@@ -4,7 +4,7 @@
 // the test catches, after which the patcher is abandoned as a killed process
 // would abandon it).
 
-#include "patcher/FileSystem.h"
+#include "patcher/install/FileSystem.h"
 
 #include <functional>
 #include <sstream>

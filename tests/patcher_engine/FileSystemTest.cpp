@@ -1,5 +1,5 @@
-#include "patcher/FileSystem.h"
-#include "patcher/InstallLock.h"
+#include "patcher/install/FileSystem.h"
+#include "patcher/install/InstallLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "patcher/BuildSettings.h"
-#include "patcher/EventMixin.h"
-#include "patcher/Events.h"
-#include "patcher/LibraryInitialization.h"
-#include "patcher/Patcher.h"
-#include "patcher/UpdateCheck.h"
+#include "patcher/engine/BuildSettings.h"
+#include "patcher/async/EventMixin.h"
+#include "patcher/async/Events.h"
+#include "patcher/async/LibraryInitialization.h"
+#include "patcher/engine/Patcher.h"
+#include "patcher/engine/UpdateCheck.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include "UpdateFixture.h"
 
-#include "patcher/InstallLock.h"
+#include "patcher/install/InstallLock.h"
 
 #include <functional>
 

@@ -5,9 +5,9 @@
 #include "FileTestSupport.h"
 #include "testkit/files/TempFolder.h"
 
-#include "kvlib/RecordFileIo.h"
-#include "patcher/FileSystem.h"
-#include "patcher/InstallationRecord.h"
+#include "kvlib/records/RecordFileIo.h"
+#include "patcher/install/FileSystem.h"
+#include "patcher/install/InstallationRecord.h"
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>

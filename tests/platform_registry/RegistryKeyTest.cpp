@@ -1,5 +1,5 @@
-#include "app/core/base/Arrays.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/bytes/Arrays.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/settings/KVRegistry.h"
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "app/core/binding/KVLibBinding.h"
 
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "kvlib/include/KVLib.h"
 #include "platform/OleString.h"
 #include "platform/ProgramFolder.h"

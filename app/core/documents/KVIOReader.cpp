@@ -1,6 +1,6 @@
 #include "app/core/documents/KVIOReader.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 
 namespace kvapp {
 

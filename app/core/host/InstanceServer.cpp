@@ -1,7 +1,7 @@
 #include "app/core/host/InstanceServer.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/host/InstanceChannel.h"
 #include "app/core/host/InstanceConnection.h"
 

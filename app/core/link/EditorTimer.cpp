@@ -1,6 +1,6 @@
 #include "app/core/link/EditorTimer.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/link/KVCommLink.h"
 
 namespace kvapp {

@@ -1,8 +1,8 @@
 #include "app/core/link/GenericEEPROMProgrammer.h"
 
-#include "app/core/base/IUi.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/uiseam/IUi.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 

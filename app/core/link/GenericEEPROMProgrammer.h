@@ -6,7 +6,7 @@
 // Requests and replies: 0xD0 [address low, address high, length] -> 0x50
 // with the bytes read; 0xD1 [address low, address high, bytes...] -> 0x51.
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 
 #include <QObject>
 #include <QString>

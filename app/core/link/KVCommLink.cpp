@@ -1,9 +1,9 @@
 #include "app/core/link/KVCommLink.h"
 
-#include "app/core/base/KVBuffer.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
-#include "app/core/base/StartupSwitches.h"
+#include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
+#include "app/core/base/system/StartupSwitches.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/link/KVProductList.h"
 #include "platform/Clock.h"

@@ -11,7 +11,7 @@
 // windows paint through the paint hook and sleeps about 1 ms, and while any
 // loop runs OnTimer returns at once, so timer ticks never re-enter the link.
 
-#include "app/core/base/Version.h"
+#include "app/core/base/values/Version.h"
 #include "app/core/link/KVPacket.h"
 #include "app/core/link/TransferHold.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/link/KVFlash.h"
 
-#include "app/core/base/KVSerialNumber.h"
+#include "app/core/base/values/KVSerialNumber.h"
 #include "app/core/binding/ILinkApi.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/core/link/KVFrameTimer.h"
 
-#include "app/core/base/KVLib.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/binding/ILinkApi.h"
 
 namespace kvapp {

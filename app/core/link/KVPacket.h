@@ -1,7 +1,7 @@
 #pragma once
 // One packet for the link: a channel and a payload.
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 
 #include <cstdint>
 

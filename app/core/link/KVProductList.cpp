@@ -1,7 +1,7 @@
 #include "app/core/link/KVProductList.h"
 
-#include "app/core/base/KVBuffer.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/debug/KVDebug.h"
 
 namespace kvapp {
 

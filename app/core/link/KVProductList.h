@@ -3,7 +3,7 @@
 // which product sent an identification on link channel 0, and which file
 // types are associated with the program. One table per process.
 
-#include "app/core/base/Version.h"
+#include "app/core/base/values/Version.h"
 #include "app/core/link/KVProductProfile.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/core/settings/RegistryKey.h"
 
-#include "app/core/base/Arrays.h"
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/bytes/Arrays.h"
+#include "app/core/base/debug/KVDebug.h"
 
 namespace kvapp {
 

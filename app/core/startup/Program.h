@@ -5,7 +5,7 @@
 // runs; it attaches the debug output to its user interface and switches. The
 // settings store is the caller's, so tests can give each program its own.
 
-#include "app/core/base/SystemRandom.h"
+#include "app/core/base/system/SystemRandom.h"
 #include "app/core/startup/Startup.h"
 
 namespace platform {

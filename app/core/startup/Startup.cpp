@@ -1,7 +1,7 @@
 #include "app/core/startup/Startup.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVOS.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/system/KVOS.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/link/KVProductList.h"
 

@@ -3,8 +3,8 @@
 // is carried out when the main window closes, and the trace callbacks that
 // KVLib calls with the link's bytes.
 
-#include "app/core/base/ByteArray.h"
-#include "app/core/base/StartupSwitches.h"
+#include "app/core/base/bytes/ByteArray.h"
+#include "app/core/base/system/StartupSwitches.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/core/update/SoftwareUpdateBandModel.h"
 
-#include "app/core/base/KVMath.h"
+#include "app/core/base/values/KVMath.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/settings/KVOptions.h"
 #include "app/core/settings/KVRegistry.h"

@@ -11,8 +11,8 @@
 // second; it reports its full height at once when it grows and only at the
 // end when it shrinks, so the editor above never overlaps it.
 
-#include "app/core/base/ClockTimer.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/system/ClockTimer.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/link/KVFrameTimer.h"
 
 #include <QObject>

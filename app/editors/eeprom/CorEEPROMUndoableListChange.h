@@ -3,7 +3,7 @@
 // with everything needed to rebuild it exactly (index, address, length,
 // comments, value, data type). The record keeps that copy for as long as it lives.
 
-#include "app/core/base/ByteArray.h"
+#include "app/core/base/bytes/ByteArray.h"
 #include "app/core/documents/IUndoableChange.h"
 
 #include <cstdint>

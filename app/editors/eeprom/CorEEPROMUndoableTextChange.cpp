@@ -1,7 +1,7 @@
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"
 
-#include "app/core/base/KVLib.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/values/KVLib.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 

@@ -1,8 +1,8 @@
 #include "app/editors/eeprom/EEPROMDeviceTransfer.h"
 
-#include "app/core/base/IUi.h"
-#include "app/core/base/KVBuffer.h"
-#include "app/core/base/KVLib.h"
+#include "app/core/base/uiseam/IUi.h"
+#include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"

@@ -1,8 +1,8 @@
 #include "app/editors/eeprom/EEPROMDocument.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVLib.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVLib.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/editors/eeprom/CorEEPROMHistoryLoader.h"
 #include "app/editors/eeprom/CorEEPROMUndoableListChange.h"
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"

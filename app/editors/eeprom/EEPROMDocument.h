@@ -10,8 +10,8 @@
 // row widgets that show them, so an entry outlives the removal of its row
 // while the row's own code is still running.
 
-#include "app/core/base/ByteArray.h"
-#include "app/core/base/Messenger.h"
+#include "app/core/base/bytes/ByteArray.h"
+#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMEntry.h"
 #include "app/editors/eeprom/EEPROMEntryList.h"

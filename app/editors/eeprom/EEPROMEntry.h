@@ -4,7 +4,7 @@
 // notations. The row widget shows it and redraws on Changed; only the
 // document's change records assign it.
 
-#include "app/core/base/ByteArray.h"
+#include "app/core/base/bytes/ByteArray.h"
 
 #include <QObject>
 #include <QString>

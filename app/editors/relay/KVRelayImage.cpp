@@ -1,8 +1,8 @@
 #include "app/editors/relay/KVRelayImage.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/NumberReader.h"
 
 namespace kvapp::KVRelayImage {
 

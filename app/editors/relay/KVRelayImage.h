@@ -5,7 +5,7 @@
 // single-precision factor 2.55 the firmware was made for; on/off bytes are 1
 // for on, anything else reads as off.
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 #include "app/editors/relay/KVRelaySettings.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "app/editors/relay/KVRelayModel.h"
 
-#include "app/core/base/IUi.h"
-#include "app/core/base/KVBuffer.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/uiseam/IUi.h"
+#include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"

@@ -1,6 +1,6 @@
 #include "app/editors/relay/KVRelaySettings.h"
 
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/values/NumberReader.h"
 
 namespace kvapp {
 

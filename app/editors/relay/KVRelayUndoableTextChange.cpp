@@ -1,7 +1,7 @@
 #include "app/editors/relay/KVRelayUndoableTextChange.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/documents/History.h"
 #include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/KVRelaySettings.h"

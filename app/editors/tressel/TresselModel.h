@@ -11,7 +11,7 @@
 // inside the commands, each one blocking click (connect, request and wait in
 // turn, disconnect).
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/documents/History.h"
 #include "app/editors/tressel/TresselRequester.h"
 

@@ -1,7 +1,7 @@
 #include "app/editors/tressel/TresselUndoablePWMChange.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/documents/History.h"
 #include "app/editors/tressel/TresselModel.h"
 

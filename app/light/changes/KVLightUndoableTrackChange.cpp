@@ -1,6 +1,6 @@
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"

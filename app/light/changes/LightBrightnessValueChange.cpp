@@ -1,6 +1,6 @@
 #include "app/light/changes/LightBrightnessValueChange.h"
 
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/light/changes/RecordField.h"
 
 namespace kvapp {

@@ -1,9 +1,9 @@
 #include "app/light/changes/RecordField.h"
 
-#include "app/core/base/KVLib.h"
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/NumberWriter.h"
-#include "app/core/base/Rounding.h"
+#include "app/core/base/values/KVLib.h"
+#include "app/core/base/values/NumberReader.h"
+#include "app/core/base/values/NumberWriter.h"
+#include "app/core/base/values/Rounding.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "app/light/document/LightDocument.h"
 
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/light/changes/KVLightHistoryLoader.h"
 #include "app/light/changes/KVLightUndoableBrightness2Change.h"
 #include "app/light/changes/KVLightUndoableBrightnessChange.h"

@@ -1,7 +1,7 @@
 #include "app/light/programmer/LightProgramEncoder.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVMath.h"
 #include "app/light/LightTrack.h"
 #include "app/light/programmer/LightProgramBytes.h"
 

@@ -10,7 +10,7 @@
 // top track first. Every track is encoded even past the block limit, so the
 // count that a refusal reports is the program's whole need.
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 #include "app/light/LightProgram.h"
 #include "app/light/programmer/LightRequest.h"
 

@@ -1,6 +1,6 @@
 #include "app/light/programmer/LightProgrammingHost.h"
 
-#include "app/core/base/IUi.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/link/KVCommLink.h"
 
 namespace kvapp {

@@ -1,7 +1,7 @@
 #pragma once
 // One request of a type 1.1 programming run, waiting to be acknowledged.
 
-#include "app/core/base/KVBuffer.h"
+#include "app/core/base/bytes/KVBuffer.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "app/light/simulator/KVLightSimulator.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVMath.h"
 #include "app/light/LightProgram.h"
 #include "app/light/LightTrack.h"
 

@@ -10,7 +10,7 @@
 // take channel 1..ChannelCount; other channels read as 0 and ignore writes.
 // Every write of an equal value changes and raises nothing.
 
-#include "app/core/base/KVRgbValue.h"
+#include "app/core/base/values/KVRgbValue.h"
 #include "app/core/link/KVFrameTimer.h"
 
 #include <QObject>

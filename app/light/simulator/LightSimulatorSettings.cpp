@@ -1,7 +1,7 @@
 #include "app/light/simulator/LightSimulatorSettings.h"
 
-#include "app/core/base/KVRgbValue.h"
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/values/KVRgbValue.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/binding/ILinkApi.h"
 
 #include <QStringList>

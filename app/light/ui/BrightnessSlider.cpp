@@ -1,6 +1,6 @@
 #include "app/light/ui/BrightnessSlider.h"
 
-#include "app/core/base/NumberReader.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/light/LightSegment.h"
 
 #include <algorithm>

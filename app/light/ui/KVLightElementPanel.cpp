@@ -1,6 +1,6 @@
 #include "app/light/ui/KVLightElementPanel.h"
 
-#include "app/core/base/Twips.h"
+#include "app/core/base/uiseam/Twips.h"
 
 #include <QApplication>
 #include <QImage>

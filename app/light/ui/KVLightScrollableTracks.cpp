@@ -1,13 +1,13 @@
 #include "app/light/ui/KVLightScrollableTracks.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/Twips.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/documents/History.h"
 #include "app/light/ui/KVLightTrack.h"
 #include "app/light/ui/TrackStackGeometry.h"
-#include "app/light/ui/TwipsRect.h"
+#include "app/ui/TwipsRect.h"
 
 #include <QApplication>
 #include <QScrollBar>

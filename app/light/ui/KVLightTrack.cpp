@@ -1,9 +1,9 @@
 #include "app/light/ui/KVLightTrack.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/Messenger.h"
-#include "app/core/base/Rounding.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/Messenger.h"
+#include "app/core/base/values/Rounding.h"
 #include "app/light/LightTrack.h"
 #include "app/light/ui/KVLightTrackElement.h"
 #include "app/ui/SystemColors.h"

@@ -8,7 +8,7 @@
 // 1-based element indexes. In member names, Track stands for a segment element.
 
 #include "app/light/LightTrack.h"
-#include "app/light/ui/TwipsRect.h"
+#include "app/ui/TwipsRect.h"
 
 #include <QPointer>
 #include <QWidget>

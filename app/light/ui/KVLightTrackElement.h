@@ -12,7 +12,7 @@
 #include "app/light/LightTrack.h"
 #include "app/light/ui/ElementLayout.h"
 #include "app/light/ui/KVLightElementPanel.h"
-#include "app/light/ui/TwipsRect.h"
+#include "app/ui/TwipsRect.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "app/light/ui/SegmentColours.h"
 
-#include "app/core/base/KVMath.h"
-#include "app/core/base/KVRgbValue.h"
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/Rounding.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/KVRgbValue.h"
+#include "app/core/base/values/NumberReader.h"
+#include "app/core/base/values/Rounding.h"
 #include "app/light/LightSegment.h"
 #include "app/ui/SystemColors.h"
 

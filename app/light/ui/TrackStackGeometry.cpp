@@ -1,8 +1,8 @@
 #include "app/light/ui/TrackStackGeometry.h"
 
-#include "app/core/base/KVMath.h"
-#include "app/core/base/Rounding.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/Rounding.h"
+#include "app/core/base/uiseam/Twips.h"
 
 namespace kvapp::TrackStackGeometry {
 

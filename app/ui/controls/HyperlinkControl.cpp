@@ -1,8 +1,8 @@
 #include "app/ui/controls/HyperlinkControl.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVOS.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/system/KVOS.h"
 #include "app/ui/KVOSWidgets.h"
 #include "app/ui/SystemColors.h"
 

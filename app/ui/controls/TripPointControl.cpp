@@ -1,11 +1,11 @@
 #include "app/ui/controls/TripPointControl.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/Rounding.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/NumberReader.h"
+#include "app/core/base/values/Rounding.h"
+#include "app/core/base/uiseam/Twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>

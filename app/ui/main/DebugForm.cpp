@@ -1,7 +1,7 @@
 #include "app/ui/main/DebugForm.h"
 
-#include "app/core/base/KVDebugger.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/KVDebugger.h"
+#include "app/core/base/uiseam/Twips.h"
 
 #include <QCheckBox>
 #include <QEvent>

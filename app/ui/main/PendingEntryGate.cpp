@@ -1,6 +1,6 @@
 #include "app/ui/main/PendingEntryGate.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/host/IProductEditor.h"
 
 #include <QAbstractButton>

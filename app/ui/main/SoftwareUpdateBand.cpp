@@ -1,7 +1,7 @@
 #include "app/ui/main/SoftwareUpdateBand.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/uiseam/Twips.h"
 
 #include <QFrame>
 #include <QLabel>

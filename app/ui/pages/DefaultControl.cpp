@@ -1,6 +1,6 @@
 #include "app/ui/pages/DefaultControl.h"
 
-#include "app/core/base/KVDebug.h"
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/host/KVInterfaceChanger.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/ui/BrandingForm.h"

@@ -1,8 +1,8 @@
 #include "app/ui/pages/ProgrammerControl.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/IUi.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/uiseam/IUi.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/link/KVFlash.h"
 
 #include <QLabel>

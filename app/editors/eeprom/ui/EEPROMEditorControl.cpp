@@ -1,9 +1,9 @@
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/IUi.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/uiseam/IUi.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/editors/eeprom/EEPROMDeviceTransfer.h"
 #include "app/editors/eeprom/EEPROMDocument.h"

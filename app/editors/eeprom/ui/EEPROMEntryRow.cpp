@@ -1,8 +1,8 @@
 #include "app/editors/eeprom/ui/EEPROMEntryRow.h"
 
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/Messenger.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/Messenger.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/editors/eeprom/EEPROMEntry.h"
 #include "app/ui/SystemColors.h"
 #include "app/ui/controls/BinHexTextBox.h"

@@ -1,7 +1,7 @@
 #include "app/editors/relay/ui/KVRelayControl.h"
 
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/startup/Program.h"
 #include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/ui/KVRelayRelay.h"

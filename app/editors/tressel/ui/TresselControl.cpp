@@ -1,6 +1,6 @@
 #include "app/editors/tressel/ui/TresselControl.h"
 
-#include "app/core/base/GuardedConnect.h"
+#include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/host/KVInterfaceChanger.h"
 #include "app/core/startup/Program.h"
 #include "app/editors/tressel/TresselModel.h"

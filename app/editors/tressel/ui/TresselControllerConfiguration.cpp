@@ -1,6 +1,6 @@
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 
-#include "app/core/base/GuardedConnect.h"
+#include "app/core/base/debug/GuardedConnect.h"
 #include "app/editors/tressel/TresselModel.h"
 
 #include <QHBoxLayout>

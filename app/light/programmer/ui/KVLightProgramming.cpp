@@ -1,6 +1,6 @@
 #include "app/light/programmer/ui/KVLightProgramming.h"
 
-#include "app/core/base/PercentText.h"
+#include "app/core/base/values/PercentText.h"
 #include "app/light/programmer/KVLightProgrammer.h"
 #include "app/ui/KVOSWidgets.h"
 

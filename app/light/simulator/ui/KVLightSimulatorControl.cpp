@@ -1,13 +1,13 @@
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"
 
-#include "app/core/base/DialogFilter.h"
-#include "app/core/base/GuardedConnect.h"
-#include "app/core/base/IUi.h"
-#include "app/core/base/KVDebug.h"
-#include "app/core/base/KVMath.h"
-#include "app/core/base/KVRgbValue.h"
-#include "app/core/base/NumberReader.h"
-#include "app/core/base/Twips.h"
+#include "app/core/base/debug/GuardedConnect.h"
+#include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/DialogFilter.h"
+#include "app/core/base/uiseam/IUi.h"
+#include "app/core/base/uiseam/Twips.h"
+#include "app/core/base/values/KVMath.h"
+#include "app/core/base/values/KVRgbValue.h"
+#include "app/core/base/values/NumberReader.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/link/EditorTimer.h"
 #include "app/core/link/KVCommLink.h"
@@ -16,9 +16,9 @@
 #include "app/light/simulator/KVLightSimulator.h"
 #include "app/light/simulator/LightSimulatorSettings.h"
 #include "app/light/simulator/ui/PictureBox.h"
-#include "app/light/ui/TwipsRect.h"
 #include "app/ui/ImageBitmap.h"
 #include "app/ui/SystemColors.h"
+#include "app/ui/TwipsRect.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -1,0 +1,16 @@
+#pragma once
+// "Hex": two upper-case hexadecimal digits per byte.
+
+#include "app/core/base/binhex/IBinHexTextBoxConverter.h"
+
+namespace kvapp {
+
+class BinHexTextBoxHexConverter final : public IBinHexTextBoxConverter {
+public:
+    QString FromBytes(const ByteArray& bytes) const override;
+    ByteArray ToBytes(const QString& text) const override;
+    bool IsValid(const QString& text) const override;
+    QString Name() const override { return QStringLiteral("Hex"); }
+};
+
+} // namespace kvapp

@@ -1,0 +1,12 @@
+#include "app/core/base/values/Version.h"
+
+#include "app/core/base/debug/KVDebug.h"
+
+namespace kvapp {
+
+bool Version::Equals(const Version* other) const {
+    KVDebug::Assert(other != nullptr);
+    return major_ == other->major_ && minor_ == other->minor_;
+}
+
+} // namespace kvapp
