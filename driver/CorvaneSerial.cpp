@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 
@@ -209,4 +209,4 @@ void EvtIrpPreprocessFlush(Device&, RequestPtr request) {
     request->Complete(STATUS_SUCCESS, 0);
 }
 
-} // namespace corvane
+} // namespace driver

@@ -7,17 +7,17 @@
 #include <atomic>
 #include <memory>
 
-namespace corvane {
+namespace driver {
 
 struct DRIVER_CONTEXT {
     std::atomic<uint32_t> devicesCreated{0};
 };
 
 struct DEVICE_CONTEXT {
-    kfw::UnicodeString<256> deviceName;
-    std::unique_ptr<kfw::UsbTargetDevice> usbTargetDevice; // made once, reused by later preparations
+    driver::kfw::UnicodeString<256> deviceName;
+    std::unique_ptr<driver::kfw::UsbTargetDevice> usbTargetDevice; // made once, reused by later preparations
     UsbHandles usb;
     SerialPort port;
 };
 
-} // namespace corvane
+} // namespace driver

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 
@@ -207,4 +207,4 @@ NTSTATUS SendControlTransfer(SerialPort& port, UsbSetupPacket setup, bool stoppi
     return SendTransfer(*usbDevice, block, transfer) ? STATUS_PENDING : STATUS_UNSUCCESSFUL;
 }
 
-} // namespace corvane
+} // namespace driver

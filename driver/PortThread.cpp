@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 constexpr uint64_t kLongestPortWaitMs = 2000;
@@ -83,4 +83,4 @@ void ServeHandle(SerialPort& port, RequestPtr openRequest) {
     port.serviceEndedEvent->Set();
 }
 
-} // namespace corvane
+} // namespace driver

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 void SyncInQueueSize(SerialPort& port) {
     if (port.effectiveReceiveSize.load() == port.requestedReceiveSize)
@@ -63,4 +63,4 @@ NTSTATUS SumPendingLengths(Queue& queue, uint64_t* total) {
     }
 }
 
-} // namespace corvane
+} // namespace driver

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 
@@ -107,4 +107,4 @@ void EvtIrpPreprocessRead(Device& device, RequestPtr request) {
     device.DispatchPreprocessed(std::move(request));
 }
 
-} // namespace corvane
+} // namespace driver

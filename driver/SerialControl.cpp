@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 
@@ -261,4 +261,4 @@ void ServiceIoctls(SerialPort& port, bool closing) {
     }
 }
 
-} // namespace corvane
+} // namespace driver

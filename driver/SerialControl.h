@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace corvane {
+namespace driver {
 
 constexpr uint32_t IOCTL_SERIAL_SET_BAUD_RATE = 0x1B0004;
 constexpr uint32_t IOCTL_SERIAL_SET_QUEUE_SIZE = 0x1B0008;
@@ -63,4 +63,4 @@ constexpr uint8_t CDC_GET_LINE_CODING_TYPE = 0xA1; // device to host, class, int
 constexpr uint8_t CDC_GET_LINE_CODING = 0x21;
 constexpr uint16_t kLineCodingLength = 7;
 
-} // namespace corvane
+} // namespace driver

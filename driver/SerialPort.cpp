@@ -4,9 +4,9 @@
 
 #include <memory>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 uint64_t GetTickMs(const SerialPort& port) {
     return port.clock->NowMs();
@@ -130,4 +130,4 @@ void SerialPortTeardown(SerialPort& port) {
     ZeroPort(port);
 }
 
-} // namespace corvane
+} // namespace driver

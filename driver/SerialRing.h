@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace corvane {
+namespace driver {
 
 class SerialRing {
 public:
@@ -53,4 +53,4 @@ private:
     std::atomic<uint64_t> read_{0};
 };
 
-} // namespace corvane
+} // namespace driver

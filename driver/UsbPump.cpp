@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 
@@ -161,4 +161,4 @@ bool PumpBulkOut(SerialPort& port, bool stopping) {
     return SendTransfer(*pipe, block, state);
 }
 
-} // namespace corvane
+} // namespace driver

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 void SignalWaitEvents(SerialPort& port, bool closing) {
     const uint32_t pending = port.waitMask & port.eventsOccurred;
@@ -32,4 +32,4 @@ bool CompleteWaitMask(SerialPort& port, uint32_t mask, bool closing) {
     return found;
 }
 
-} // namespace corvane
+} // namespace driver

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace corvane {
+namespace driver {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 
@@ -78,4 +78,4 @@ uint64_t ServiceWrites(SerialPort& port, bool closing) {
     return untilDeadline;
 }
 
-} // namespace corvane
+} // namespace driver

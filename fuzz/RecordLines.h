@@ -16,21 +16,21 @@
 
 namespace fuzzsupport {
 
-class SilentUi final : public kvapp::IUi {
+class SilentUi final : public app::IUi {
 public:
-    kvapp::MessageResult MessageBox(const QString&, const QString&, kvapp::MessageIcon, kvapp::MessageButtons,
+    app::MessageResult MessageBox(const QString&, const QString&, app::MessageIcon, app::MessageButtons,
                                     int) override {
-        return kvapp::MessageResult::No;
+        return app::MessageResult::No;
     }
-    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> OpenFileName(const app::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFileName(const app::FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
     std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return std::nullopt; }
     void SetBusyCursor(bool) override {}
-    void Beep(kvapp::BeepKind) override {}
+    void Beep(app::BeepKind) override {}
 };
 
 inline void Check(bool condition) {
@@ -41,8 +41,8 @@ inline void Check(bool condition) {
 // Hands each record of the input that deserialises, and writes itself back
 // unchanged, to apply.
 inline void ForEachRecord(const uint8_t* data, size_t size, std::span<const char* const> names,
-                          kvapp::IHistoryLoader& loader, kvapp::History& history,
-                          const std::function<void(const kvapp::ChangePtr&)>& apply) {
+                          app::IHistoryLoader& loader, app::History& history,
+                          const std::function<void(const app::ChangePtr&)>& apply) {
     const QString input =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const QString& line : input.split(QLatin1Char('\n'))) {
@@ -51,14 +51,14 @@ inline void ForEachRecord(const uint8_t* data, size_t size, std::span<const char
         QStringList fields = line.mid(1).split(QLatin1Char('\t'));
         const size_t pick = static_cast<unsigned char>(line[0].toLatin1());
         QString name = pick < names.size() ? QString::fromLatin1(names[pick]) : fields.takeFirst();
-        kvapp::ChangePtr record = loader.Load(name);
+        app::ChangePtr record = loader.Load(name);
         if (!record || !record->Deserialize(history, name, fields))
             continue;
 
         QString written;
         QStringList writtenFields;
         record->Serialize(written, writtenFields);
-        kvapp::ChangePtr again = loader.Load(written);
+        app::ChangePtr again = loader.Load(written);
         Check(again && again->Deserialize(history, written, writtenFields));
         QString rewritten;
         QStringList rewrittenFields;

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-namespace portfit {
+namespace installer {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::string DriverInstaller::DriversPath() const {
     return path + "Drivers";
 }
 
-} // namespace portfit
+} // namespace installer

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace portfit {
+namespace installer {
 
 class DriverInstaller {
 public:
@@ -79,4 +79,4 @@ private:
     int completedSteps_ = 0;
 };
 
-} // namespace portfit
+} // namespace installer

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace portfit {
+namespace installer {
 
 class IInstallerWindow {
 public:
@@ -17,4 +17,4 @@ public:
     virtual void Unload(int exitCode) = 0;
 };
 
-} // namespace portfit
+} // namespace installer

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace portfit {
+namespace installer {
 
 // A question that cannot be asked: the library or one of its exports is
 // missing. what() is the message for the user, Reason() the loader's own.
@@ -30,4 +30,4 @@ public:
     virtual int32_t OS_IsWin64() = 0;
 };
 
-} // namespace portfit
+} // namespace installer

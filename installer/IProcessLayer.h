@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace portfit {
+namespace installer {
 
 // How a started program ended, with the last line it wrote to standard
 // error (empty when it wrote none).
@@ -39,4 +39,4 @@ public:
     virtual StartResult Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
-} // namespace portfit
+} // namespace installer

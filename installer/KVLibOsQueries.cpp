@@ -6,7 +6,7 @@
 // there no longer compiles here, and the name bound is the name declared.
 #define KVLIB_FUNCTION(name) Bind<decltype(&::name)>(#name)
 
-namespace portfit {
+namespace installer {
 
 namespace {
 
@@ -64,4 +64,4 @@ int32_t KVLibOsQueries::OS_IsWin64() {
     return KVLIB_FUNCTION(OS_IsWin64)();
 }
 
-} // namespace portfit
+} // namespace installer

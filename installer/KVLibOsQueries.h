@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace portfit {
+namespace installer {
 
 class KVLibOsQueries final : public IOsQueries {
 public:
@@ -36,4 +36,4 @@ private:
     platform::SharedLibrary library_;
 };
 
-} // namespace portfit
+} // namespace installer

@@ -1,6 +1,6 @@
 #include "installer/LastLine.h"
 
-namespace portfit {
+namespace installer {
 
 void LastLine::Add(std::string_view text) {
     for (char c : text) {
@@ -22,4 +22,4 @@ bool LastLine::IsBlank(const std::string& line) {
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
-} // namespace portfit
+} // namespace installer

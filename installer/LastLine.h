@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace portfit {
+namespace installer {
 
 class LastLine {
 public:
@@ -26,4 +26,4 @@ private:
     std::string partial_;
 };
 
-} // namespace portfit
+} // namespace installer

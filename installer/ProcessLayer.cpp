@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace portfit {
+namespace installer {
 
 namespace {
 
@@ -72,4 +72,4 @@ StartResult ProcessLayer::Start(const std::string& program, const std::vector<st
     return StartResult{0, std::make_unique<SpawnedChild>(std::move(process), std::move(readEnd))};
 }
 
-} // namespace portfit
+} // namespace installer

@@ -2,7 +2,7 @@
 
 #include "installer/IProcessLayer.h"
 
-namespace portfit {
+namespace installer {
 
 // Starts programs through platform::Process, their standard error going
 // through a pipe that Portfit reads whenever it asks whether the program has
@@ -13,4 +13,4 @@ public:
     StartResult Start(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
-} // namespace portfit
+} // namespace installer

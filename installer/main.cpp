@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const std::filesystem::path folder = platform::ProgramFolder();
-    portfit::KVLibOsQueries os(folder);
-    portfit::ProcessLayer processes;
-    portfit::MainForm form(os, processes, folder.string());
-    QObject::connect(&form, &portfit::MainForm::Unloaded, &application,
+    installer::KVLibOsQueries os(folder);
+    installer::ProcessLayer processes;
+    installer::MainForm form(os, processes, folder.string());
+    QObject::connect(&form, &installer::MainForm::Unloaded, &application,
                      [](int exitCode) { QCoreApplication::exit(exitCode); });
     // Loaded once the event loop runs, so that ending from inside the load
     // (a failed start) ends the loop.
-    QTimer::singleShot(0, &form, &portfit::MainForm::Load);
+    QTimer::singleShot(0, &form, &installer::MainForm::Load);
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "launcher/CommandLine.h"
 
-namespace kvlauncher {
+namespace launcher {
 
 void AppendForwardedArguments(std::string& text, int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -58,4 +58,4 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     return arguments;
 }
 
-} // namespace kvlauncher
+} // namespace launcher

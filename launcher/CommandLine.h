@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvlauncher {
+namespace launcher {
 
 // Appends argv[1] .. argv[argc - 1] to text, each after a single space when the
 // text is not empty; an argument holding a space is wrapped in double quotes
@@ -20,4 +20,4 @@ void AppendForwardedArguments(std::string& text, int argc, const char* const* ar
 // start-up arguments in this form.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace kvlauncher {
+namespace launcher {
 
 // What the launcher itself shows the user.
 class ILauncherUi {
@@ -12,4 +12,4 @@ public:
     virtual void ShowError(const std::string& text) = 0;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace kvlauncher {
+namespace launcher {
 
 // Starts a program by absolute path with an argument vector, in the current
 // directory, without waiting for it.
@@ -14,4 +14,4 @@ public:
     virtual bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) = 0;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

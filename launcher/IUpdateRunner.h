@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kvlauncher {
+namespace launcher {
 
 enum class UpdateOutcome {
     Installed, // the installation is up to date: the main program may start
@@ -21,4 +21,4 @@ public:
     virtual UpdateOutcome RunUpdate(const std::filesystem::path& folder, std::string& startupArguments) = 0;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

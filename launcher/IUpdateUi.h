@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace kvlauncher {
+namespace launcher {
 
 // What an update run shows the user.
 class IUpdateUi {
@@ -15,4 +15,4 @@ public:
     CreateUpdateWindow(Mirava::Patcher::Win32::WindowBase::Owner& owner) = 0;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-namespace kvlauncher {
+namespace launcher {
 
 namespace fs = std::filesystem;
 
@@ -69,4 +69,4 @@ int Launcher::LauncherMain(int argc, const char* const* argv) {
     return 0;
 }
 
-} // namespace kvlauncher
+} // namespace launcher

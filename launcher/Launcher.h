@@ -18,7 +18,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace kvlauncher {
+namespace launcher {
 
 // Exit codes besides 0.
 inline constexpr int kExitBadPatchDirectory = 2;
@@ -53,4 +53,4 @@ private:
     bool updateRequested_ = false;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -2,7 +2,7 @@
 
 #include "platform/Process.h"
 
-namespace kvlauncher {
+namespace launcher {
 
 bool ProgramReplacer::StartProgram(const std::string& path, const std::vector<std::string>& arguments) {
     // Replace returns only when the program could not be run; the launcher
@@ -11,4 +11,4 @@ bool ProgramReplacer::StartProgram(const std::string& path, const std::vector<st
     return false;
 }
 
-} // namespace kvlauncher
+} // namespace launcher

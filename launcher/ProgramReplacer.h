@@ -2,7 +2,7 @@
 
 #include "launcher/IProgramStarter.h"
 
-namespace kvlauncher {
+namespace launcher {
 
 // Runs the main program in the launcher's own process (exec): nothing of the
 // launcher stays behind, and the main program's start does not wait for a
@@ -12,4 +12,4 @@ public:
     bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -3,7 +3,7 @@
 #include <exception>
 #include <ostream>
 
-namespace kvlauncher {
+namespace launcher {
 
 UpdateModule::~UpdateModule() {
     if (session_ != nullptr)
@@ -60,4 +60,4 @@ UpdateOutcome UpdateModule::RunUpdate(const std::filesystem::path& folder, std::
     }
 }
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -15,7 +15,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace kvlauncher {
+namespace launcher {
 
 class UpdateModule final : public ILauncherUi, public IUpdateRunner {
 public:
@@ -45,4 +45,4 @@ private:
     UpdateModuleClose close_ = nullptr;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kvlauncher {
+namespace launcher {
 
 inline constexpr const char* kUpdateModule = "libKVLinkUpdate.so";
 
@@ -26,4 +26,4 @@ inline constexpr const char* kUpdateModuleRun = "KVLinkUpdateRun";
 inline constexpr const char* kUpdateModuleShowError = "KVLinkUpdateShowError";
 inline constexpr const char* kUpdateModuleClose = "KVLinkUpdateClose";
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -9,7 +9,7 @@
 #include <exception>
 #include <ostream>
 
-namespace kvlauncher {
+namespace launcher {
 namespace {
 
 using Mirava::Patcher::PatcherAsync;
@@ -79,4 +79,4 @@ UpdateOutcome UpdateRun::RunUpdate(const std::filesystem::path& folder, std::str
     }
 }
 
-} // namespace kvlauncher
+} // namespace launcher

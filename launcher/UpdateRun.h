@@ -10,7 +10,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace kvlauncher {
+namespace launcher {
 
 struct UpdateRunContext {
     // Monotonic: the one-second delay before the window appears must not
@@ -33,4 +33,4 @@ private:
     UpdateRunContext context_;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

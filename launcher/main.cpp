@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
     // main program ended; a write there must fail, not kill the launcher in the middle of an install.
     std::signal(SIGPIPE, SIG_IGN);
     platform::RegistryStore registry(platform::RegistryStore::DefaultPath());
-    kvlauncher::ProgramReplacer starter;
+    launcher::ProgramReplacer starter;
     auto launcherFolder = [] { return platform::ProgramFolder(); };
-    kvlauncher::UpdateModule module(launcherFolder, argc > 0 && argv[0] != nullptr ? argv[0] : "KVLink",
+    launcher::UpdateModule module(launcherFolder, argc > 0 && argv[0] != nullptr ? argv[0] : "KVLink",
                                     std::cerr);
-    kvlauncher::Launcher launcher({
+    launcher::Launcher launcher({
         .registry = registry,
         .launcherFolder = launcherFolder,
         .starter = starter,

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class ISimulatorSettings {
 public:
@@ -18,4 +18,4 @@ public:
     virtual bool SetChanges(int32_t channel, const QString& propertyName, const QString& value) = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -174,4 +174,4 @@ void LightProgram::ResetToDefaults() {
     emit SettingsReset();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class IRandom;
 class ISimulatorSettings;
@@ -144,4 +144,4 @@ private:
     ISimulatorSettings* simulator_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

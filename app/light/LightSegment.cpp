@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -101,4 +101,4 @@ int32_t LightSegment::EvaluateBrightness(int32_t position, int32_t tripPoint, bo
         Rounding::Round(KVMath::Lerp(brightness2_, brightness_, static_cast<double>(factor))));
 }
 
-} // namespace kvapp
+} // namespace app

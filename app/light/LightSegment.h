@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class IRandom;
 
@@ -64,4 +64,4 @@ private:
     bool binary_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -108,4 +108,4 @@ int32_t LightTrack::EvaluateBrightness(int32_t index, int32_t position, int32_t 
     return GetTrack(index).EvaluateBrightness(position, tripPoint, topTrack_, random_);
 }
 
-} // namespace kvapp
+} // namespace app

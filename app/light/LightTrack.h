@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class IRandom;
 
@@ -69,7 +69,7 @@ public:
 signals:
     void SegmentInserted(int32_t index);
     void SegmentRemoved(int32_t index);
-    void SegmentChanged(int32_t index, kvapp::LightTrack::Field field);
+    void SegmentChanged(int32_t index, app::LightTrack::Field field);
     void BinaryChanged(bool binary);
     void LightColorChanged(uint32_t color);
 
@@ -83,4 +83,4 @@ private:
     std::vector<LightSegment> segments_;
 };
 
-} // namespace kvapp
+} // namespace app

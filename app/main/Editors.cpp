@@ -10,7 +10,7 @@
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
 
-namespace kvapp {
+namespace app {
 
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
@@ -23,4 +23,4 @@ void RegisterEditors(ProductEditorFactory& editors) {
     editors.Register<TresselControl>(TresselModel::kClassName);
 }
 
-} // namespace kvapp
+} // namespace app

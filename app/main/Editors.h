@@ -1,10 +1,10 @@
 #pragma once
 
-namespace kvapp {
+namespace app {
 
 class ProductEditorFactory;
 
 // Registers every product editor of the program under its class.
 void RegisterEditors(ProductEditorFactory& editors);
 
-} // namespace kvapp
+} // namespace app

@@ -36,7 +36,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

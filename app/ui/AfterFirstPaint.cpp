@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace kvapp {
+namespace app {
 
 void AfterFirstPaint::Schedule(QWidget& window, int maxWaitMs, std::function<void()> work) {
     auto* hook = new AfterFirstPaint(window, std::move(work));
@@ -39,4 +39,4 @@ void AfterFirstPaint::Run() {
     deleteLater();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace kvapp {
+namespace app {
 
 class AfterFirstPaint final : public QObject {
     Q_OBJECT
@@ -28,4 +28,4 @@ private:
     bool done_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

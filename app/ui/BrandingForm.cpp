@@ -10,7 +10,7 @@ static void InitBrandingResources() {
     Q_INIT_RESOURCE(branding);
 }
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -54,4 +54,4 @@ void BrandingForm::Unload() {
     Instance().reset();
 }
 
-} // namespace kvapp
+} // namespace app

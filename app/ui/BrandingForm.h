@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 class BrandingForm {
 public:
@@ -27,4 +27,4 @@ private:
     std::optional<QPixmap> logo_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace kvapp::CaptionFit {
+namespace app::CaptionFit {
 
 namespace {
 
@@ -83,4 +83,4 @@ double ScaleFor(const QWidget& root) {
     return scale;
 }
 
-} // namespace kvapp::CaptionFit
+} // namespace app::CaptionFit

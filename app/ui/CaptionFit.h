@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace kvapp::CaptionFit {
+namespace app::CaptionFit {
 
 // How many times wider widget would have to be to show its caption whole
 // (labels, buttons, option buttons, check boxes, group box titles); 0 for
@@ -15,4 +15,4 @@ double Shortfall(const QWidget& widget);
 // The largest shortfall among root's descendants, at least 1.
 double ScaleFor(const QWidget& root);
 
-} // namespace kvapp::CaptionFit
+} // namespace app::CaptionFit

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-namespace kvapp {
+namespace app {
 
 FontWarmUp::FontWarmUp() {
     try {
@@ -23,4 +23,4 @@ void FontWarmUp::Join() {
         thread_.join();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-namespace kvapp {
+namespace app {
 
 class FontWarmUp final {
 public:
@@ -22,4 +22,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace kvapp
+} // namespace app

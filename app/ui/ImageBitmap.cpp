@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-namespace kvapp {
+namespace app {
 
 // Format_RGB32 keeps each pixel as the 32-bit value 0xFFRRGGBB, which only on
 // a little-endian machine lies in memory as the library's B, G, R, X bytes.
@@ -15,4 +15,4 @@ ImageBitmap::ImageBitmap(QImage& image) {
                image.bits()}; // bits() detaches from copies
 }
 
-} // namespace kvapp
+} // namespace app

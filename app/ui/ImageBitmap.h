@@ -7,7 +7,7 @@
 
 #include <QImage>
 
-namespace kvapp {
+namespace app {
 
 class ImageBitmap {
 public:
@@ -24,4 +24,4 @@ private:
     KVBitmap bitmap_{};
 };
 
-} // namespace kvapp
+} // namespace app

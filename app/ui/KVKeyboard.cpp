@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-namespace kvapp::KVKeyboard {
+namespace app::KVKeyboard {
 
 bool IsCtrlDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -12,4 +12,4 @@ bool IsShiftDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-} // namespace kvapp::KVKeyboard
+} // namespace app::KVKeyboard

@@ -1,9 +1,9 @@
 #pragma once
 // Whether a modifier key is held down right now.
 
-namespace kvapp::KVKeyboard {
+namespace app::KVKeyboard {
 
 bool IsCtrlDown();
 bool IsShiftDown();
 
-} // namespace kvapp::KVKeyboard
+} // namespace app::KVKeyboard

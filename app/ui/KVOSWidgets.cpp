@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace kvapp::KVOS {
+namespace app::KVOS {
 
 void CentreForm(QWidget* form, int32_t width, int32_t height, int32_t newWidth, int32_t newHeight) {
     QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
@@ -53,4 +53,4 @@ void ShellOpen(const QString& target) {
     QDesktopServices::openUrl(url);
 }
 
-} // namespace kvapp::KVOS
+} // namespace app::KVOS

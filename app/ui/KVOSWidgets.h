@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace kvapp::KVOS {
+namespace app::KVOS {
 
 // Moves form to centre a width x height window on the desktop and gives it
 // the size newWidth x newHeight (all in twips).
@@ -22,4 +22,4 @@ void CentreOnOwner(QWidget* form);
 // Opens target with the desktop's handler; the result is ignored.
 void ShellOpen(const QString& target);
 
-} // namespace kvapp::KVOS
+} // namespace app::KVOS

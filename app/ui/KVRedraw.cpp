@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace kvapp::KVRedraw {
+namespace app::KVRedraw {
 
 void SuspendRedraw(QWidget* window) {
     window->setUpdatesEnabled(false);
@@ -17,4 +17,4 @@ void ResumeAndRedraw(QWidget* window) {
     window->repaint();
 }
 
-} // namespace kvapp::KVRedraw
+} // namespace app::KVRedraw

@@ -3,11 +3,11 @@
 
 class QWidget;
 
-namespace kvapp::KVRedraw {
+namespace app::KVRedraw {
 
 void SuspendRedraw(QWidget* window);
 void ResumeRedraw(QWidget* window);
 // Resumes and repaints the whole window with its children at once.
 void ResumeAndRedraw(QWidget* window);
 
-} // namespace kvapp::KVRedraw
+} // namespace app::KVRedraw

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -62,4 +62,4 @@ QIcon LazyStyleIcons::standardIcon(StandardPixmap icon, const QStyleOption* opti
     return QIcon(new DeferredIconEngine(baseStyle(), icon, widget));
 }
 
-} // namespace kvapp
+} // namespace app

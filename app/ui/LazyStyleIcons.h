@@ -7,7 +7,7 @@
 
 #include <QProxyStyle>
 
-namespace kvapp {
+namespace app {
 
 class LazyStyleIcons final : public QProxyStyle {
 public:
@@ -17,4 +17,4 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace kvapp {
+namespace app {
 
 void ProductEditorFactory::Register(const QString& className, Creator creator) {
     creators_.insert(className, std::move(creator));
@@ -23,4 +23,4 @@ std::optional<ProductEditorFactory::Created> ProductEditorFactory::Create(const 
     return Created{widget, editor};
 }
 
-} // namespace kvapp
+} // namespace app

@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace kvapp {
+namespace app {
 
 class KVCommLink;
 class Program;
@@ -50,4 +50,4 @@ private:
     QHash<QString, Creator> creators_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -178,4 +178,4 @@ QString QtUi::DisplayText(const QString& text) {
     return shown;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace kvapp {
+namespace app {
 
 class FileDialogFolder;
 
@@ -49,4 +49,4 @@ private:
     bool busy_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

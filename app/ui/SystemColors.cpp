@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace kvapp {
+namespace app {
 
 QColor ColorFromRgbValue(uint32_t rgb) {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
@@ -55,4 +55,4 @@ uint32_t BlendSystemColor(uint32_t oleColor, uint32_t other) {
     return KVLib::BlendColors(TranslateColor(oleColor), other);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 inline constexpr uint32_t kSystemColorFlag = 0x80000000u;
 inline constexpr uint32_t kColorWindow = kSystemColorFlag | 5;
@@ -25,4 +25,4 @@ uint32_t TranslateColor(uint32_t oleColor);
 // KVLib::BlendColors after translating a system colour.
 uint32_t BlendSystemColor(uint32_t oleColor, uint32_t other);
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 struct TwipsRect {
     int32_t left = 0;
@@ -27,4 +27,4 @@ struct TwipsRect {
     bool operator==(const TwipsRect&) const = default;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -23,12 +23,12 @@ constexpr int kRecords = 100000;
 using Clock = std::chrono::steady_clock;
 
 // A record with a few fields that, like an editor's, keeps them and applies a small change.
-class SettingChange final : public kvapp::IUndoableChange {
+class SettingChange final : public app::IUndoableChange {
 public:
     explicit SettingChange(int& total) : total_(total) {}
     void Redo() override { total_ += value_; }
     void Undo() override { total_ -= value_; }
-    bool Deserialize(kvapp::History&, const QString&, const QStringList& fields) override {
+    bool Deserialize(app::History&, const QString&, const QStringList& fields) override {
         if (fields.size() != 3)
             return false;
         bool ok = false;
@@ -49,10 +49,10 @@ private:
     QString text_;
 };
 
-class Loader final : public kvapp::IHistoryLoader {
+class Loader final : public app::IHistoryLoader {
 public:
     explicit Loader(int& total) : total_(total) {}
-    kvapp::ChangePtr Load(const QString& name) override {
+    app::ChangePtr Load(const QString& name) override {
         return name == QLatin1String("Setting") ? std::make_shared<SettingChange>(total_) : nullptr;
     }
 
@@ -65,10 +65,10 @@ private:
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     testkit::RecordingUi ui;
-    kvapp::KVLibBinding link(&ui, bench::LibraryFolder());
+    app::KVLibBinding link(&ui, bench::LibraryFolder());
     const std::string path = (std::filesystem::temp_directory_path() / "kvlink-bench.kvlight").string();
     {
-        kvapp::KVIOWriter writer(link);
+        app::KVIOWriter writer(link);
         writer.WriteArray("Bench", {QString::number(kRecords), QString::number(kRecords), "0", "1"});
         for (int i = 0; i < kRecords; ++i)
             writer.WriteArray("Setting", {QStringLiteral("Channel %1 brightness").arg(i % 6 + 1),
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     auto open = [&] {
         // A fresh history, as a newly opened editor has: nothing to undo first.
         int total = 0;
-        kvapp::History history(ui, link);
+        app::History history(ui, link);
         history.SetFilter("Bench (*.kvlight)|*.kvlight");
         history.SetTypeCode("Bench");
         history.SetVersionCode(1);

@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <optional>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

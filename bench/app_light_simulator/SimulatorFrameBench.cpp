@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace kvapp;
+using namespace app;
 
 constexpr double kGoalMs = 5.0;
 

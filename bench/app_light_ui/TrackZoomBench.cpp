@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace kvapp;
+using namespace app;
 
 constexpr int kSegmentsPerTrack = 100;
 constexpr double kFrameMs = 16.0;

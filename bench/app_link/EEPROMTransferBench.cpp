@@ -27,7 +27,7 @@
 #include <memory>
 #include <stdexcept>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <string>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "driver/kfw/Driver.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 NTSTATUS Device::Create(Driver& driver, DeviceInit& init, ContextConfig context, Device** device) {
     if (init.name.empty())
@@ -192,4 +192,4 @@ void Device::SetQueuesHeld(bool held) {
         queue->SetPowerHeld(held);
 }
 
-} // namespace kfw
+} // namespace driver::kfw

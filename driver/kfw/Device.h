@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 class Driver;
 
@@ -94,4 +94,4 @@ private:
     bool hardwarePrepared_ = false;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace kfw {
+namespace driver::kfw {
 
 class Device;
 class FileObject;
@@ -59,4 +59,4 @@ struct PnpCapabilities {
     bool surpriseRemovalOk = false;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

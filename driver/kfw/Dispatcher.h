@@ -11,15 +11,15 @@
 #include <mutex>
 #include <optional>
 
-namespace kfw {
+namespace driver::kfw {
 
 class Dispatcher {
 public:
-    explicit Dispatcher(util::TickClock& clock) : clock_(clock) {}
+    explicit Dispatcher(driver::util::TickClock& clock) : clock_(clock) {}
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 
-    util::TickClock& Clock() { return clock_; }
+    driver::util::TickClock& Clock() { return clock_; }
     std::mutex& Mutex() { return mutex_; }
     // Call after a change made under Mutex().
     void Announce() { changed_.notify_all(); }
@@ -37,9 +37,9 @@ public:
     }
 
 private:
-    util::TickClock& clock_;
+    driver::util::TickClock& clock_;
     std::mutex mutex_;
     std::condition_variable changed_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kfw {
+namespace driver::kfw {
 
 Driver::~Driver() {
     while (!devices_.empty())
@@ -36,4 +36,4 @@ void Driver::RemoveDevice(Device* device) {
     removed.reset();
 }
 
-} // namespace kfw
+} // namespace driver::kfw

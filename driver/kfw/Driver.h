@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 class UsbBus;
 
@@ -43,4 +43,4 @@ private:
     Device* created_ = nullptr;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

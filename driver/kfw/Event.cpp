@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace kfw {
+namespace driver::kfw {
 
 void Event::Set() {
     std::lock_guard lock(dispatcher_.Mutex());
@@ -44,4 +44,4 @@ NTSTATUS Event::WaitAny(std::initializer_list<Event*> events, std::optional<uint
     }
 }
 
-} // namespace kfw
+} // namespace driver::kfw

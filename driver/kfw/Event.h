@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <optional>
 
-namespace kfw {
+namespace driver::kfw {
 
 enum class EventType { Notification, Synchronization };
 
@@ -37,4 +37,4 @@ private:
     bool set_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kfw {
+namespace driver::kfw {
 
 class FileObject {
 public:
@@ -14,4 +14,4 @@ private:
     uint64_t id_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kfw {
+namespace driver::kfw {
 
 Queue::~Queue() {
     // Nothing may be left waiting for a queue that is gone.
@@ -137,4 +137,4 @@ void Queue::CancelWhere(const std::function<bool(const Request&)>& match) {
     }
 }
 
-} // namespace kfw
+} // namespace driver::kfw

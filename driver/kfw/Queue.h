@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace kfw {
+namespace driver::kfw {
 
 struct QueueConfig {
     bool isDefault = false;
@@ -73,4 +73,4 @@ private:
     size_t driverOwned_ = 0;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

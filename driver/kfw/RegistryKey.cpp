@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace kfw {
+namespace driver::kfw {
 
 NTSTATUS RegistryKey::SetValue(const std::u16string& name, uint32_t type, std::vector<uint8_t> bytes) {
     std::lock_guard lock(mutex_);
@@ -54,4 +54,4 @@ std::vector<std::u16string> RegistryKey::ValueNames() const {
     return names;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

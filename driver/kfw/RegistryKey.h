@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 constexpr uint32_t REG_SZ = 1;
 
@@ -38,4 +38,4 @@ private:
     std::map<std::u16string, Value> values_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace kfw {
+namespace driver::kfw {
 
 NTSTATUS Request::RetrieveInputBuffer(size_t minimum, std::span<const uint8_t>* buffer) const {
     if (input.size() < minimum || input.empty())
@@ -110,4 +110,4 @@ void Request::Reuse() {
     cancelSent_ = nullptr;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

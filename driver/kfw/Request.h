@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 class FileObject;
 class Queue;
@@ -99,4 +99,4 @@ private:
 
 using RequestPtr = std::shared_ptr<Request>;
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kfw {
+namespace driver::kfw {
 
 using NTSTATUS = int32_t;
 
@@ -30,4 +30,4 @@ constexpr bool NT_SUCCESS(NTSTATUS status) {
     return status >= 0;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace kfw {
+namespace driver::kfw {
 
 RegistryKey& System::DeviceMapKey(const std::u16string& name) {
     std::lock_guard lock(mutex_);
@@ -71,4 +71,4 @@ std::vector<std::string> System::DebugOutput() const {
     return debugOutput_;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

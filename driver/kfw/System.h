@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 class System {
 public:
-    explicit System(util::TickClock& clock) : dispatcher_(clock) {}
+    explicit System(driver::util::TickClock& clock) : dispatcher_(clock) {}
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
@@ -47,4 +47,4 @@ private:
     std::vector<std::string> debugOutput_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

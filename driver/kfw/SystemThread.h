@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-namespace kfw {
+namespace driver::kfw {
 
 class SystemThread {
 public:
@@ -23,4 +23,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kfw {
+namespace driver::kfw {
 
 template <size_t CapacityBytes> class UnicodeString {
     static_assert(CapacityBytes % 2 == 0 && CapacityBytes >= 2);
@@ -54,4 +54,4 @@ private:
     size_t length_ = 0;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

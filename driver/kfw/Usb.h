@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 class Request;
 
@@ -69,4 +69,4 @@ public:
     virtual void CancelTransfer(Request& request) = 0;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -1,6 +1,6 @@
 #include "driver/kfw/UsbInterface.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 UsbInterface::UsbInterface(Dispatcher& dispatcher, UsbBus& bus, const UsbInterfaceDescriptor& descriptor)
     : descriptor_(descriptor) {
@@ -11,4 +11,4 @@ UsbInterface::UsbInterface(Dispatcher& dispatcher, UsbBus& bus, const UsbInterfa
                                                          endpoint.type, ConfiguredSettingIndex()}));
 }
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace kfw {
+namespace driver::kfw {
 
 class UsbInterface {
 public:
@@ -25,4 +25,4 @@ private:
     std::vector<std::unique_ptr<UsbPipe>> pipes_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

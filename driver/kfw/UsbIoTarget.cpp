@@ -1,6 +1,6 @@
 #include "driver/kfw/UsbIoTarget.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 void UsbIoTarget::Format(Request& request, const UsbTransfer& transfer) {
     std::lock_guard lock(dispatcher_.Mutex());
@@ -40,4 +40,4 @@ bool UsbIoTarget::IsStarted() const {
     return started_;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

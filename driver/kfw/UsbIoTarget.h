@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace kfw {
+namespace driver::kfw {
 
 class UsbIoTarget {
 public:
@@ -33,4 +33,4 @@ private:
     Request* formattedFor_ = nullptr;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

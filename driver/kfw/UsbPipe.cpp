@@ -1,6 +1,6 @@
 #include "driver/kfw/UsbPipe.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 NTSTATUS UsbPipe::FormatRead(Request& request, uint8_t* buffer, size_t length) {
     if (!info_.IsIn())
@@ -16,4 +16,4 @@ NTSTATUS UsbPipe::FormatWrite(Request& request, uint8_t* buffer, size_t length) 
     return STATUS_SUCCESS;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

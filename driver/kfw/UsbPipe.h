@@ -4,7 +4,7 @@
 
 #include "driver/kfw/UsbIoTarget.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 class UsbPipe {
 public:
@@ -26,4 +26,4 @@ private:
     const UsbPipeInformation info_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -1,6 +1,6 @@
 #include "driver/kfw/UsbTargetDevice.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 NTSTATUS UsbTargetDevice::SelectConfigurationDefaultSettings() {
     const NTSTATUS status = bus_.SelectConfiguration();
@@ -12,9 +12,9 @@ NTSTATUS UsbTargetDevice::SelectConfigurationDefaultSettings() {
     return status;
 }
 
-} // namespace kfw
+} // namespace driver::kfw
 
-namespace kfw {
+namespace driver::kfw {
 
 NTSTATUS UsbTargetDevice::FormatControlTransfer(Request& request, const UsbSetupPacket& setup,
                                                 uint8_t* buffer) {
@@ -24,4 +24,4 @@ NTSTATUS UsbTargetDevice::FormatControlTransfer(Request& request, const UsbSetup
     return STATUS_SUCCESS;
 }
 
-} // namespace kfw
+} // namespace driver::kfw

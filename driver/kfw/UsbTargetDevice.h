@@ -6,7 +6,7 @@
 #include "driver/kfw/UsbInterface.h"
 #include "driver/kfw/UsbIoTarget.h"
 
-namespace kfw {
+namespace driver::kfw {
 
 class UsbTargetDevice {
 public:
@@ -31,4 +31,4 @@ private:
     std::vector<std::unique_ptr<UsbInterface>> interfaces_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace kfw {
+namespace driver::kfw {
 
 class WaitLock {
 public:
@@ -15,4 +15,4 @@ private:
     std::mutex mutex_;
 };
 
-} // namespace kfw
+} // namespace driver::kfw

@@ -1,6 +1,6 @@
 #include "driver/util/SteadyTickClock.h"
 
-namespace util {
+namespace driver::util {
 
 SteadyTickClock::SteadyTickClock() : start_(std::chrono::steady_clock::now()) {}
 
@@ -15,4 +15,4 @@ void SteadyTickClock::WaitUntil(std::condition_variable& cv, std::unique_lock<st
     cv.wait_until(lock, start_ + std::chrono::milliseconds(deadlineMs));
 }
 
-} // namespace util
+} // namespace driver::util

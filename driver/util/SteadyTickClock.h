@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace util {
+namespace driver::util {
 
 // steady_clock milliseconds since the clock was made.
 class SteadyTickClock final : public TickClock {
@@ -18,4 +18,4 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-} // namespace util
+} // namespace driver::util

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace util {
+namespace driver::util {
 
 class TickClock {
 public:
@@ -19,4 +19,4 @@ public:
                            uint64_t deadlineMs) = 0;
 };
 
-} // namespace util
+} // namespace driver::util

@@ -26,24 +26,24 @@ constexpr int32_t kPairCheckLimit = 64;
 
 using fuzzsupport::Check;
 
-void CheckList(const kvapp::EEPROMDocument& document) {
+void CheckList(const app::EEPROMDocument& document) {
     const int32_t n = document.EntryCount();
     const auto& order = document.DisplayOrder();
     Check(static_cast<int32_t>(order.size()) == n);
     for (size_t k = 1; k < order.size(); ++k)
         Check(order[k - 1]->Address() <= order[k]->Address());
     for (int32_t i = 1; i <= n; ++i) {
-        const kvapp::EEPROMEntry& entry = document.Entry(i);
-        Check(entry.Address() >= 0 && entry.Address() <= kvapp::EEPROMEntry::kLastAddress);
-        Check(entry.Length() >= 0 && entry.Length() <= kvapp::EEPROMEntry::kLastAddress);
+        const app::EEPROMEntry& entry = document.Entry(i);
+        Check(entry.Address() >= 0 && entry.Address() <= app::EEPROMEntry::kLastAddress);
+        Check(entry.Length() >= 0 && entry.Length() <= app::EEPROMEntry::kLastAddress);
     }
     if (n > kPairCheckLimit)
         return;
     for (int32_t i = 1; i <= n; ++i) {
-        const kvapp::EEPROMEntry& a = document.Entry(i);
+        const app::EEPROMEntry& a = document.Entry(i);
         bool marked = false;
         for (int32_t j = 1; j <= n && !marked; ++j) {
-            const kvapp::EEPROMEntry& b = document.Entry(j);
+            const app::EEPROMEntry& b = document.Entry(j);
             const int64_t aEnd = int64_t(a.Address()) + a.Length() - 1;
             const int64_t bEnd = int64_t(b.Address()) + b.Length() - 1;
             marked = j != i && aEnd >= b.Address() && a.Address() <= bEnd;
@@ -52,7 +52,7 @@ void CheckList(const kvapp::EEPROMDocument& document) {
     }
 }
 
-std::string Snapshot(const kvapp::EEPROMDocument& document) {
+std::string Snapshot(const app::EEPROMDocument& document) {
     std::string text;
     for (int32_t i = 1; i <= document.EntryCount(); ++i) {
         for (const char* field : kFields)
@@ -66,21 +66,21 @@ std::string Snapshot(const kvapp::EEPROMDocument& document) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzsupport::SilentUi ui;
-    static kvapp::KVLibBinding link; // never called: nothing is loaded or saved here
-    kvapp::EEPROMDocument document(ui, link);
-    kvapp::History& history = document.history();
-    kvapp::CorEEPROMHistoryLoader loader;
+    static app::KVLibBinding link; // never called: nothing is loaded or saved here
+    app::EEPROMDocument document(ui, link);
+    app::History& history = document.history();
+    app::CorEEPROMHistoryLoader loader;
     {
         // Frozen, as opening a document replays it: the list is arranged once.
-        kvapp::History::FreezeGuard frozen(history);
-        fuzzsupport::ForEachRecord(data, size, kNames, loader, history, [&](const kvapp::ChangePtr& record) {
+        app::History::FreezeGuard frozen(history);
+        fuzzsupport::ForEachRecord(data, size, kNames, loader, history, [&](const app::ChangePtr& record) {
             // Whole snapshots only while they are cheap, so long inputs stay linear.
             const int32_t count = document.EntryCount();
             const bool small = count <= kPairCheckLimit;
             const std::string before = small ? Snapshot(document) : std::string();
             try {
                 history.Record(record);
-            } catch (const kvapp::AbandonError&) {
+            } catch (const app::AbandonError&) {
                 Check(document.EntryCount() == count);
                 Check(!small || Snapshot(document) == before);
             }
@@ -90,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string replayed = Snapshot(document);
     {
-        kvapp::History::FreezeGuard frozen(history);
+        app::History::FreezeGuard frozen(history);
         while (history.CanUndo())
             history.Undo(true);
     }
     Check(document.EntryCount() == 0 && document.DisplayOrder().empty());
     {
-        kvapp::History::FreezeGuard frozen(history);
+        app::History::FreezeGuard frozen(history);
         while (history.CanRedo())
             history.Redo(true);
     }

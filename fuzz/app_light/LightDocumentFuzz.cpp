@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testkit::RecordFileFake files;
     CountingRandom random;
     testkit::ManualClock clock;
-    kvapp::LightDocument light(ui, files, random, clock, 0);
-    kvapp::LightProgram& program = light.Program();
-    kvapp::History& history = light.history();
+    app::LightDocument light(ui, files, random, clock, 0);
+    app::LightProgram& program = light.Program();
+    app::History& history = light.history();
 
     const QStringList lines =
         QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split('\n');
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The open document: one setting changed and not saved.
-    auto open = std::make_shared<kvapp::KVLightUndoableTextChange>();
+    auto open = std::make_shared<app::KVLightUndoableTextChange>();
     open->Initialize(program, 3, QStringLiteral("Trip Point"), QStringLiteral("70"));
     history.Record(open);
     const std::string before = Snapshot(program);

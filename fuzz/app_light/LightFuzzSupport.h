@@ -19,7 +19,7 @@ inline const char* const kRecordNames[] = {"KVLightText",        "KVLightTrackIn
 using fuzzsupport::Check;
 using fuzzsupport::SilentUi;
 
-class CountingRandom final : public kvapp::IRandom {
+class CountingRandom final : public app::IRandom {
 public:
     uint32_t Below(uint32_t bound) override { return next_++ % bound; }
 
@@ -29,12 +29,12 @@ private:
 
 // Every segment, setting and evaluated brightness within its range, and the
 // program within its segment limit.
-inline void CheckLimits(const kvapp::LightProgram& program) {
-    Check(program.SegmentCount() <= kvapp::LightProgram::kSegmentLimit);
+inline void CheckLimits(const app::LightProgram& program) {
+    Check(program.SegmentCount() <= app::LightProgram::kSegmentLimit);
     for (int32_t t = 1; t <= program.TrackCount(); ++t) {
-        const kvapp::LightTrack& track = program.Track(t);
+        const app::LightTrack& track = program.Track(t);
         for (int32_t i = 1; i <= track.GetTrackCount(); ++i) {
-            const kvapp::LightSegment& s = track.GetTrack(i);
+            const app::LightSegment& s = track.GetTrack(i);
             Check(s.brightness() >= 0 && s.brightness() <= 100 && s.brightness2() >= 0 &&
                   s.brightness2() <= 100);
             Check(s.time() >= 0.01 && s.time() <= 2.5);
@@ -50,13 +50,13 @@ inline void CheckLimits(const kvapp::LightProgram& program) {
 }
 
 // Every segment and the main settings, for comparing states.
-inline std::string Snapshot(const kvapp::LightProgram& program) {
+inline std::string Snapshot(const app::LightProgram& program) {
     std::string text;
     for (int32_t t = 1; t <= program.TrackCount(); ++t) {
-        const kvapp::LightTrack& track = program.Track(t);
+        const app::LightTrack& track = program.Track(t);
         text += std::to_string(track.GetTrackCount()) + ":";
         for (int32_t i = 1; i <= track.GetTrackCount(); ++i) {
-            const kvapp::LightSegment& s = track.GetTrack(i);
+            const app::LightSegment& s = track.GetTrack(i);
             text += std::to_string(s.brightness()) + "," + std::to_string(s.brightness2()) + "," +
                     s.functionCode().toStdString() + "," + std::to_string(s.time()) + ";";
         }

@@ -18,18 +18,18 @@ using namespace lightfuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentUi ui;
-    static kvapp::KVLibBinding link; // never called: nothing is loaded or saved here
+    static app::KVLibBinding link; // never called: nothing is loaded or saved here
     CountingRandom random;
-    kvapp::LightProgram program(random);
-    kvapp::History history(ui, link, &program);
-    kvapp::KVLightHistoryLoader loader;
+    app::LightProgram program(random);
+    app::History history(ui, link, &program);
+    app::KVLightHistoryLoader loader;
 
     fuzzsupport::ForEachRecord(data, size, kRecordNames, loader, history,
-                               [&](const kvapp::ChangePtr& record) {
+                               [&](const app::ChangePtr& record) {
                                    const std::string before = Snapshot(program);
                                    try {
                                        history.Record(record);
-                                   } catch (const kvapp::AbandonError&) {
+                                   } catch (const app::AbandonError&) {
                                        // Refused with its message: a damaged record changes nothing.
                                        Check(Snapshot(program) == before);
                                    }

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace portfit {
+namespace installer {
 
 namespace {
 
@@ -80,4 +80,4 @@ void MainForm::Unload(int exitCode) {
     close();
 }
 
-} // namespace portfit
+} // namespace installer

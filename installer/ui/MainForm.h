@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace portfit {
+namespace installer {
 
 class MainForm final : public QWidget, private IInstallerWindow {
     Q_OBJECT
@@ -49,4 +49,4 @@ private:
     bool unloaded_ = false;
 };
 
-} // namespace portfit
+} // namespace installer

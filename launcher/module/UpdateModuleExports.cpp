@@ -16,7 +16,7 @@ struct Session {
     explicit Session(const char* programName) : name(programName != nullptr ? programName : "KVLink") {}
     std::string name;
     char* argv[2] = {name.data(), nullptr};
-    kvlauncher::QtLauncherUi ui{1, argv};
+    launcher::QtLauncherUi ui{1, argv};
 };
 
 } // namespace
@@ -40,23 +40,23 @@ extern "C" {
         namespace BuildSettings = Mirava::Patcher::BuildSettings;
         platform::SteadyClock clock;
         platform::ThreadSleeper sleeper;
-        kvlauncher::UpdateRun run({
+        launcher::UpdateRun run({
             .clock = clock,
             .sleeper = sleeper,
             .ui = static_cast<Session*>(session)->ui,
             .errors = std::cerr,
-            .updateUrl = BuildSettings::EffectiveUpdateHost() + kvlauncher::kUpdatePath,
+            .updateUrl = BuildSettings::EffectiveUpdateHost() + launcher::kUpdatePath,
             .publicKey = BuildSettings::EffectiveUpdatePublicKey(),
         });
         std::string arguments;
-        kvlauncher::UpdateOutcome outcome = run.RunUpdate(folder, arguments);
+        launcher::UpdateOutcome outcome = run.RunUpdate(folder, arguments);
         startupArguments(context, arguments.c_str());
         return static_cast<int>(outcome);
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
     } catch (...) {
     }
-    return static_cast<int>(kvlauncher::UpdateOutcome::Failed);
+    return static_cast<int>(launcher::UpdateOutcome::Failed);
 }
 
 [[gnu::visibility("default")]] void KVLinkUpdateShowError(void* session, const char* text) {

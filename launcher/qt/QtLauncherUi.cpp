@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-namespace kvlauncher {
+namespace launcher {
 
 void QtLauncherUi::EnsureApplication() {
     if (QCoreApplication::instance() == nullptr)
@@ -24,4 +24,4 @@ QtLauncherUi::CreateUpdateWindow(Mirava::Patcher::Win32::WindowBase::Owner& owne
     return std::make_unique<Mirava::Patcher::Win32::Win32SimpleWindow>(owner);
 }
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace kvlauncher {
+namespace launcher {
 
 class QtLauncherUi final : public ILauncherUi, public IUpdateUi {
 public:
@@ -32,4 +32,4 @@ private:
     std::unique_ptr<QApplication> application_;
 };
 
-} // namespace kvlauncher
+} // namespace launcher

@@ -23,24 +23,24 @@
 namespace testkit {
 
 // Starts nothing: these tests run no other program.
-class NoLauncher final : public kvapp::IProcessLauncher {
+class NoLauncher final : public app::IProcessLauncher {
 public:
     bool Start(const std::string&, const std::vector<std::string>&) override { return false; }
 };
 
 struct MainWindowRig {
-    using Registration = std::function<void(kvapp::ProductEditorFactory&)>;
+    using Registration = std::function<void(app::ProductEditorFactory&)>;
 
     // commandLine is KVLink.bin's argument text; the settings store lives at
     // registryPath; products must outlive the rig.
-    MainWindowRig(const QString& registryPath, const kvapp::KVProductList& products,
+    MainWindowRig(const QString& registryPath, const app::KVProductList& products,
                   const QString& commandLine, const Registration& registerEditors)
         : library(&ui, OutFolder()), registry(registryPath.toStdString()),
           program(ui, library, clock, launcher, registry) {
         parsed = program.startup().ParseCommandLine(commandLine);
-        link = std::make_unique<kvapp::KVCommLink>(library, products, program.startup(), clock, sleeper);
+        link = std::make_unique<app::KVCommLink>(library, products, program.startup(), clock, sleeper);
         registerEditors(editors);
-        form = std::make_unique<kvapp::MainForm>(program, *link, editors);
+        form = std::make_unique<app::MainForm>(program, *link, editors);
     }
     ~MainWindowRig() {
         form.reset();
@@ -59,16 +59,16 @@ struct MainWindowRig {
     template <typename Editor> Editor* Shown() const { return dynamic_cast<Editor*>(form->UI()); }
 
     RecordingUi ui;
-    kvapp::KVLibBinding library;
+    app::KVLibBinding library;
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
     NoLauncher launcher;
     platform::RegistryStore registry;
-    kvapp::Program program;
-    kvapp::CommandLine parsed;
-    std::unique_ptr<kvapp::KVCommLink> link;
-    kvapp::ProductEditorFactory editors;
-    std::unique_ptr<kvapp::MainForm> form;
+    app::Program program;
+    app::CommandLine parsed;
+    std::unique_ptr<app::KVCommLink> link;
+    app::ProductEditorFactory editors;
+    std::unique_ptr<app::MainForm> form;
 };
 
 } // namespace testkit

@@ -10,25 +10,25 @@ std::string Str(const QString& s) {
 }
 } // namespace
 
-kvapp::MessageResult LoggingUi::MessageBox(const QString& text, const QString& title, kvapp::MessageIcon icon,
-                                           kvapp::MessageButtons, int) {
-    log_.push_back("box:" + Str(title) + (icon == kvapp::MessageIcon::Critical ? "!" : "?") + ":" +
+app::MessageResult LoggingUi::MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
+                                           app::MessageButtons, int) {
+    log_.push_back("box:" + Str(title) + (icon == app::MessageIcon::Critical ? "!" : "?") + ":" +
                    Str(text));
     boxTexts.push_back(text);
     if (boxAnswers.empty())
-        return kvapp::MessageResult::Cancel;
+        return app::MessageResult::Cancel;
     auto answer = boxAnswers.front();
     boxAnswers.pop_front();
     return answer;
 }
 
-std::optional<QString> LoggingUi::OpenFileName(const kvapp::FileDialogRequest& request) {
+std::optional<QString> LoggingUi::OpenFileName(const app::FileDialogRequest& request) {
     log_.push_back("open-dialog");
     dialogs.push_back(request);
     return NextFile();
 }
 
-std::optional<QString> LoggingUi::SaveFileName(const kvapp::FileDialogRequest& request) {
+std::optional<QString> LoggingUi::SaveFileName(const app::FileDialogRequest& request) {
     log_.push_back("save-dialog:" + Str(request.initialPath));
     dialogs.push_back(request);
     return NextFile();
@@ -64,7 +64,7 @@ void Step::Undo() {
     model_.applied.pop_back();
 }
 
-bool Step::Deserialize(kvapp::History&, const QString&, const QStringList& fields) {
+bool Step::Deserialize(app::History&, const QString&, const QStringList& fields) {
     if (fields.size() != 1 || fields[0] == "reject")
         return false;
     if (fields[0] == "throw")
@@ -78,14 +78,14 @@ void Step::Serialize(QString& name, QStringList& fields) {
     fields = {id_};
 }
 
-kvapp::ChangePtr StepLoader::Load(const QString& recordName) {
+app::ChangePtr StepLoader::Load(const QString& recordName) {
     if (recordName != "Step")
         return nullptr;
     return std::make_shared<Step>(model_);
 }
 
-void LogEvents(kvapp::History& h, Log& log) {
-    using kvapp::History;
+void LogEvents(app::History& h, Log& log) {
+    using app::History;
     auto add = [&log](std::string s) { log.push_back(std::move(s)); };
     QObject::connect(&h, &History::Changed, [add] { add("Changed"); });
     QObject::connect(&h, &History::NewFileCreating, [add] { add("NewFileCreating"); });
@@ -96,7 +96,7 @@ void LogEvents(kvapp::History& h, Log& log) {
     QObject::connect(&h, &History::FileSaved, [add](const QString& f, const QString& p) {
         add("FileSaved:" + Str(f) + "<" + Str(p));
     });
-    QObject::connect(&h, &History::FilteringRequested, [add](kvapp::ChangePtr& o, bool undoing, bool&) {
+    QObject::connect(&h, &History::FilteringRequested, [add](app::ChangePtr& o, bool undoing, bool&) {
         auto* step = dynamic_cast<Step*>(o.get());
         add(std::string("Filtering:") + (undoing ? "undo:" : "redo:") + (step ? Str(step->Id()) : "other"));
     });
@@ -108,7 +108,7 @@ void LogEvents(kvapp::History& h, Log& log) {
                      [add](bool quick) { add(quick ? "Unfreezing:quick" : "Unfreezing"); });
 }
 
-Editor::Editor(kvapp::ILinkApi& api) : history(ui, api) {
+Editor::Editor(app::ILinkApi& api) : history(ui, api) {
     history.SetFilter("KVLight Programs (*.kvlight)|*.kvlight");
     history.SetTypeCode("KVLight");
     history.SetVersionCode(2);

@@ -15,24 +15,24 @@ namespace testkit {
 
 using Log = std::vector<std::string>;
 
-class LoggingUi final : public kvapp::IUi {
+class LoggingUi final : public app::IUi {
 public:
     explicit LoggingUi(Log& log) : log_(log) {}
-    kvapp::MessageResult MessageBox(const QString& text, const QString& title, kvapp::MessageIcon icon,
-                                    kvapp::MessageButtons buttons, int defaultButton = 0) override;
-    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest& request) override;
-    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest& request) override;
+    app::MessageResult MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
+                                    app::MessageButtons buttons, int defaultButton = 0) override;
+    std::optional<QString> OpenFileName(const app::FileDialogRequest& request) override;
+    std::optional<QString> SaveFileName(const app::FileDialogRequest& request) override;
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
     std::optional<uint32_t> ChooseColor(uint32_t, const QString&) override { return std::nullopt; }
     void SetBusyCursor(bool busy) override;
-    void Beep(kvapp::BeepKind) override {}
+    void Beep(app::BeepKind) override {}
 
-    std::deque<kvapp::MessageResult> boxAnswers;    // empty: Cancel
+    std::deque<app::MessageResult> boxAnswers;    // empty: Cancel
     std::deque<std::optional<QString>> fileAnswers; // empty: the dialog is cancelled
-    std::vector<kvapp::FileDialogRequest> dialogs;
+    std::vector<app::FileDialogRequest> dialogs;
     std::vector<QString> boxTexts;
     bool busy = false;
 
@@ -49,12 +49,12 @@ struct Model {
 
 // A change record that logs itself. Ids starting "throw-redo" or "throw-undo"
 // throw there; Deserialize rejects the field "reject" and throws on "throw".
-class Step final : public kvapp::IUndoableChange {
+class Step final : public app::IUndoableChange {
 public:
     Step(Model& model, QString id = QString()) : model_(model), id_(std::move(id)) {}
     void Redo() override;
     void Undo() override;
-    bool Deserialize(kvapp::History& history, const QString& name, const QStringList& fields) override;
+    bool Deserialize(app::History& history, const QString& name, const QStringList& fields) override;
     void Serialize(QString& name, QStringList& fields) override;
     const QString& Id() const { return id_; }
 
@@ -64,27 +64,27 @@ private:
 };
 
 // Knows the record name "Step".
-class StepLoader final : public kvapp::IHistoryLoader {
+class StepLoader final : public app::IHistoryLoader {
 public:
     explicit StepLoader(Model& model) : model_(model) {}
-    kvapp::ChangePtr Load(const QString& recordName) override;
+    app::ChangePtr Load(const QString& recordName) override;
 
 private:
     Model& model_;
 };
 
 // Logs every event of the history.
-void LogEvents(kvapp::History& history, Log& log);
+void LogEvents(app::History& history, Log& log);
 
 // A light editor's history with its data, user interface and event log.
 struct Editor {
-    explicit Editor(kvapp::ILinkApi& api);
+    explicit Editor(app::ILinkApi& api);
     void Record(std::initializer_list<const char*> ids, bool keepClean = false);
 
     Log log;
     Model model{log, {}};
     LoggingUi ui{log};
-    kvapp::History history;
+    app::History history;
 };
 
 } // namespace testkit

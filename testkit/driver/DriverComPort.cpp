@@ -7,8 +7,8 @@
 
 namespace testkit {
 
-using namespace corvane;
-using namespace kfw;
+using namespace driver;
+using namespace driver::kfw;
 
 namespace {
 

@@ -31,7 +31,7 @@ public:
     };
 
     // Opens the device's port exclusively; false when that fails.
-    bool Open(SimulatedHost& host, kfw::Device& device);
+    bool Open(SimulatedHost& host, driver::kfw::Device& device);
 
     // Reads the state (four get requests) and writes it (four set requests);
     // false when any of them fails.

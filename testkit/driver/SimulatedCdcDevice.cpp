@@ -6,7 +6,7 @@
 
 namespace testkit {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 namespace {
 

@@ -42,7 +42,7 @@ struct ControlRecord {
     bool operator==(const ControlRecord&) const = default;
 };
 
-class SimulatedCdcDevice final : public kfw::UsbBus {
+class SimulatedCdcDevice final : public driver::kfw::UsbBus {
 public:
     static constexpr uint8_t kControl = 0x00;
     static constexpr uint8_t kBulkIn = 0x81;
@@ -54,9 +54,9 @@ public:
     static constexpr uint32_t USBD_STATUS_DEVICE_GONE = 0xC0007000;
 
     // The adapter's interfaces with bulk pipes of `bulkPacketSize`.
-    static std::vector<kfw::UsbInterfaceDescriptor> AdapterInterfaces(uint16_t bulkPacketSize = 64);
+    static std::vector<driver::kfw::UsbInterfaceDescriptor> AdapterInterfaces(uint16_t bulkPacketSize = 64);
 
-    explicit SimulatedCdcDevice(std::vector<kfw::UsbInterfaceDescriptor> interfaces = AdapterInterfaces())
+    explicit SimulatedCdcDevice(std::vector<driver::kfw::UsbInterfaceDescriptor> interfaces = AdapterInterfaces())
         : interfaces_(std::move(interfaces)) {}
 
     // The device sends these bytes to the host, in bulk IN transfers.
@@ -92,32 +92,32 @@ public:
     void Unplug();
     bool IsPlugged() const;
 
-    std::vector<kfw::UsbInterfaceDescriptor> ConfigurationInterfaces() override { return interfaces_; }
-    kfw::NTSTATUS SelectConfiguration() override { return kfw::STATUS_SUCCESS; }
-    void Submit(kfw::Request& request, const kfw::UsbTransfer& transfer) override;
-    void CancelTransfer(kfw::Request& request) override;
+    std::vector<driver::kfw::UsbInterfaceDescriptor> ConfigurationInterfaces() override { return interfaces_; }
+    driver::kfw::NTSTATUS SelectConfiguration() override { return driver::kfw::STATUS_SUCCESS; }
+    void Submit(driver::kfw::Request& request, const driver::kfw::UsbTransfer& transfer) override;
+    void CancelTransfer(driver::kfw::Request& request) override;
 
 private:
     struct Pending {
-        kfw::Request* request;
-        kfw::UsbTransfer transfer;
+        driver::kfw::Request* request;
+        driver::kfw::UsbTransfer transfer;
         bool overreport = false;
     };
     struct Answer {
-        kfw::Request* request = nullptr;
-        kfw::NTSTATUS status = kfw::STATUS_SUCCESS;
+        driver::kfw::Request* request = nullptr;
+        driver::kfw::NTSTATUS status = driver::kfw::STATUS_SUCCESS;
         uint32_t usbdStatus = 0;
         size_t count = 0;
     };
     // Answers a waiting bulk IN read from the data, if both exist.
     bool TakeAnswerLocked(Answer* answer);
     bool TakeFaultLocked(uint8_t endpoint, UsbFault* fault);
-    Answer ControlLocked(kfw::Request& request, const kfw::UsbTransfer& transfer);
+    Answer ControlLocked(driver::kfw::Request& request, const driver::kfw::UsbTransfer& transfer);
     Answer BulkOutLocked(const Pending& write, bool partial);
     // Completes outside the lock, then tells the listener of new data.
     void Finish(std::unique_lock<std::mutex>& lock, const Answer& answer, bool dataArrived = false);
 
-    const std::vector<kfw::UsbInterfaceDescriptor> interfaces_;
+    const std::vector<driver::kfw::UsbInterfaceDescriptor> interfaces_;
     mutable std::mutex mutex_;
     std::deque<uint8_t> toHost_;
     std::vector<uint8_t> fromHost_;

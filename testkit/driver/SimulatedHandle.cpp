@@ -2,7 +2,7 @@
 
 namespace testkit {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 RequestPtr SimulatedHandle::Make(RequestType type) {
     return std::make_shared<Request>(device_.GetDispatcher(), type, file_.get());

@@ -22,25 +22,25 @@ inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
 
 class SimulatedHandle {
 public:
-    SimulatedHandle(kfw::Device& device, std::unique_ptr<kfw::FileObject> file)
+    SimulatedHandle(driver::kfw::Device& device, std::unique_ptr<driver::kfw::FileObject> file)
         : device_(device), file_(std::move(file)) {}
     SimulatedHandle(const SimulatedHandle&) = delete;
     SimulatedHandle& operator=(const SimulatedHandle&) = delete;
     ~SimulatedHandle() { Close(); }
 
-    kfw::RequestPtr Read(size_t length);
-    kfw::RequestPtr Write(std::vector<uint8_t> bytes);
-    kfw::RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength);
-    kfw::RequestPtr Send(kfw::RequestType type);
+    driver::kfw::RequestPtr Read(size_t length);
+    driver::kfw::RequestPtr Write(std::vector<uint8_t> bytes);
+    driver::kfw::RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength);
+    driver::kfw::RequestPtr Send(driver::kfw::RequestType type);
     // The handle's last close: cleanup, then close. Returns once the driver is done.
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 
 private:
-    kfw::RequestPtr Make(kfw::RequestType type);
+    driver::kfw::RequestPtr Make(driver::kfw::RequestType type);
 
-    kfw::Device& device_;
-    std::unique_ptr<kfw::FileObject> file_;
+    driver::kfw::Device& device_;
+    std::unique_ptr<driver::kfw::FileObject> file_;
 };
 
 } // namespace testkit

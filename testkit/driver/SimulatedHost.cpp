@@ -2,7 +2,7 @@
 
 namespace testkit {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 Device* SimulatedHost::PlugIn(UsbBus& usb, const std::u16string& portName, NTSTATUS* status) {
     auto hardwareKey = std::make_shared<RegistryKey>();

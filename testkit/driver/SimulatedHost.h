@@ -14,20 +14,20 @@ namespace testkit {
 
 class SimulatedHost {
 public:
-    explicit SimulatedHost(kfw::Driver& driver) : driver_(driver) {}
+    explicit SimulatedHost(driver::kfw::Driver& driver) : driver_(driver) {}
 
     // Adds, prepares and powers up a device; null with the failing step's status.
-    kfw::Device* PlugIn(kfw::UsbBus& usb, const std::u16string& portName, kfw::NTSTATUS* status);
+    driver::kfw::Device* PlugIn(driver::kfw::UsbBus& usb, const std::u16string& portName, driver::kfw::NTSTATUS* status);
     // Opens a handle: the status of the open, and the handle when it succeeded.
-    kfw::NTSTATUS Open(kfw::Device& device, std::unique_ptr<SimulatedHandle>* handle);
-    kfw::NTSTATUS PowerDown(kfw::Device& device) { return device.PowerDown(); }
-    kfw::NTSTATUS PowerUp(kfw::Device& device) { return device.PowerUp(); }
-    void SurpriseRemove(kfw::Device& device) { device.SurpriseRemove(); }
+    driver::kfw::NTSTATUS Open(driver::kfw::Device& device, std::unique_ptr<SimulatedHandle>* handle);
+    driver::kfw::NTSTATUS PowerDown(driver::kfw::Device& device) { return device.PowerDown(); }
+    driver::kfw::NTSTATUS PowerUp(driver::kfw::Device& device) { return device.PowerUp(); }
+    void SurpriseRemove(driver::kfw::Device& device) { device.SurpriseRemove(); }
     // Deletes the device object; every handle must be closed first.
-    void Remove(kfw::Device& device) { driver_.RemoveDevice(&device); }
+    void Remove(driver::kfw::Device& device) { driver_.RemoveDevice(&device); }
 
 private:
-    kfw::Driver& driver_;
+    driver::kfw::Driver& driver_;
 };
 
 } // namespace testkit

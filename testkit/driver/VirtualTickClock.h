@@ -15,7 +15,7 @@
 
 namespace testkit {
 
-class VirtualTickClock final : public util::TickClock {
+class VirtualTickClock final : public driver::util::TickClock {
 public:
     explicit VirtualTickClock(uint64_t start = 1000) : now_(start) {}
 

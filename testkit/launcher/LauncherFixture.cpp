@@ -67,7 +67,7 @@ void LauncherFixture::Install(const Files& files) {
         fs::path target = installation / path;
         fs::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary | std::ios::trunc) << content;
-        if (path == kvlauncher::kMainProgram)
+        if (path == launcher::kMainProgram)
             fs::permissions(target, fs::perms::owner_all, fs::perm_options::add);
     }
 }

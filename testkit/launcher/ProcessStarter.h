@@ -9,7 +9,7 @@ namespace testkit {
 // the test. This starts the program beside the caller through
 // platform::Process; the child inherits the current directory and the
 // environment, and is reaped should it end first.
-class ProcessStarter final : public kvlauncher::IProgramStarter {
+class ProcessStarter final : public launcher::IProgramStarter {
 public:
     bool StartProgram(const std::string& path, const std::vector<std::string>& arguments) override;
 };

@@ -36,7 +36,7 @@ struct WirePacket {
     uint32_t time = 0; // clock reading when it was written (0 without a clock)
 };
 
-class FakeLinkApi : public kvapp::ILinkApi {
+class FakeLinkApi : public app::ILinkApi {
 public:
     // With a clock, written packets and hellos are stamped with its time.
     explicit FakeLinkApi(platform::IClock* clock = nullptr) : clock_(clock) {}
@@ -93,7 +93,7 @@ public:
         return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
     }
 
-    void SetDebugCallbacks(kvapp::TraceProc, kvapp::TraceProc, kvapp::TraceProc, kvapp::TraceProc) override {}
+    void SetDebugCallbacks(app::TraceProc, app::TraceProc, app::TraceProc, app::TraceProc) override {}
 
     int32_t SerReadLoad(const std::string&) override { return 0; }
     int32_t SerReadLineCount() override { return 0; }

@@ -30,23 +30,23 @@ inline Bytes Identification(uint8_t major, uint8_t minor, uint8_t firmwareMajor 
 class LinkHarness {
 public:
     // switchText is the command line (only one switch can be given).
-    explicit LinkHarness(const QString& switchText = QStringLiteral("-debug"), kvapp::IUi* ui = nullptr)
+    explicit LinkHarness(const QString& switchText = QStringLiteral("-debug"), app::IUi* ui = nullptr)
         : clock(1000), api(&clock) {
         startup.ParseCommandLine(switchText);
-        kvapp::KVDebug::Attach(ui != nullptr ? ui : &this->ui, &startup);
-        kvapp::KVDebug::RegisterDebugger(&debugger);
-        QObject::connect(&debugger, &kvapp::KVDebugger::WritingLine,
+        app::KVDebug::Attach(ui != nullptr ? ui : &this->ui, &startup);
+        app::KVDebug::RegisterDebugger(&debugger);
+        QObject::connect(&debugger, &app::KVDebugger::WritingLine,
                          [this](const QString& l) { lines << l; });
         link =
-            std::make_unique<kvapp::KVCommLink>(api, kvapp::KVProducts::ProductList(), startup, clock, clock);
-        QObject::connect(link.get(), &kvapp::KVCommLink::ClassChanged, [this] { ++classChanges; });
-        QObject::connect(link.get(), &kvapp::KVCommLink::ReadyStateChanged, [this] { ++readyChanges; });
-        QObject::connect(link.get(), &kvapp::KVCommLink::PacketReceived,
-                         [this](const kvapp::KVPacket& p) { handedOn.push_back(p); });
+            std::make_unique<app::KVCommLink>(api, app::KVProducts::ProductList(), startup, clock, clock);
+        QObject::connect(link.get(), &app::KVCommLink::ClassChanged, [this] { ++classChanges; });
+        QObject::connect(link.get(), &app::KVCommLink::ReadyStateChanged, [this] { ++readyChanges; });
+        QObject::connect(link.get(), &app::KVCommLink::PacketReceived,
+                         [this](const app::KVPacket& p) { handedOn.push_back(p); });
     }
     ~LinkHarness() {
-        kvapp::KVDebug::RegisterDebugger(nullptr);
-        kvapp::KVDebug::Attach(nullptr, nullptr);
+        app::KVDebug::RegisterDebugger(nullptr);
+        app::KVDebug::Attach(nullptr, nullptr);
     }
 
     // One timer tick: advance the clock, then step the link.
@@ -85,13 +85,13 @@ public:
     testkit::ManualClock clock;
     FakeLinkApi api;
     RecordingUi ui;
-    kvapp::Startup startup;
-    kvapp::KVDebugger debugger;
+    app::Startup startup;
+    app::KVDebugger debugger;
     QStringList lines;
-    std::unique_ptr<kvapp::KVCommLink> link;
+    std::unique_ptr<app::KVCommLink> link;
     int classChanges = 0;
     int readyChanges = 0;
-    std::vector<kvapp::KVPacket> handedOn;
+    std::vector<app::KVPacket> handedOn;
 };
 
 } // namespace testkit

@@ -35,7 +35,7 @@ inline QStringList CutTexts(const QWidget& root) {
             }
             continue;
         }
-        const double shortfall = kvapp::CaptionFit::Shortfall(*w);
+        const double shortfall = app::CaptionFit::Shortfall(*w);
         if (shortfall > 1) {
             const auto* box = qobject_cast<const QGroupBox*>(w);
             describe(*w, box != nullptr ? box->title() : w->property("text").toString(), shortfall);

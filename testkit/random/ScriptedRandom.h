@@ -12,7 +12,7 @@
 
 namespace testkit {
 
-class ScriptedRandom final : public kvapp::IRandom {
+class ScriptedRandom final : public app::IRandom {
 public:
     ScriptedRandom() = default;
     explicit ScriptedRandom(std::deque<uint32_t> script) : draws(std::move(script)) {}

@@ -9,7 +9,7 @@
 
 namespace testkit {
 
-class SeededRandom final : public kvapp::IRandom {
+class SeededRandom final : public app::IRandom {
 public:
     explicit SeededRandom(uint32_t seed) : engine_(seed) {}
     uint32_t Below(uint32_t bound) override;

@@ -19,7 +19,7 @@ QStringList PictureProbe::Look() {
         windows.push_back({window->windowTitle(), box != nullptr, box != nullptr ? box->text() : QString()});
         // The class is named, not linked: the probe is loaded into programs
         // that may not have a debug window at all.
-        if (!window->inherits("kvapp::DebugForm"))
+        if (!window->inherits("app::DebugForm"))
             continue;
         for (const QPlainTextEdit* text : window->findChildren<QPlainTextEdit*>())
             debugLines << text->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);

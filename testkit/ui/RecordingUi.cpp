@@ -2,8 +2,8 @@
 
 namespace testkit {
 
-using kvapp::MessageButtons;
-using kvapp::MessageResult;
+using app::MessageButtons;
+using app::MessageResult;
 
 namespace {
 
@@ -30,18 +30,18 @@ MessageResult RecordingUi::ButtonResult(MessageButtons buttons, int index) {
     return index >= 0 && index < static_cast<int>(set.size()) ? set[static_cast<size_t>(index)] : set.front();
 }
 
-MessageResult RecordingUi::MessageBox(const QString& text, const QString& title, kvapp::MessageIcon icon,
+MessageResult RecordingUi::MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
                                       MessageButtons buttons, int defaultButton) {
     boxes.push_back({text, title, icon, buttons, defaultButton, busy});
     return Next(boxAnswers, ButtonResult(buttons, defaultButton));
 }
 
-std::optional<QString> RecordingUi::OpenFileName(const kvapp::FileDialogRequest& request) {
+std::optional<QString> RecordingUi::OpenFileName(const app::FileDialogRequest& request) {
     openRequests.push_back(request);
     return Next<std::optional<QString>>(openAnswers, std::nullopt);
 }
 
-std::optional<QString> RecordingUi::SaveFileName(const kvapp::FileDialogRequest& request) {
+std::optional<QString> RecordingUi::SaveFileName(const app::FileDialogRequest& request) {
     saveRequests.push_back(request);
     return Next<std::optional<QString>>(saveAnswers, std::nullopt);
 }
@@ -66,7 +66,7 @@ void RecordingUi::SetBusyCursor(bool value) {
     busy = value;
 }
 
-void RecordingUi::Beep(kvapp::BeepKind kind) {
+void RecordingUi::Beep(app::BeepKind kind) {
     beeps.push_back(kind);
 }
 

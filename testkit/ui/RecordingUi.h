@@ -16,8 +16,8 @@ namespace testkit {
 struct RecordedBox {
     QString text;
     QString title;
-    kvapp::MessageIcon icon;
-    kvapp::MessageButtons buttons;
+    app::MessageIcon icon;
+    app::MessageButtons buttons;
     int defaultButton;
     bool busyWhenShown; // whether the busy cursor was still set
 };
@@ -33,21 +33,21 @@ struct RecordedColorRequest {
     QString title; // empty from the untitled chooser
 };
 
-class RecordingUi final : public kvapp::IUi {
+class RecordingUi final : public app::IUi {
 public:
-    kvapp::MessageResult MessageBox(const QString& text, const QString& title, kvapp::MessageIcon icon,
-                                    kvapp::MessageButtons buttons, int defaultButton = 0) override;
-    std::optional<QString> OpenFileName(const kvapp::FileDialogRequest& request) override;
-    std::optional<QString> SaveFileName(const kvapp::FileDialogRequest& request) override;
+    app::MessageResult MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
+                                    app::MessageButtons buttons, int defaultButton = 0) override;
+    std::optional<QString> OpenFileName(const app::FileDialogRequest& request) override;
+    std::optional<QString> SaveFileName(const app::FileDialogRequest& request) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText = QString()) override;
     std::optional<uint32_t> ChooseColor(uint32_t initial) override;
     std::optional<uint32_t> ChooseColor(uint32_t initial, const QString& title) override;
     void SetBusyCursor(bool busy) override;
-    void Beep(kvapp::BeepKind kind) override;
+    void Beep(app::BeepKind kind) override;
 
     // Scripted answers, used in order.
-    std::deque<kvapp::MessageResult> boxAnswers;
+    std::deque<app::MessageResult> boxAnswers;
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> inputAnswers;
@@ -55,16 +55,16 @@ public:
 
     // What happened.
     std::vector<RecordedBox> boxes;
-    std::vector<kvapp::FileDialogRequest> openRequests;
-    std::vector<kvapp::FileDialogRequest> saveRequests;
+    std::vector<app::FileDialogRequest> openRequests;
+    std::vector<app::FileDialogRequest> saveRequests;
     std::vector<RecordedInput> inputRequests;
     std::vector<RecordedColorRequest> colorRequests;
     std::vector<bool> cursorCalls;
-    std::vector<kvapp::BeepKind> beeps;
+    std::vector<app::BeepKind> beeps;
     bool busy = false;
 
     // The result of the given 0-based button of a button set.
-    static kvapp::MessageResult ButtonResult(kvapp::MessageButtons buttons, int index);
+    static app::MessageResult ButtonResult(app::MessageButtons buttons, int index);
 };
 
 } // namespace testkit

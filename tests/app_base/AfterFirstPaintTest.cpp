@@ -26,7 +26,7 @@ TEST(AfterFirstPaint, WorkRunsOnceAfterTheFirstPaint) {
     int runs = 0;
     int paintsSeenByWork = -1;
     // A wait far beyond the test's own: only the paint can start the work here.
-    kvapp::AfterFirstPaint::Schedule(window, 600000, [&] {
+    app::AfterFirstPaint::Schedule(window, 600000, [&] {
         ++runs;
         paintsSeenByWork = window.paints;
     });
@@ -44,7 +44,7 @@ TEST(AfterFirstPaint, WindowThatNeverAppearsStillGetsTheWorkDone) {
     testkit::EnsureQApplication();
     CountingWidget window; // never shown, as when started minimised
     int runs = 0;
-    kvapp::AfterFirstPaint::Schedule(window, 1, [&] { ++runs; });
+    app::AfterFirstPaint::Schedule(window, 1, [&] { ++runs; });
     ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return runs > 0; }));
     EXPECT_EQ(window.paints, 0);
     testkit::ProcessEventsFor(20);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

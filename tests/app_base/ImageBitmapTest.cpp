@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

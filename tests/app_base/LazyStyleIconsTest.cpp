@@ -27,7 +27,7 @@ QImage Painted(const QIcon& icon, QSize size) {
 TEST(LazyStyleIcons, IconsLookAsTheWrappedStylesIcons) {
     testkit::EnsureQApplication();
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
-    kvapp::LazyStyleIcons lazy(QStyleFactory::create(QStringLiteral("Fusion")));
+    app::LazyStyleIcons lazy(QStyleFactory::create(QStringLiteral("Fusion")));
     QToolButton widget;
     for (QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
                                          QStyle::SP_TitleBarCloseButton, QStyle::SP_DialogOkButton}) {
@@ -51,7 +51,7 @@ TEST(LazyStyleIcons, IconsLookAsTheWrappedStylesIcons) {
 TEST(LazyStyleIcons, AnIconOutlivingItsWidgetStillDraws) {
     testkit::EnsureQApplication();
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
-    kvapp::LazyStyleIcons lazy(QStyleFactory::create(QStringLiteral("Fusion")));
+    app::LazyStyleIcons lazy(QStyleFactory::create(QStringLiteral("Fusion")));
     QIcon icon;
     {
         QToolButton widget;

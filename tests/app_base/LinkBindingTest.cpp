@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

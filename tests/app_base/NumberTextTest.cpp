@@ -15,7 +15,7 @@
 #include <limits>
 #include <string>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "app/core/binding/KVLibBinding.h"
 #include "testkit/clock/ManualClock.h"
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

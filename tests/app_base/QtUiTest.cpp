@@ -20,7 +20,7 @@
 #include <functional>
 #include <optional>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

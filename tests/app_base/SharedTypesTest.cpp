@@ -11,7 +11,7 @@
 
 #include <type_traits>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <functional>
 #include <sstream>
 
-using kvapp::History;
-using kvapp::MessageResult;
+using app::History;
+using app::MessageResult;
 using testkit::Step;
 
 namespace {
@@ -45,7 +45,7 @@ const char* const kNewer = "This file was made with a newer version of the progr
                            "You will need to get the new version to view it.";
 
 struct RealLibrary {
-    kvapp::KVLibBinding link{nullptr, OutDir()};
+    app::KVLibBinding link{nullptr, OutDir()};
 };
 
 struct DocumentFileTest : ::testing::Test, RealLibrary, testkit::Editor {
@@ -69,7 +69,7 @@ struct DocumentFileTest : ::testing::Test, RealLibrary, testkit::Editor {
         link.SerWriteClear();
     }
     std::vector<Line> ReadFile(const QString& path) {
-        kvapp::KVIOReader reader(link);
+        app::KVIOReader reader(link);
         EXPECT_EQ(reader.Load(path), 0);
         std::vector<Line> lines;
         while (reader.More()) {
@@ -282,7 +282,7 @@ TEST_F(DocumentFileTest, LargeDocumentOpens) {
     const QString path = Path("large.kvlight");
     constexpr int kRecords = 100000;
     {
-        kvapp::KVIOWriter writer(link);
+        app::KVIOWriter writer(link);
         writer.WriteArray("KVLight", {QString::number(kRecords), QString::number(kRecords), "0", "2"});
         for (int i = 0; i < kRecords; ++i)
             writer.WriteArray("Marker", {"Nothing"});
@@ -320,12 +320,12 @@ TEST(KVIO, PathParts) {
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kvapp::KVIO::GetDirectory(c.path), c.directory) << c.path;
-        EXPECT_EQ(kvapp::KVIO::GetFileName(c.path), c.filename) << c.path;
-        EXPECT_EQ(kvapp::KVIO::GetExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(app::KVIO::GetDirectory(c.path), c.directory) << c.path;
+        EXPECT_EQ(app::KVIO::GetFileName(c.path), c.filename) << c.path;
+        EXPECT_EQ(app::KVIO::GetExtension(c.path), c.extension) << c.path;
     }
-    EXPECT_EQ(kvapp::KVIO::LauncherPathFor("/opt/kvlink/KVLink.BIN"), "/opt/kvlink/KVLink");
-    EXPECT_EQ(kvapp::KVIO::LauncherPathFor("/opt/kvlink/KVLink.bin"), "/opt/kvlink/KVLink");
-    EXPECT_EQ(kvapp::KVIO::LauncherPathFor("/opt/kvlink/KVLink"), "/opt/kvlink/KVLink");
-    EXPECT_TRUE(kvapp::KVIO::OwnExePath().endsWith("/app_document_file_tests"));
+    EXPECT_EQ(app::KVIO::LauncherPathFor("/opt/kvlink/KVLink.BIN"), "/opt/kvlink/KVLink");
+    EXPECT_EQ(app::KVIO::LauncherPathFor("/opt/kvlink/KVLink.bin"), "/opt/kvlink/KVLink");
+    EXPECT_EQ(app::KVIO::LauncherPathFor("/opt/kvlink/KVLink"), "/opt/kvlink/KVLink");
+    EXPECT_TRUE(app::KVIO::OwnExePath().endsWith("/app_document_file_tests"));
 }

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <functional>
 
-using kvapp::History;
-using kvapp::MessageResult;
+using app::History;
+using app::MessageResult;
 using testkit::Log;
 using testkit::Step;
 
@@ -152,7 +152,7 @@ TEST_F(HistoryEvents, RecordUndoRedoAndFreezing) {
 TEST_F(HistoryTest, CancelledFilteringChangesNothing) {
     Record({"a"});
     QObject::connect(&history, &History::FilteringRequested,
-                     [](kvapp::ChangePtr&, bool, bool& cancel) { cancel = true; });
+                     [](app::ChangePtr&, bool, bool& cancel) { cancel = true; });
     history.Undo(false);
     ASSERT_TRUE(history.CanUndo());
     history.Undo(true);
@@ -174,12 +174,12 @@ TEST_F(HistoryTest, RecordAfterUndoDropsTheRedoTail) {
 }
 
 TEST_F(HistoryTest, MisuseAsserts) {
-    EXPECT_THROW(history.Undo(true), kvapp::AbandonError);
-    EXPECT_THROW(history.Redo(true), kvapp::AbandonError);
-    EXPECT_THROW(history.Record(nullptr), kvapp::AbandonError);
+    EXPECT_THROW(history.Undo(true), app::AbandonError);
+    EXPECT_THROW(history.Redo(true), app::AbandonError);
+    EXPECT_THROW(history.Record(nullptr), app::AbandonError);
     history.SetFilter("");
-    EXPECT_THROW(history.SaveHistoryAs(), kvapp::AbandonError);
-    EXPECT_THROW(history.OpenHistory(""), kvapp::AbandonError);
+    EXPECT_THROW(history.SaveHistoryAs(), app::AbandonError);
+    EXPECT_THROW(history.OpenHistory(""), app::AbandonError);
 }
 
 TEST_F(HistoryEvents, FileCommandsAndTheSaveQuestion) {
@@ -462,8 +462,8 @@ namespace {
 
 // Assertion boxes go to the document's user interface for the test's length.
 struct AssertingHistoryTest : HistoryTest {
-    AssertingHistoryTest() { kvapp::KVDebug::Attach(&ui, nullptr); }
-    ~AssertingHistoryTest() override { kvapp::KVDebug::Attach(nullptr, nullptr); }
+    AssertingHistoryTest() { app::KVDebug::Attach(&ui, nullptr); }
+    ~AssertingHistoryTest() override { app::KVDebug::Attach(nullptr, nullptr); }
 };
 
 } // namespace
@@ -482,10 +482,10 @@ TEST_F(AssertingHistoryTest, FreezeGuardEndsTheFreezeOfAnAbandonedHandler) {
     };
     for (const auto& c : cases) {
         log.clear();
-        kvapp::KVDebug::RunHandler([&] {
+        app::KVDebug::RunHandler([&] {
             History::FreezeGuard frozen(history, c.quick);
             Record({"a"});
-            kvapp::KVDebug::Assert(false);
+            app::KVDebug::Assert(false);
             Record({"never"});
         });
         EXPECT_EQ(log, c.abandoned) << c.quick;
@@ -500,10 +500,10 @@ TEST_F(AssertingHistoryTest, FreezeGuardEndsTheFreezeOfAnAbandonedHandler) {
 }
 
 TEST_F(AssertingHistoryTest, FreezeGuardSurvivesAnUnfreezingHandlerThatAssertsWhileUnwinding) {
-    QObject::connect(&history, &History::Unfreezing, [](bool) { kvapp::KVDebug::Assert(false, "redraw"); });
-    kvapp::KVDebug::RunHandler([&] {
+    QObject::connect(&history, &History::Unfreezing, [](bool) { app::KVDebug::Assert(false, "redraw"); });
+    app::KVDebug::RunHandler([&] {
         History::FreezeGuard frozen(history);
-        kvapp::KVDebug::Assert(false, "edit");
+        app::KVDebug::Assert(false, "edit");
     });
     EXPECT_EQ(ui.boxTexts,
               std::vector<QString>({"Assertion failed.\n\nedit", "Assertion failed.\n\nredraw"}));

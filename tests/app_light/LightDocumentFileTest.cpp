@@ -30,7 +30,7 @@
 #include <memory>
 #include <sstream>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -9,13 +9,13 @@ std::string OutDir() {
     return dir ? dir : "";
 }
 
-std::string Snapshot(const kvapp::LightProgram& program) {
+std::string Snapshot(const app::LightProgram& program) {
     QString text;
     for (int32_t t = 1; t <= program.TrackCount(); ++t) {
-        const kvapp::LightTrack& track = program.Track(t);
+        const app::LightTrack& track = program.Track(t);
         text += QStringLiteral("track %1:").arg(t);
         for (int32_t i = 1; i <= track.GetTrackCount(); ++i) {
-            const kvapp::LightSegment& s = track.GetTrack(i);
+            const app::LightSegment& s = track.GetTrack(i);
             text += QStringLiteral(" [%1 %2 '%3' %4]")
                         .arg(s.brightness())
                         .arg(s.brightness2())

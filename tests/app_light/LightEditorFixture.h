@@ -25,13 +25,13 @@ struct LightEditor {
     testkit::ScriptedRandom random;
     testkit::RecordingUi ui;
     testkit::ManualClock clock{1000};
-    kvapp::KVLibBinding link{nullptr, OutDir()};
-    kvapp::LightDocument document{ui, link, random, clock, kBackColor};
-    kvapp::LightProgram& program = document.Program();
-    kvapp::History& history = document.history();
+    app::KVLibBinding link{nullptr, OutDir()};
+    app::LightDocument document{ui, link, random, clock, kBackColor};
+    app::LightProgram& program = document.Program();
+    app::History& history = document.history();
 };
 
 // Every segment of every track and every setting, one line per track and channel.
-std::string Snapshot(const kvapp::LightProgram& program);
+std::string Snapshot(const app::LightProgram& program);
 
 } // namespace lighttest

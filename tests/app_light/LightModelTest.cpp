@@ -13,9 +13,9 @@
 #include <cmath>
 #include <vector>
 
-using kvapp::LightProgram;
-using kvapp::LightSegment;
-using kvapp::LightTrack;
+using app::LightProgram;
+using app::LightSegment;
+using app::LightTrack;
 
 TEST(LightSegmentRules, ClampBrightness) {
     struct Case {
@@ -308,7 +308,7 @@ TEST(LightProgramModel, UnusableDataWritesChangeNothing) {
 
 namespace {
 
-struct FakeSimulatorSettings final : kvapp::ISimulatorSettings {
+struct FakeSimulatorSettings final : app::ISimulatorSettings {
     QString Changes(int32_t channel, const QString& name) override {
         return QStringLiteral("%1 of %2").arg(name).arg(channel);
     }

@@ -19,7 +19,7 @@
 #include <memory>
 #include <typeinfo>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

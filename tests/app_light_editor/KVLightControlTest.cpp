@@ -19,7 +19,7 @@
 namespace lighteditortest {
 namespace {
 
-using kvapp::MessageResult;
+using app::MessageResult;
 
 TEST_F(LightControlTest, TabsGiveTheActiveChannelAndTheView) {
     const struct {
@@ -27,13 +27,13 @@ TEST_F(LightControlTest, TabsGiveTheActiveChannelAndTheView) {
         const char* caption;
         int32_t active;
         bool transmitter;
-        kvapp::LightView view;
+        app::LightView view;
     } cases[] = {
-        {1, "Channel 1", 1, false, kvapp::LightView::Channel},
-        {6, "Channel 6", 6, false, kvapp::LightView::Channel},
-        {7, "All Channels", 0, false, kvapp::LightView::AllChannels},
-        {8, "Transmitter", 0, true, kvapp::LightView::Transmitter},
-        {9, "Simulator", 0, false, kvapp::LightView::Simulator},
+        {1, "Channel 1", 1, false, app::LightView::Channel},
+        {6, "Channel 6", 6, false, app::LightView::Channel},
+        {7, "All Channels", 0, false, app::LightView::AllChannels},
+        {8, "Transmitter", 0, true, app::LightView::Transmitter},
+        {9, "Simulator", 0, false, app::LightView::Simulator},
     };
     EXPECT_EQ(editor->TabStrip()->count(), 9);
     EXPECT_EQ(editor->ActiveChannel(), 1); // the first tab at creation
@@ -44,11 +44,11 @@ TEST_F(LightControlTest, TabsGiveTheActiveChannelAndTheView) {
         EXPECT_EQ(editor->ActiveChannel(), c.active);
         EXPECT_EQ(editor->IsEditingTransmitter(), c.transmitter);
         EXPECT_EQ(editor->CurrentView(), c.view);
-        EXPECT_EQ(editor->Tracks()->isVisible(), c.view <= kvapp::LightView::AllChannels);
+        EXPECT_EQ(editor->Tracks()->isVisible(), c.view <= app::LightView::AllChannels);
         EXPECT_EQ(editor->TransmitterFrame()->isVisible(), c.transmitter);
-        EXPECT_EQ(editor->SimulatorView()->isVisible(), c.view == kvapp::LightView::Simulator);
+        EXPECT_EQ(editor->SimulatorView()->isVisible(), c.view == app::LightView::Simulator);
         EXPECT_EQ(editor->OptionsFrame()->isVisible(), c.active != 0);
-        EXPECT_EQ(editor->AddButton()->isEnabled(), c.view <= kvapp::LightView::AllChannels);
+        EXPECT_EQ(editor->AddButton()->isEnabled(), c.view <= app::LightView::AllChannels);
     }
     EXPECT_EQ(editor->ProductName(), QStringLiteral("KVLight"));
 }
@@ -59,7 +59,7 @@ TEST_F(LightControlTest, AddOnAnEmptyTrackMakesTheDefaultSegmentAndSelectsIt) {
         Select(t);
         editor->AddButton()->click();
         ASSERT_EQ(Program().Track(t).GetTrackCount(), 1);
-        const kvapp::LightSegment& s = Program().Track(t).GetTrack(1);
+        const app::LightSegment& s = Program().Track(t).GetTrack(1);
         EXPECT_EQ(s.brightness(), t == 9 ? 0 : 50);
         EXPECT_EQ(s.brightness2(), 0);
         EXPECT_EQ(s.functionCode(), QString());
@@ -144,7 +144,7 @@ TEST_F(LightControlTest, CutIsCopyThenDeleteAndTheClipboardStaysForAnotherPaste)
     Track(2)->SelectRangeTo(2);
     int notices = 0;
     QObject::connect(
-        editor->Clipboard_Messenger(), &kvapp::Messenger::MessageReceived,
+        editor->Clipboard_Messenger(), &app::Messenger::MessageReceived,
         [&](const QString& m, QObject*&, QVariant&) { notices += m == QLatin1String("Update"); });
     editor->Clipboard_Cut();
     EXPECT_EQ(Levels(2), (std::vector<int32_t>{30}));
@@ -207,14 +207,14 @@ TEST_F(LightControlTest, ViewsWithoutTracksDisableEverySegmentCommand) {
 
 TEST_F(LightControlTest, SegmentValueEditsAreOneStepEachAndFunctionsRecountBlocks) {
     Fill(1, 2);
-    kvapp::KVLightScrollableTracks* stack = editor->Tracks();
+    app::KVLightScrollableTracks* stack = editor->Tracks();
     emit stack->TrackBrightnessChanged(1, 1, 77);
     emit stack->TrackBrightness2Changed(1, 1, 33);
     emit stack->TrackTimeChanged(1, 2, 1.5);
     EXPECT_EQ(editor->BlockCountLabel()->text(), QStringLiteral("13/106 blocks used"));
     emit stack->TrackFunctionChanged(1, 2, QStringLiteral("PT"));
     EXPECT_EQ(editor->BlockCountLabel()->text(), QStringLiteral("14/106 blocks used"));
-    const kvapp::LightTrack& track = Program().Track(1);
+    const app::LightTrack& track = Program().Track(1);
     EXPECT_EQ(track.GetTrack(1).brightness(), 77);
     EXPECT_EQ(track.GetTrack(1).brightness2(), 33);
     EXPECT_DOUBLE_EQ(track.GetTrack(2).time(), 1.5);
@@ -234,14 +234,14 @@ TEST_F(LightControlTest, PacketsOfTheDumpArePrintedAndTheOthersIgnored) {
     h.link->SetMaintainConnection(true);
     h.lines.clear();
     for (const int32_t channel : {24, 25, 32}) {
-        kvapp::KVPacket packet;
+        app::KVPacket packet;
         packet.SetChannel(channel);
         packet.buffer().Append(9);
         editor->ProcessPacket(packet);
     }
     EXPECT_EQ(h.lines, QStringList{QStringLiteral("programT: 9")});
     EXPECT_TRUE(h.link->MaintainConnection());
-    kvapp::KVPacket last;
+    app::KVPacket last;
     last.SetChannel(31);
     editor->ProcessPacket(last);
     EXPECT_EQ(h.lines.last(), QStringLiteral("turnoffpoints: "));
@@ -335,7 +335,7 @@ TEST_F(LightControlTest, TheColourDialogRecordsOnlyAChosenNewColour) {
 
 TEST_F(LightControlTest, TheTripPointRecordsOnChannelsAndMovesTheStickElsewhere) {
     ShowTab(2);
-    kvapp::TripPointControl* control = editor->TripPoint();
+    app::TripPointControl* control = editor->TripPoint();
     control->SetValue(70);
     emit control->Commit();
     EXPECT_EQ(Program().TripPoint(2), 70);
@@ -374,8 +374,8 @@ TEST_F(LightControlTest, TheBlockLabelTurnsRedAt107) {
 
 // --- the switch question ----------------------------------------------------
 
-void RecordSetting(kvapp::KVLightControl& editor, int32_t channel, const char* name, const char* value) {
-    auto change = std::make_shared<kvapp::KVLightUndoableTextChange>();
+void RecordSetting(app::KVLightControl& editor, int32_t channel, const char* name, const char* value) {
+    auto change = std::make_shared<app::KVLightUndoableTextChange>();
     change->Initialize(editor.Model(), channel, QString::fromLatin1(name), QString::fromLatin1(value));
     editor.HistoryObject()->Record(change);
 }
@@ -386,8 +386,8 @@ TEST_F(LightControlTest, UndoingAChangeOnAnotherChannelAsksFirst) {
     History().Undo(false);
     ASSERT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(h.ui.boxes[0].title, QStringLiteral("Switch Channels"));
-    EXPECT_EQ(h.ui.boxes[0].icon, kvapp::MessageIcon::Question);
-    EXPECT_EQ(h.ui.boxes[0].buttons, kvapp::MessageButtons::YesNo);
+    EXPECT_EQ(h.ui.boxes[0].icon, app::MessageIcon::Question);
+    EXPECT_EQ(h.ui.boxes[0].buttons, app::MessageButtons::YesNo);
     EXPECT_EQ(
         h.ui.boxes[0].text,
         QStringLiteral("The change you are about to undo occurs on channel 3. You are presently editing "
@@ -414,7 +414,7 @@ TEST_F(LightControlTest, SegmentChangesOnAllChannelsAndMarkersApplyWithoutAsking
     // A record on no channel has no tab to go to.
     ShowTab(2);
     bool cancel = false;
-    kvapp::ChangePtr marker = std::make_shared<kvapp::KVLightUndoableTextChange>();
+    app::ChangePtr marker = std::make_shared<app::KVLightUndoableTextChange>();
     emit History().FilteringRequested(marker, true, cancel);
     EXPECT_FALSE(cancel);
     EXPECT_TRUE(h.ui.boxes.empty());
@@ -456,7 +456,7 @@ TEST_F(LightControlTest, ASmallEditorGetsNoNegativeSizes) {
 
 TEST_F(LightControlTest, DebugButtonsFollowTheDebugMode) {
     EXPECT_TRUE(editor->DebugButton()->isVisible());
-    kvapp::KVLightControl plain(*h.link, h.ui, random, h.clock, false);
+    app::KVLightControl plain(*h.link, h.ui, random, h.clock, false);
     EXPECT_FALSE(plain.DebugButton()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.DebugDisconnectButton()->isVisibleTo(&plain));
 }
@@ -476,8 +476,8 @@ TEST(LightControlFit, EveryTextFitsAtTheFirstSizeInNormalAndDebugMode) {
         SCOPED_TRACE(debugMode ? "debug mode" : "normal mode");
         testkit::LinkHarness h;
         testkit::ScriptedRandom random;
-        kvapp::KVLightControl editor(*h.link, h.ui, random, h.clock, debugMode);
-        const QSize designed(kvapp::Twips::ToPixels(11010), kvapp::Twips::ToPixels(7770));
+        app::KVLightControl editor(*h.link, h.ui, random, h.clock, debugMode);
+        const QSize designed(app::Twips::ToPixels(11010), app::Twips::ToPixels(7770));
         editor.resize(designed.expandedTo(editor.minimumSizeHint()));
         editor.show();
         for (const bool advanced : {false, true}) {

@@ -38,7 +38,7 @@ class LightControlTest : public testing::Test {
 
 protected:
     LightControlTest() {
-        editor = new kvapp::KVLightControl(*h.link, h.ui, random, h.clock, true, &window);
+        editor = new app::KVLightControl(*h.link, h.ui, random, h.clock, true, &window);
         editor->SetDebugger(&h.debugger);
         window.resize(1000, 640);
         editor->resize(1000, 640);
@@ -47,9 +47,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
-    kvapp::LightProgram& Program() { return editor->Model(); }
-    kvapp::History& History() { return *editor->HistoryObject(); }
-    kvapp::KVLightTrack* Track(int32_t t) { return editor->Tracks()->track(t); }
+    app::LightProgram& Program() { return editor->Model(); }
+    app::History& History() { return *editor->HistoryObject(); }
+    app::KVLightTrack* Track(int32_t t) { return editor->Tracks()->track(t); }
     // Selects track t and, when index is not 0, its segment index.
     void Select(int32_t t, int32_t index = 0) {
         editor->Tracks()->SetSelectedIndex(t);
@@ -73,7 +73,7 @@ protected:
     testkit::LinkHarness h;
     testkit::ScriptedRandom random;
     QWidget window;
-    kvapp::KVLightControl* editor;
+    app::KVLightControl* editor;
 };
 
 } // namespace lighteditortest

@@ -51,7 +51,7 @@
 #include <cstdlib>
 #include <memory>
 
-using namespace kvapp;
+using namespace app;
 using lighteditortest::TypeAndLeave;
 
 namespace {

@@ -17,8 +17,8 @@
 
 namespace {
 
-using kvapp::LightSwitchQuestion;
-using kvapp::LightView;
+using app::LightSwitchQuestion;
+using app::LightView;
 using namespace testkit;
 
 const char* const kBreaks = "\r\n\r\n";
@@ -107,23 +107,23 @@ TEST(ReadSettingTest, LeadingNumberHeldToTheRangeAndRoundedHalvesToEven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(kvapp::LightProgram::ReadSetting(QString::fromLatin1(c.text), {c.low, c.high}), c.value);
+        EXPECT_EQ(app::LightProgram::ReadSetting(QString::fromLatin1(c.text), {c.low, c.high}), c.value);
     }
 }
 
 TEST(LightClipboardTest, FunctionCodesKeepTheClipboardOffBinaryTracks) {
-    const auto columns = [](std::initializer_list<const kvapp::LightSegment*> segments) {
-        kvapp::SegmentColumns c;
-        for (const kvapp::LightSegment* s : segments)
+    const auto columns = [](std::initializer_list<const app::LightSegment*> segments) {
+        app::SegmentColumns c;
+        for (const app::LightSegment* s : segments)
             c.Append(*s);
         return c;
     };
-    kvapp::LightClipboard clipboard;
+    app::LightClipboard clipboard;
     EXPECT_FALSE(clipboard.CanPasteOn(false));
-    kvapp::LightSegment plain;
+    app::LightSegment plain;
     plain.SetBrightness(30);
     plain.SetTime(0.5);
-    kvapp::LightSegment proportional;
+    app::LightSegment proportional;
     proportional.SetFunctionCode(QStringLiteral("P"));
     proportional.SetBrightness2(70);
 
@@ -148,15 +148,15 @@ class LightDebugDumpTest : public testing::Test {
 protected:
     LightDebugDumpTest() {
         dump.SetDebugger(&h.debugger);
-        QObject::connect(h.link.get(), &kvapp::KVCommLink::PacketReceived, &dump,
-                         &kvapp::LightDebugDump::ProcessPacket);
+        QObject::connect(h.link.get(), &app::KVCommLink::PacketReceived, &dump,
+                         &app::LightDebugDump::ProcessPacket);
     }
     void Attach(uint8_t minor) {
         controller.handlers = {light, eeprom};
         controller.Attach(h, 1, minor);
     }
-    static kvapp::KVPacket Packet(int32_t channel, std::initializer_list<uint8_t> bytes) {
-        kvapp::KVPacket packet;
+    static app::KVPacket Packet(int32_t channel, std::initializer_list<uint8_t> bytes) {
+        app::KVPacket packet;
         packet.SetChannel(channel);
         for (const uint8_t b : bytes)
             packet.buffer().Append(b);
@@ -164,7 +164,7 @@ protected:
     }
 
     LinkHarness h;
-    kvapp::LightDebugDump dump{*h.link, h.ui};
+    app::LightDebugDump dump{*h.link, h.ui};
     std::shared_ptr<LightControllerHandler> light = std::make_shared<LightControllerHandler>();
     std::shared_ptr<EepromHandler> eeprom = std::make_shared<EepromHandler>(std::vector<uint8_t>(256, 7));
     FakeController controller;
@@ -186,7 +186,7 @@ TEST_F(LightDebugDumpTest, PrintsDumpChannelsWithTheirPrefixesAndIgnoresTheOther
     EXPECT_FALSE(h.link->MaintainConnection());
 
     for (int32_t c = 25; c <= 31; ++c)
-        EXPECT_EQ(kvapp::LightDebugDump::Prefix(c), QLatin1String(kDumpPrefixes[c - 25]));
+        EXPECT_EQ(app::LightDebugDump::Prefix(c), QLatin1String(kDumpPrefixes[c - 25]));
 }
 
 TEST_F(LightDebugDumpTest, Type11AnswersTheRequestWithItsTablesUntilChannel31) {

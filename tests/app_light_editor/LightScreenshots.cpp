@@ -35,7 +35,7 @@
 #include <cstdio>
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -39,7 +39,7 @@ TEST_F(SimulatorViewTest, StartPlacesTheLightsOnTheirCircleWithNoPictures) {
     EXPECT_EQ(Setting(0, "Sim Background Image"), "");
     for (int32_t c = 1; c <= 6; ++c)
         EXPECT_EQ(Settings().Changes(c, QStringLiteral("Sim Light Image")), "") << c;
-    EXPECT_EQ(Settings().BackColor(), kvapp::TranslateColor(kvapp::kColorButtonFace));
+    EXPECT_EQ(Settings().BackColor(), app::TranslateColor(app::kColorButtonFace));
     EXPECT_EQ(Light(3).toolTip(), "Channel 3");
     EXPECT_TRUE(View().AutoUpdate());
 
@@ -62,13 +62,13 @@ TEST_F(SimulatorViewTest, ALightWithoutPictureIsASquareInItsColourAtItsBrightnes
         int32_t brightness;
         QRgb expected;
     };
-    kvapp::KVRgbValue half;
+    app::KVRgbValue half;
     half.FromColor(0xFFFFFF);
     const uint32_t halfWhite = half.Attenuate(50).Value();
     for (const Case& c : std::vector<Case>{{0x0000FF, 100, qRgb(255, 0, 0)},
                                            {0xFF0000, 100, qRgb(0, 0, 255)},
                                            {0x0000FF, 0, qRgb(0, 0, 0)},
-                                           {0xFFFFFF, 50, kvapp::ColorFromRgbValue(halfWhite).rgb()},
+                                           {0xFFFFFF, 50, app::ColorFromRgbValue(halfWhite).rgb()},
                                            {0x00FF00, 100, qRgb(0, 255, 0)}}) {
         Model().SetBrightness(2, c.brightness);
         Model().SetLightColor(2, c.colour);
@@ -105,7 +105,7 @@ TEST_F(SimulatorViewTest, BlackPixelsOfALightPictureShowWhatLiesUnderThem) {
     for (const QPoint p : {QPoint(0, 0), QPoint(4, 2), QPoint(3, 4)})
         EXPECT_EQ(Light(1).Surface().pixel(p), Gradient(offset.x() + p.x(), offset.y() + p.y()));
     // Light 2 lies beside it: they show the canvas colour.
-    EXPECT_EQ(Light(2).Surface().pixel(2, 2), kvapp::ColorFromRgbValue(Settings().BackColor()).rgb());
+    EXPECT_EQ(Light(2).Surface().pixel(2, 2), app::ColorFromRgbValue(Settings().BackColor()).rgb());
 }
 
 TEST_F(SimulatorViewTest, ReleasingADraggedLightRecordsItsNewPlaceOnce) {
@@ -214,7 +214,7 @@ TEST_F(SimulatorViewTest, PictureDialogCancelAndUnreadableFilesRecordNothing) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Could not read the picture file.");
     EXPECT_EQ(ui.boxes[0].title, "Error");
-    EXPECT_EQ(ui.boxes[0].icon, kvapp::MessageIcon::Critical);
+    EXPECT_EQ(ui.boxes[0].icon, app::MessageIcon::Critical);
 
     // Resetting what is not set, and choosing the colour the canvas has.
     View().LightChannelButton(4)->click();
@@ -249,7 +249,7 @@ TEST_F(SimulatorViewTest, BackgroundColourDialogRecordsTheChosenColour) {
     Trigger(View().CanvasMenu(), QStringLiteral("Set Background &Color..."));
     EXPECT_EQ(History().Length(), length);
     History().Undo(true);
-    EXPECT_EQ(Settings().BackColor(), kvapp::TranslateColor(kvapp::kColorButtonFace));
+    EXPECT_EQ(Settings().BackColor(), app::TranslateColor(app::kColorButtonFace));
 }
 
 TEST_F(SimulatorViewTest, SettingsTextsAreReadDefensively) {

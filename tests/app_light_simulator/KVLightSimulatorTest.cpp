@@ -12,8 +12,8 @@
 
 #include <vector>
 
-using kvapp::KVLightSimulator;
-using kvapp::LightProgram;
+using app::KVLightSimulator;
+using app::LightProgram;
 
 namespace {
 

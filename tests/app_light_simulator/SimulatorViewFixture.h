@@ -47,29 +47,29 @@ protected:
     static constexpr int32_t kSimulatorTab = 9;
 
     SimulatorViewTest() {
-        kvapp::KVDebug::Attach(&ui, &startup);
+        app::KVDebug::Attach(&ui, &startup);
         editor = NewEditor(window);
         window.show();
         editor->SelectTab(kSimulatorTab);
     }
     ~SimulatorViewTest() override {
         delete editor;
-        kvapp::KVDebug::Attach(nullptr, nullptr);
+        app::KVDebug::Attach(nullptr, nullptr);
     }
 
     // An editor of 1000 x 640 pixels in parent.
-    kvapp::KVLightControl* NewEditor(QWidget& parent) {
-        auto* e = new kvapp::KVLightControl(link, ui, random, clock, false, &parent);
+    app::KVLightControl* NewEditor(QWidget& parent) {
+        auto* e = new app::KVLightControl(link, ui, random, clock, false, &parent);
         parent.resize(1000, 640);
         e->resize(1000, 640);
         return e;
     }
 
-    kvapp::KVLightSimulatorControl& View() { return *editor->SimulatorView(); }
-    kvapp::KVLightSimulator& Model() { return editor->Document().Simulator(); }
-    kvapp::LightSimulatorSettings& Settings() { return editor->Document().SimulatorSettings(); }
-    kvapp::History& History() { return *editor->HistoryObject(); }
-    kvapp::PictureBox& Light(int32_t c) { return *View().LightPicture(c); }
+    app::KVLightSimulatorControl& View() { return *editor->SimulatorView(); }
+    app::KVLightSimulator& Model() { return editor->Document().Simulator(); }
+    app::LightSimulatorSettings& Settings() { return editor->Document().SimulatorSettings(); }
+    app::History& History() { return *editor->HistoryObject(); }
+    app::PictureBox& Light(int32_t c) { return *View().LightPicture(c); }
     QString Setting(int32_t c, const char* name) { return Settings().Changes(c, QString::fromLatin1(name)); }
 
     // A picture file of the given size; pixel(x, y) gives each pixel.
@@ -112,13 +112,13 @@ protected:
 
     testkit::ManualClock clock{1000};
     testkit::RecordingUi ui;
-    kvapp::Startup startup;
+    app::Startup startup;
     testkit::ScriptedRandom random;
-    kvapp::KVLibBinding library{nullptr, OutDir()};
-    kvapp::KVCommLink link{library, kvapp::KVProducts::ProductList(), startup, clock, clock};
+    app::KVLibBinding library{nullptr, OutDir()};
+    app::KVCommLink link{library, app::KVProducts::ProductList(), startup, clock, clock};
     testkit::TempFolder folder{"kvsimview"};
     QWidget window;
-    kvapp::KVLightControl* editor = nullptr;
+    app::KVLightControl* editor = nullptr;
 };
 
 } // namespace simulatortest

@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
-using namespace kvapp;
+using namespace app;
 using namespace trackstest;
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
-using namespace kvapp;
+using namespace app;
 using namespace trackstest;
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QAction>
 #include <QMenu>
 
-using namespace kvapp;
+using namespace app;
 using namespace trackstest;
 
 namespace {

@@ -23,13 +23,13 @@
 namespace trackstest {
 
 inline int Px(int32_t twips) {
-    return kvapp::Twips::ToPixels(twips);
+    return app::Twips::ToPixels(twips);
 }
 
 // The colour a widget shows at a pixel, as drawn with its children.
 inline uint32_t PixelAt(QWidget* widget, int x, int y) {
     const QImage image = widget->grab().toImage();
-    return kvapp::RgbValueFromColor(QColor(image.pixel(x, y)));
+    return app::RgbValueFromColor(QColor(image.pixel(x, y)));
 }
 
 // An active window that a test's widgets live in, so focus moves as it does for a user.
@@ -57,14 +57,14 @@ public:
 class TrackTest : public testing::Test {
 protected:
     TrackTest() {
-        view = new kvapp::KVLightTrack(ui, &host.window);
+        view = new app::KVLightTrack(ui, &host.window);
         view->SetModel(&model);
         view->SetTimeScale(2400);
         view->Place({0, 0, 12000, 1500});
         view->show();
     }
 
-    kvapp::KVLightTrackElement* Element(int32_t index) { return view->GetTrack(index); }
+    app::KVLightTrackElement* Element(int32_t index) { return view->GetTrack(index); }
     // Clicks an element's surface away from its grip and panel.
     void Click(int32_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton) {
@@ -81,8 +81,8 @@ protected:
     ActiveWindow host;
     testkit::ScriptedRandom random;
     testkit::RecordingUi ui;
-    kvapp::LightTrack model{random, true};
-    kvapp::KVLightTrack* view;
+    app::LightTrack model{random, true};
+    app::KVLightTrack* view;
 };
 
 } // namespace trackstest

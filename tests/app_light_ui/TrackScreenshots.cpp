@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-using namespace kvapp;
+using namespace app;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 
 TEST(BrightnessSliderTest, PointsOnTheSliderGiveLevelsFromTopDown) {
     struct Case {

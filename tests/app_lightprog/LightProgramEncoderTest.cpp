@@ -13,7 +13,7 @@
 
 #include <set>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 using lightprog::Expected;
 using lightprog::ProgramBuilder;

@@ -22,8 +22,8 @@ struct EventLog {
     QStringList events;
     QString debugText;
 
-    void Follow(kvapp::KVLightProgrammer& p) {
-        using P = kvapp::KVLightProgrammer;
+    void Follow(app::KVLightProgrammer& p) {
+        using P = app::KVLightProgrammer;
         const auto plain = [this, &p](void (P::*signal)(), const char* name) {
             QObject::connect(&p, signal, [this, name] { events << name; });
         };
@@ -55,9 +55,9 @@ struct EventLog {
 // A light program and its tracks, filled by the tests.
 struct ProgramBuilder {
     testkit::ScriptedRandom random;
-    kvapp::LightProgram program{random};
+    app::LightProgram program{random};
 
-    kvapp::LightTrack& Track(int t) { return program.Track(t); }
+    app::LightTrack& Track(int t) { return program.Track(t); }
     void Set(int channel, const char* name, int value) {
         program.SetData(channel, QString::fromLatin1(name), QString::number(value));
     }
@@ -74,8 +74,8 @@ struct ProgramBuilder {
 
 // What the controller should hold for the program: type 1.1 plays a
 // proportional segment at its average brightness, type 1.2 keeps it.
-inline testkit::DecodedLightProgram Expected(const kvapp::LightProgram& p, bool image) {
-    using namespace kvapp;
+inline testkit::DecodedLightProgram Expected(const app::LightProgram& p, bool image) {
+    using namespace app;
     using testkit::DecodedLightProgram;
     using namespace LightProgramBytes;
     DecodedLightProgram d;

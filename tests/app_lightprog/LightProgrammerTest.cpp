@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 using lightprog::EventLog;
 using lightprog::ProgramBuilder;

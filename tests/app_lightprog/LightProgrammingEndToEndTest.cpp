@@ -28,7 +28,7 @@
 
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 
 namespace {

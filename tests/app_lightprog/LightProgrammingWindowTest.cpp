@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 
 namespace {

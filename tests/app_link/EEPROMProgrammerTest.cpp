@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 
 namespace {

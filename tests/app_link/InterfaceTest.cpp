@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 using namespace testkit;
 
 namespace {

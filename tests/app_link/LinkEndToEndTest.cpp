@@ -23,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace kvapp;
+using namespace app;
 using testkit::SimFault;
 using testkit::SimOptions;
 

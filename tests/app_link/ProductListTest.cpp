@@ -15,7 +15,7 @@
 
 #include <optional>
 
-using namespace kvapp;
+using namespace app;
 using testkit::Bytes;
 
 namespace {

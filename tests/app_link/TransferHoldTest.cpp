@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -30,7 +30,7 @@
 
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

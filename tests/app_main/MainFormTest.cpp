@@ -52,7 +52,7 @@
 #include <fstream>
 #include <sys/wait.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -38,7 +38,7 @@
 
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

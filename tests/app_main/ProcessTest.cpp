@@ -19,7 +19,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

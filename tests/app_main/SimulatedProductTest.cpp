@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <set>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

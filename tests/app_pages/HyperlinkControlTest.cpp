@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include <cstdlib>
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -25,7 +25,7 @@ struct DisplayState {
     bool operator==(const DisplayState&) const = default;
 };
 
-class FakeDisplay final : public kvapp::IRelayDisplay {
+class FakeDisplay final : public app::IRelayDisplay {
 public:
     void SetIndicatorOn(bool on) override { state.indicatorOn = on; }
     void SetRelayOn(bool on) override { state.relayOn = on; }
@@ -61,10 +61,10 @@ struct RelaySwitch {
 // The link, the user interface and the documents an editor is made with.
 struct RelayServices {
     RelayServices() {
-        kvapp::KVDebug::Attach(&ui, &startup);
+        app::KVDebug::Attach(&ui, &startup);
         link.SetPaintHook({});
     }
-    ~RelayServices() { kvapp::KVDebug::Attach(nullptr, nullptr); }
+    ~RelayServices() { app::KVDebug::Attach(nullptr, nullptr); }
 
     // Lets the link find the switch's adapter, as the window's timer would.
     void PlugIn() {
@@ -75,8 +75,8 @@ struct RelayServices {
     testkit::ManualClock clock{1000};
     testkit::RecordFileFake api;
     testkit::RecordingUi ui;
-    kvapp::Startup startup;
-    kvapp::KVCommLink link{api, kvapp::KVProducts::ProductList(), startup, clock, clock};
+    app::Startup startup;
+    app::KVCommLink link{api, app::KVProducts::ProductList(), startup, clock, clock};
     RelaySwitch relay;
 };
 

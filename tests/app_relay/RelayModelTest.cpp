@@ -7,7 +7,7 @@
 
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 using namespace relaytest;
 using testkit::Line;
 

@@ -21,7 +21,7 @@
 
 #include <cstdio>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

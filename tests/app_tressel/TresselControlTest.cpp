@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 using namespace tresseltest;
 
 namespace {

@@ -38,7 +38,7 @@
 
 #include <cstdlib>
 
-using namespace kvapp;
+using namespace app;
 using Bytes = std::vector<uint8_t>;
 
 namespace {

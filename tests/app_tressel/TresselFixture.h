@@ -18,8 +18,8 @@
 namespace tresseltest {
 
 // The product table of a build that admits the Tressel's vendor prefix.
-inline const kvapp::KVProductList& TresselProducts() {
-    static const kvapp::KVProductList products(QStringList{QStringLiteral("KV"), QStringLiteral("NQ")});
+inline const app::KVProductList& TresselProducts() {
+    static const app::KVProductList products(QStringList{QStringLiteral("KV"), QStringLiteral("NQ")});
     return products;
 }
 
@@ -50,8 +50,8 @@ struct FakeController {
 
 // The link, the user interface and the documents an editor is made with.
 struct TresselServices {
-    TresselServices() { kvapp::KVDebug::Attach(&ui, &startup); }
-    ~TresselServices() { kvapp::KVDebug::Attach(nullptr, nullptr); }
+    TresselServices() { app::KVDebug::Attach(&ui, &startup); }
+    ~TresselServices() { app::KVDebug::Attach(nullptr, nullptr); }
 
     // Lets the link find the controller's adapter, as the window's timer would.
     void PlugIn() {
@@ -62,8 +62,8 @@ struct TresselServices {
     testkit::ManualClock clock{1000};
     testkit::RecordFileFake api;
     testkit::RecordingUi ui;
-    kvapp::Startup startup;
-    kvapp::KVCommLink link{api, TresselProducts(), startup, clock, clock};
+    app::Startup startup;
+    app::KVCommLink link{api, TresselProducts(), startup, clock, clock};
     FakeController controller;
 };
 

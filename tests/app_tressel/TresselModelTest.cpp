@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 using namespace tresseltest;
 using testkit::Bytes;
 using testkit::Line;

@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 using testkit::SimPacket;
 using testkit::TresselFault;
 using Bytes = std::vector<uint8_t>;

@@ -29,7 +29,7 @@
 #include <cstdio>
 #include <string>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using kvapp::ClockTimer;
+using app::ClockTimer;
 
 // One step of a timer's life: move the clock to `at`, then do `action`, then
 // expect the remaining time (nothing: stopped) and whether a tick was taken.

@@ -28,7 +28,7 @@
 namespace updateband_test {
 namespace {
 
-using namespace kvapp;
+using namespace app;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;

@@ -10,7 +10,7 @@
 namespace updateband_test {
 namespace {
 
-using kvapp::SoftwareUpdateBandModel;
+using app::SoftwareUpdateBandModel;
 using Band = SoftwareUpdateBandModel;
 using ::testing::ElementsAre;
 

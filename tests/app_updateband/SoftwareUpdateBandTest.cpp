@@ -15,7 +15,7 @@
 namespace updateband_test {
 namespace {
 
-using kvapp::SoftwareUpdateBand;
+using app::SoftwareUpdateBand;
 using ::testing::Contains;
 
 class BandWidgetTest : public UpdateBandFixture {

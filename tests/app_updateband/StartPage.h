@@ -7,10 +7,10 @@
 
 namespace updateband_test {
 
-class StartPage final : public QWidget, public kvapp::IProductEditor {
+class StartPage final : public QWidget, public app::IProductEditor {
 public:
     using QWidget::QWidget;
-    void ProcessPacket(const kvapp::KVPacket&) override {}
+    void ProcessPacket(const app::KVPacket&) override {}
     void UpdateReadyState(bool) override {}
     bool UnloadUI() override { return true; }
 };

@@ -28,15 +28,15 @@ void UpdateBandFixture::SetNoAutopatch(std::optional<int32_t> value) {
     if (!value)
         return;
     bool created = false;
-    ASSERT_TRUE(store.CreateKey(kvapp::KVRegistry::kSettingsPath, created));
+    ASSERT_TRUE(store.CreateKey(app::KVRegistry::kSettingsPath, created));
     const uint32_t v = static_cast<uint32_t>(*value);
     ASSERT_TRUE(store.SetValue(
-        kvapp::KVRegistry::kSettingsPath, "NoAutopatch",
+        app::KVRegistry::kSettingsPath, "NoAutopatch",
         {platform::RegDword, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}}));
 }
 
 std::optional<platform::RegistryValue> UpdateBandFixture::Value(const char* name) {
-    return store.GetValue(kvapp::KVRegistry::kSettingsPath, name);
+    return store.GetValue(app::KVRegistry::kSettingsPath, name);
 }
 
 void UpdateBandFixture::BlockWrites(const char* suffix) {
@@ -46,7 +46,7 @@ void UpdateBandFixture::BlockWrites(const char* suffix) {
     std::filesystem::create_directories(blocker);
 }
 
-void AdvanceBand(testkit::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms) {
+void AdvanceBand(testkit::ManualClock& clock, app::SoftwareUpdateBandModel& band, uint32_t ms) {
     const uint32_t end = clock.Milliseconds() + ms;
     for (;;) {
         const std::optional<int32_t> next = band.MillisecondsToNextTimer();

@@ -46,7 +46,7 @@ private:
 };
 
 // Moves virtual time forward by ms, running the band's timers as they fall due.
-void AdvanceBand(testkit::ManualClock& clock, kvapp::SoftwareUpdateBandModel& band, uint32_t ms);
+void AdvanceBand(testkit::ManualClock& clock, app::SoftwareUpdateBandModel& band, uint32_t ms);
 
 class UpdateBandFixture : public ::testing::Test {
 protected:
@@ -59,14 +59,14 @@ protected:
     // file name taken by a folder).
     void BlockWrites(const char* suffix);
 
-    void Advance(kvapp::SoftwareUpdateBandModel& band, uint32_t ms) { AdvanceBand(clock, band, ms); }
+    void Advance(app::SoftwareUpdateBandModel& band, uint32_t ms) { AdvanceBand(clock, band, ms); }
 
     testkit::TempFolder folder{"kvband"};
     std::filesystem::path storeFile;
     platform::RegistryStore store;
     testkit::ManualClock clock{1000};
     ScriptedUpdateCheck check{clock};
-    kvapp::Startup startup;
+    app::Startup startup;
 };
 
 } // namespace updateband_test

@@ -34,14 +34,14 @@ TEST_F(DeviceSetupTest, PublishesItsNamesAndTakesThemAwayWhenRemoved) {
     EXPECT_TRUE(device->GetPnpCapabilities().surpriseRemovalOk);
     EXPECT_EQ(system.ResolveSymbolicLink(u"\\DosDevices\\COM7"), u"\\Device\\VellSerial1");
     EXPECT_EQ(MapValueText(system, u"\\Device\\VellSerial1"), u"COM7");
-    for (const char* guid : {corvane::GUID_DEVINTERFACE_COMPORT, corvane::GUID_DEVINTERFACE_CORVANE_SERIAL})
+    for (const char* guid : {driver::GUID_DEVINTERFACE_COMPORT, driver::GUID_DEVINTERFACE_CORVANE_SERIAL})
         EXPECT_EQ(system.DevicesWithInterface(guid), std::set<std::u16string>{u"\\Device\\VellSerial1"})
             << guid;
 
     host.Remove(*device);
     EXPECT_EQ(MapValueText(system, u"\\Device\\VellSerial1"), u"<none>");
     EXPECT_FALSE(system.ResolveSymbolicLink(u"\\DosDevices\\COM7"));
-    EXPECT_TRUE(system.DevicesWithInterface(corvane::GUID_DEVINTERFACE_COMPORT).empty());
+    EXPECT_TRUE(system.DevicesWithInterface(driver::GUID_DEVINTERFACE_COMPORT).empty());
 }
 
 TEST_F(DeviceSetupTest, NumbersEveryNewDeviceHigherThanAnyBefore) {
@@ -81,7 +81,7 @@ TEST_F(DeviceSetupTest, ADeviceWithoutAUsablePortNameFailsAndLeavesNothingBehind
         EXPECT_EQ(driver->AddDevice(key, &usb, &status), nullptr) << c.what;
         EXPECT_EQ(status, c.expected) << c.what;
         EXPECT_TRUE(system.DeviceMapKey(u"SERIALCOMM").ValueNames().empty()) << c.what;
-        EXPECT_TRUE(system.DevicesWithInterface(corvane::GUID_DEVINTERFACE_COMPORT).empty()) << c.what;
+        EXPECT_TRUE(system.DevicesWithInterface(driver::GUID_DEVINTERFACE_COMPORT).empty()) << c.what;
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(DeviceSetupTest, AcceptsOnlyACdcCommunicationAndDataInterfaceWithBulkPipe
         ASSERT_NE(added, nullptr) << c.what;
         EXPECT_EQ(added->PrepareHardware(), c.expected) << c.what;
         if (c.expected == STATUS_SUCCESS) {
-            const corvane::UsbHandles& usbHandles = added->Context<corvane::DEVICE_CONTEXT>().usb;
+            const driver::UsbHandles& usbHandles = added->Context<driver::DEVICE_CONTEXT>().usb;
             EXPECT_EQ(usbHandles.bulkInMaxPacketSize, c.inSize) << c.what;
             EXPECT_EQ(usbHandles.bulkOutMaxPacketSize, c.outSize) << c.what;
             EXPECT_EQ(usbHandles.bulkInPipe->Information().endpointAddress, c.inAddress) << c.what;
@@ -219,9 +219,9 @@ TEST_F(DeviceSetupTest, SurpriseRemovalEndsTheHandleService) {
     PlugIn();
     Open();
     SetTimeouts(0, 0, 0);
-    ASSERT_EQ(Control(corvane::IOCTL_SERIAL_SET_WAIT_MASK, Words({corvane::SERIAL_EV_RXCHAR}), 0)->Status(),
+    ASSERT_EQ(Control(driver::IOCTL_SERIAL_SET_WAIT_MASK, Words({driver::SERIAL_EV_RXCHAR}), 0)->Status(),
               STATUS_SUCCESS);
-    auto wait = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
+    auto wait = handle->Control(driver::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
     auto read = handle->Read(10);
     ASSERT_TRUE(WaitUntil([&] { return Port().readQueue->GetState().driverOwned == 1; }));
 

@@ -17,7 +17,7 @@
 
 namespace driver_test {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 // Waits in real time for what another thread does; its bound only ends a hung test.
 using testkit::WaitUntil;
@@ -48,7 +48,7 @@ protected:
         ASSERT_EQ(host.Open(*device, &handle), STATUS_SUCCESS);
         readBase = Port().receiveRing.ReadCount();
     }
-    corvane::SerialPort& Port() { return device->Context<corvane::DEVICE_CONTEXT>().port; }
+    driver::SerialPort& Port() { return device->Context<driver::DEVICE_CONTEXT>().port; }
     // Completes in the port thread's next pass, so it needs no virtual time.
     RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength) {
         RequestPtr request = handle->Control(code, std::move(input), outputLength);
@@ -58,7 +58,7 @@ protected:
     void SetTimeouts(uint32_t interval, uint32_t readMultiplier, uint32_t readConstant,
                      uint32_t writeMultiplier = 0, uint32_t writeConstant = 0) {
         auto request =
-            Control(corvane::IOCTL_SERIAL_SET_TIMEOUTS,
+            Control(driver::IOCTL_SERIAL_SET_TIMEOUTS,
                     Words({interval, readMultiplier, readConstant, writeMultiplier, writeConstant}), 0);
         ASSERT_EQ(request->Status(), STATUS_SUCCESS);
     }
@@ -68,7 +68,7 @@ protected:
     testkit::VirtualTickClock clock;
     System system{clock};
     testkit::SimulatedCdcDevice usb;
-    std::unique_ptr<Driver> driver = corvane::DriverEntry(system);
+    std::unique_ptr<Driver> driver = driver::DriverEntry(system);
     testkit::SimulatedHost host{*driver};
     Device* device = nullptr;
     std::unique_ptr<testkit::SimulatedHandle> handle;

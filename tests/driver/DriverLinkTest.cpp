@@ -119,7 +119,7 @@ Transcript OverThePty() {
 class DriverLink : public ::testing::Test {
 protected:
     void SetUp() override {
-        kfw::NTSTATUS status;
+        driver::kfw::NTSTATUS status;
         device = host.PlugIn(usb, u"COM7", &status);
         ASSERT_NE(device, nullptr);
         product = std::make_unique<testkit::SimulatedProduct>(ProductOptions(),
@@ -147,12 +147,12 @@ protected:
         return PortHandle::Native(std::move(hid), line);
     }
 
-    util::SteadyTickClock clock;
-    kfw::System system{clock};
+    driver::util::SteadyTickClock clock;
+    driver::kfw::System system{clock};
     testkit::SimulatedCdcDevice usb;
-    std::unique_ptr<kfw::Driver> driver = corvane::DriverEntry(system);
+    std::unique_ptr<driver::kfw::Driver> driver = driver::DriverEntry(system);
     testkit::SimulatedHost host{*driver};
-    kfw::Device* device = nullptr;
+    driver::kfw::Device* device = nullptr;
     std::unique_ptr<testkit::SimulatedProduct> product;
     testkit::FakeSysfs sysfs;
     testkit::NativeAdapterNodes hidNodes;
@@ -163,7 +163,7 @@ TEST_F(DriverLink, TheConfigurationSetsTheAdapterTo19200Baud8N2) {
     PortHandle port = OpenNative();
     port.Configure();
     EXPECT_TRUE(port.SetTimeouts(1, 250));
-    using namespace corvane;
+    using namespace driver;
     // SetBaudRate, then the line: each reads the state and writes it back.
     const std::vector<uint32_t> commState = {IOCTL_SERIAL_GET_BAUD_RATE, IOCTL_SERIAL_GET_LINE_CONTROL,
                                              IOCTL_SERIAL_GET_CHARS,     IOCTL_SERIAL_GET_HANDFLOW,

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace kfw;
+using namespace driver::kfw;
 
 class FrameworkTest : public ::testing::Test {
 protected:

@@ -174,35 +174,35 @@ TEST_F(PortEngineTest, DataLeftFromTheLastHandleIsDiscardedAtTheOpen) {
 }
 
 TEST_F(PortEngineTest, WaitOnMaskReportsTransmitEmptyAndReceivedCharacters) {
-    const uint32_t mask = corvane::SERIAL_EV_RXCHAR | corvane::SERIAL_EV_TXEMPTY;
-    ASSERT_EQ(Control(corvane::IOCTL_SERIAL_SET_WAIT_MASK, Words({mask}), 0)->Status(), STATUS_SUCCESS);
-    EXPECT_EQ(FirstWord(*Control(corvane::IOCTL_SERIAL_GET_WAIT_MASK, {}, 4)), mask);
+    const uint32_t mask = driver::SERIAL_EV_RXCHAR | driver::SERIAL_EV_TXEMPTY;
+    ASSERT_EQ(Control(driver::IOCTL_SERIAL_SET_WAIT_MASK, Words({mask}), 0)->Status(), STATUS_SUCCESS);
+    EXPECT_EQ(FirstWord(*Control(driver::IOCTL_SERIAL_GET_WAIT_MASK, {}, 4)), mask);
 
     // The transmit ring was empty since the open.
-    auto empty = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
+    auto empty = handle->Control(driver::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
     ASSERT_TRUE(empty->WaitForCompletion());
     EXPECT_EQ(empty->Status(), STATUS_SUCCESS);
-    EXPECT_EQ(FirstWord(*empty), corvane::SERIAL_EV_TXEMPTY);
+    EXPECT_EQ(FirstWord(*empty), driver::SERIAL_EV_TXEMPTY);
 
-    auto received = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
+    auto received = handle->Control(driver::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
     usb.SendToHost(Pattern(3, 1));
     ASSERT_TRUE(received->WaitForCompletion());
-    EXPECT_EQ(FirstWord(*received), corvane::SERIAL_EV_RXCHAR);
+    EXPECT_EQ(FirstWord(*received), driver::SERIAL_EV_RXCHAR);
 
     // Sent and drained: transmit-empty again.
-    auto drained = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
+    auto drained = handle->Control(driver::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
     ASSERT_TRUE(handle->Write(Pattern(20, 1))->WaitForCompletion());
     ASSERT_TRUE(drained->WaitForCompletion());
-    EXPECT_EQ(FirstWord(*drained), corvane::SERIAL_EV_TXEMPTY);
+    EXPECT_EQ(FirstWord(*drained), driver::SERIAL_EV_TXEMPTY);
 
     // A new mask ends the waits with 0; closing cancels a wait still queued.
-    auto replaced = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
-    ASSERT_EQ(Control(corvane::IOCTL_SERIAL_SET_WAIT_MASK, Words({corvane::SERIAL_EV_RXCHAR}), 0)->Status(),
+    auto replaced = handle->Control(driver::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
+    ASSERT_EQ(Control(driver::IOCTL_SERIAL_SET_WAIT_MASK, Words({driver::SERIAL_EV_RXCHAR}), 0)->Status(),
               STATUS_SUCCESS);
     ASSERT_TRUE(replaced->WaitForCompletion());
     EXPECT_EQ(replaced->Status(), STATUS_SUCCESS);
     EXPECT_EQ(FirstWord(*replaced), 0u);
-    auto closed = handle->Control(corvane::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
+    auto closed = handle->Control(driver::IOCTL_SERIAL_WAIT_ON_MASK, {}, 4);
     ASSERT_TRUE(WaitUntil([&] { return Port().waitQueue->GetState().queued == 1; }));
     handle->Close();
     EXPECT_EQ(closed->Status(), STATUS_CANCELLED);
@@ -218,7 +218,7 @@ TEST_F(PortEngineTest, RequestsItDoesNotServe) {
     const Case cases[] = {
         {"set XON is not a request of this port", RequestType::DeviceControl, 0x1B0018,
          STATUS_INVALID_PARAMETER},
-        {"set time-outs with a short buffer", RequestType::DeviceControl, corvane::IOCTL_SERIAL_SET_TIMEOUTS,
+        {"set time-outs with a short buffer", RequestType::DeviceControl, driver::IOCTL_SERIAL_SET_TIMEOUTS,
          STATUS_BUFFER_TOO_SMALL},
         {"flush completes at once", RequestType::FlushBuffers, 0, STATUS_SUCCESS},
         {"query information goes to the framework", RequestType::QueryInformation, 0,
@@ -282,10 +282,10 @@ TEST(PendingLengthsTest, SumsWhatTheWaitingReadsAndWritesAsk) {
     queue.Enqueue(write);
 
     uint64_t total = 0;
-    EXPECT_EQ(corvane::SumPendingLengths(queue, &total), STATUS_SUCCESS);
+    EXPECT_EQ(driver::SumPendingLengths(queue, &total), STATUS_SUCCESS);
     EXPECT_EQ(total, 12u);
     read->Cancel();
-    EXPECT_EQ(corvane::SumPendingLengths(queue, &total), STATUS_SUCCESS);
+    EXPECT_EQ(driver::SumPendingLengths(queue, &total), STATUS_SUCCESS);
     EXPECT_EQ(total, 7u);
     write->Cancel();
 }

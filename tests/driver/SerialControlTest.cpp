@@ -7,7 +7,7 @@
 namespace driver_test {
 namespace {
 
-using namespace corvane;
+using namespace driver;
 using testkit::ControlRecord;
 using testkit::UsbFault;
 using Bytes = std::vector<uint8_t>;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kvapp;
+using namespace app;
 using testkit::Line;
 
 namespace {

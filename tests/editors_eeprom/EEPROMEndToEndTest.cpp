@@ -39,7 +39,7 @@
 #include <cstdlib>
 #include <functional>
 
-using namespace kvapp;
+using namespace app;
 using testkit::SimPacket;
 
 namespace {

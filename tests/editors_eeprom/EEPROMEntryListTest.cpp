@@ -8,7 +8,7 @@
 
 #include <random>
 
-using namespace kvapp;
+using namespace app;
 
 namespace {
 

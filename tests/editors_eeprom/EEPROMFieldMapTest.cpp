@@ -7,9 +7,9 @@
 
 #include <random>
 
-using kvapp::EEPROMFieldMap::DisplayOrder;
-using kvapp::EEPROMFieldMap::Field;
-using kvapp::EEPROMFieldMap::Overlapping;
+using app::EEPROMFieldMap::DisplayOrder;
+using app::EEPROMFieldMap::Field;
+using app::EEPROMFieldMap::Overlapping;
 
 namespace {
 

@@ -223,7 +223,7 @@ TEST_F(InstalledTree, TheValidatorsAcceptTheEntryAndTheTypesCoverEveryDocumentKi
     std::set<std::string> types;
     for (const auto& [glob, type] : globs)
         types.insert(type);
-    const kvapp::KVProductList& table = kvapp::KVProducts::ProductList();
+    const app::KVProductList& table = app::KVProducts::ProductList();
     for (int32_t row = 1; row <= table.Size(); ++row) {
         // The MIME database folds the case of plain globs (".Tressel").
         const std::string glob = "*." + table.ByIndex(row).fileExtension().toLower().toStdString();

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <optional>
 
-namespace portfit {
+namespace installer {
 namespace {
 
 class OsAnswers final : public IOsQueries {
@@ -266,4 +266,4 @@ TEST_F(DriverInstallerTest, ALetGoInstallerIsNoLongerPolled) {
 }
 
 } // namespace
-} // namespace portfit
+} // namespace installer

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace portfit {
+namespace installer {
 namespace {
 
 std::filesystem::path OutFolder() {
@@ -68,4 +68,4 @@ TEST(KVLibOsQueries, AMissingLibraryOrExportIsAMessageThatEndsTheProgram) {
 }
 
 } // namespace
-} // namespace portfit
+} // namespace installer

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace portfit {
+namespace installer {
 namespace {
 
 TEST(LastLine, KeepsTheLastLineThatIsNotBlank) {
@@ -45,4 +45,4 @@ TEST(LastLine, AnEndlessLineIsCut) {
 }
 
 } // namespace
-} // namespace portfit
+} // namespace installer

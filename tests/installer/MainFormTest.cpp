@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace portfit {
+namespace installer {
 namespace {
 
 TEST(MainForm, ClosingItWhileTheInstallerRunsLeavesTheInstallerRunningAndEndsPortfit) {
@@ -55,4 +55,4 @@ TEST(MainForm, ClosingItWhileTheInstallerRunsLeavesTheInstallerRunningAndEndsPor
 }
 
 } // namespace
-} // namespace portfit
+} // namespace installer

@@ -4,8 +4,8 @@
 
 namespace {
 
-using kvlauncher::AppendForwardedArguments;
-using kvlauncher::SplitCommandLine;
+using launcher::AppendForwardedArguments;
+using launcher::SplitCommandLine;
 using ::testing::ElementsAreArray;
 
 TEST(CommandLineTest, ForwardedArgumentsFollowTheTextQuotedOnlyForSpaces) {

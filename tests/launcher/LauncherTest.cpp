@@ -31,7 +31,7 @@ using ::testing::HasSubstr;
 
 // Records what the launcher shows. Its window polls the event queue every few
 // milliseconds; after an error it behaves as if the user clicked Close.
-class RecordingUi final : public kvlauncher::ILauncherUi, public kvlauncher::IUpdateUi {
+class RecordingUi final : public launcher::ILauncherUi, public launcher::IUpdateUi {
 public:
     class Window final : public WindowBase {
     public:
@@ -87,7 +87,7 @@ const Files kNewRelease = {
 class LauncherTest : public LauncherFixture {
 public:
     int Run(std::vector<const char*> arguments) {
-        kvlauncher::UpdateRun updater({
+        launcher::UpdateRun updater({
             .clock = clock,
             .sleeper = sleeper,
             .ui = ui,
@@ -95,7 +95,7 @@ public:
             .updateUrl = tree.BaseUrl(server),
             .publicKey = publicKey,
         });
-        kvlauncher::Launcher launcher({
+        launcher::Launcher launcher({
             .registry = *registry,
             .launcherFolder = launcherFolder,
             .starter = starter,
@@ -413,12 +413,12 @@ TEST_F(LauncherTest, WithoutSigningKeyThePendingUpdateIsLeftAndTheProgramStarts)
 TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
     Install(kOldRelease);
     launcherFolder = []() -> fs::path { throw std::runtime_error("no /proc"); };
-    EXPECT_EQ(Run({}), kvlauncher::kExitNoLauncherFolder);
+    EXPECT_EQ(Run({}), launcher::kExitNoLauncherFolder);
     EXPECT_EQ(errors.str(), "no /proc\n");
 
     errors.str("");
     launcherFolder = [this] { return installation / "gone"; };
-    EXPECT_EQ(Run({}), kvlauncher::kExitBadPatchDirectory);
+    EXPECT_EQ(Run({}), launcher::kExitBadPatchDirectory);
     EXPECT_EQ(errors.str(), "Bad patch directory.\n");
     EXPECT_FALSE(StandInRan());
 }
@@ -430,8 +430,8 @@ TEST_F(LauncherTest, FolderProblemsEndWithTheirExitCodes) {
 TEST_F(LauncherTest, MissingUpdateModuleLeavesTheUpdatePendingAndStartsTheProgramAsItIs) {
     Install(kOldRelease);
     SetUpdateValue(Dword(1));
-    kvlauncher::UpdateModule module([this] { return installation; }, "KVLink", errors);
-    kvlauncher::Launcher launcher({
+    launcher::UpdateModule module([this] { return installation; }, "KVLink", errors);
+    launcher::Launcher launcher({
         .registry = *registry,
         .launcherFolder = launcherFolder,
         .starter = starter,

@@ -16,7 +16,7 @@ TEST(ProgramReplacer, AProgramThatCannotRunLeavesTheLauncherAsItWas) {
     struct sigaction before {};
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
 
-    kvlauncher::ProgramReplacer replacer;
+    launcher::ProgramReplacer replacer;
     EXPECT_FALSE(replacer.StartProgram("/nonexistent/KVLink.bin", {"a", "b c"}));
     EXPECT_FALSE(replacer.StartProgram("/dev/null", {})); // there, but not a program
 

@@ -139,7 +139,7 @@ TEST_F(ProgressWindowTest, StartFailureBoxIsACriticalErrorBox) {
     int argc = 1;
     char arg0[] = "KVLink";
     char* argv[] = {arg0, nullptr};
-    kvlauncher::QtLauncherUi ui(argc, argv);
+    launcher::QtLauncherUi ui(argc, argv);
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {

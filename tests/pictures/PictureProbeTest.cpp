@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(PictureProbeTest, ReadsTheLinesTheDebugWindowShows) {
-    kvapp::DebugForm debug(&owner);
+    app::DebugForm debug(&owner);
     debug.WriteLine(QStringLiteral("Starting..."));
     EXPECT_TRUE(PictureProbe::Look().isEmpty());
     debug.WriteLine(

@@ -8,14 +8,14 @@
 
 #include <fstream>
 
-using kvapp::AbandonError;
-using kvapp::RegistryKey;
-using kvapp::RegistryRoot;
+using app::AbandonError;
+using app::RegistryKey;
+using app::RegistryRoot;
 using platform::RegistryValue;
 
 namespace {
 
-const QString kPath = QString::fromLatin1(kvapp::KVRegistry::kSettingsPath);
+const QString kPath = QString::fromLatin1(app::KVRegistry::kSettingsPath);
 
 std::vector<uint8_t> Bytes(std::string_view s) {
     return {s.begin(), s.end()};
@@ -27,12 +27,12 @@ struct RegistryKeyTest : ::testing::Test {
     platform::RegistryStore store{folder / "KVLink" / "registry"};
 
     std::unique_ptr<RegistryKey> Settings() {
-        auto key = kvapp::KVRegistry::CreateSettingsKey(store);
+        auto key = app::KVRegistry::CreateSettingsKey(store);
         EXPECT_TRUE(key);
         return key;
     }
     RegistryValue Stored(const char* name) {
-        return store.GetValue(kvapp::KVRegistry::kSettingsPath, name).value();
+        return store.GetValue(app::KVRegistry::kSettingsPath, name).value();
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(RegistryKeyTest, WritersStoreTheRegistryByteLayouts) {
     ASSERT_TRUE(key->SetIntegers("Negative", -2));
     ASSERT_TRUE(key->SetStrings("Text", "abc"));
     ASSERT_TRUE(key->SetStringArrays("List", {"a", "", "b"}));
-    ASSERT_TRUE(key->SetStringArrays("Empty", kvapp::Arrays::EmptyStringArray()));
+    ASSERT_TRUE(key->SetStringArrays("Empty", app::Arrays::EmptyStringArray()));
 
     EXPECT_EQ(Stored("Update"), (RegistryValue{platform::RegDword, {4, 3, 2, 1}}));
     EXPECT_EQ(Stored("Negative"), (RegistryValue{platform::RegDword, {0xFE, 0xFF, 0xFF, 0xFF}}));
@@ -52,7 +52,7 @@ TEST_F(RegistryKeyTest, WritersStoreTheRegistryByteLayouts) {
     EXPECT_EQ(Stored("List"), (RegistryValue{platform::RegMultiString, {'a', 0, 0, 'b', 0, 0}}));
     EXPECT_EQ(Stored("Empty"), (RegistryValue{platform::RegMultiString, {0, 0}}));
 
-    auto reader = kvapp::KVRegistry::OpenSettingsKey(store);
+    auto reader = app::KVRegistry::OpenSettingsKey(store);
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->ReadOnly());
     EXPECT_EQ(reader->Integers("Update"), 0x01020304);
@@ -88,7 +88,7 @@ TEST_F(RegistryKeyTest, ReadersGoBySizeAndFallBackOnOddValues) {
          {}},
     };
     for (const Case& c : cases)
-        ASSERT_TRUE(store.SetValue(kvapp::KVRegistry::kSettingsPath, c.name, c.stored));
+        ASSERT_TRUE(store.SetValue(app::KVRegistry::kSettingsPath, c.name, c.stored));
     for (const Case& c : cases) {
         EXPECT_EQ(key->Integers(c.name), c.integer) << c.name;
         EXPECT_EQ(key->Strings(c.name), c.text) << c.name;
@@ -106,7 +106,7 @@ TEST_F(RegistryKeyTest, ReadersGoBySizeAndFallBackOnOddValues) {
 }
 
 TEST_F(RegistryKeyTest, OpeningAndCreatingKeys) {
-    EXPECT_FALSE(kvapp::KVRegistry::OpenSettingsKey(store)) << "nothing was ever saved";
+    EXPECT_FALSE(app::KVRegistry::OpenSettingsKey(store)) << "nothing was ever saved";
 
     RegistryKey key(store);
     bool created = false;
@@ -133,14 +133,14 @@ TEST_F(RegistryKeyTest, OpeningAndCreatingKeys) {
 }
 
 TEST_F(RegistryKeyTest, MisuseAsserts) {
-    auto readOnly = kvapp::KVRegistry::OpenSettingsKey(store);
+    auto readOnly = app::KVRegistry::OpenSettingsKey(store);
     auto key = Settings();
-    readOnly = kvapp::KVRegistry::OpenSettingsKey(store);
+    readOnly = app::KVRegistry::OpenSettingsKey(store);
     ASSERT_TRUE(readOnly);
     EXPECT_THROW(readOnly->SetIntegers("Update", 1), AbandonError);
     EXPECT_THROW(readOnly->SetStrings("Update", "1"), AbandonError);
     EXPECT_THROW(readOnly->SetStringArrays("Update", {}), AbandonError);
-    EXPECT_FALSE(store.GetValue(kvapp::KVRegistry::kSettingsPath, "Update"));
+    EXPECT_FALSE(store.GetValue(app::KVRegistry::kSettingsPath, "Update"));
     bool created = false;
     EXPECT_THROW(key->CreateKey(RegistryRoot::CurrentUser, kPath, created), AbandonError);
     EXPECT_THROW(key->OpenKey(RegistryRoot::CurrentUser, kPath, true), AbandonError);
@@ -158,5 +158,5 @@ TEST_F(RegistryKeyTest, WriteFailuresReachTheCaller) {
     EXPECT_FALSE(key->SetIntegers("Update", 0));
     EXPECT_FALSE(key->SetStrings("Text", "x"));
     EXPECT_FALSE(key->SetStringArrays("List", {"x"}));
-    EXPECT_FALSE(kvapp::KVRegistry::CreateSettingsKey(store));
+    EXPECT_FALSE(app::KVRegistry::CreateSettingsKey(store));
 }

@@ -11,7 +11,7 @@
 
 struct KVBitmap;
 
-namespace kvapp {
+namespace app {
 
 using TraceProc = void (*)(const uint8_t* data, int32_t length);
 
@@ -83,4 +83,4 @@ public:
     virtual void UC_Reset() = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -15,7 +15,7 @@
 // there no longer compiles here, and the name bound is the name declared.
 #define KVLIB_FUNCTION(name) Bind<decltype(&::name)>(#name)
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -333,4 +333,4 @@ void KVLibBinding::UC_Reset() {
     KVLIB_FUNCTION(UC_Reset)();
 }
 
-} // namespace kvapp
+} // namespace app

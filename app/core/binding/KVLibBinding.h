@@ -16,7 +16,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 
@@ -133,4 +133,4 @@ private:
     char16_t* argument_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -470,4 +470,4 @@ bool History::SaveDocument(const QString& path) {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class IUi;
@@ -92,7 +92,7 @@ signals:
     void FileOpenFailed(const QString& filename);
     void FileSaved(const QString& filename, const QString& previousFilename);
     // Before a non-quiet Undo or Redo applies record o; a handler may set cancel.
-    void FilteringRequested(kvapp::ChangePtr& o, bool undoing, bool& cancel);
+    void FilteringRequested(app::ChangePtr& o, bool undoing, bool& cancel);
     void Freezing();
     void ResettingToDefaults();
     void SaveStateChanged();
@@ -138,4 +138,4 @@ private:
     std::shared_ptr<IHistoryLoader> loader_;
 };
 
-} // namespace kvapp
+} // namespace app

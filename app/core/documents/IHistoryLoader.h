@@ -4,7 +4,7 @@
 
 #include "app/core/documents/IUndoableChange.h"
 
-namespace kvapp {
+namespace app {
 
 class IHistoryLoader {
 public:
@@ -13,4 +13,4 @@ public:
     virtual ChangePtr Load(const QString& recordName) = 0;
 };
 
-} // namespace kvapp
+} // namespace app

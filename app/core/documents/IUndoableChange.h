@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class History;
 
@@ -33,4 +33,4 @@ public:
 
 using ChangePtr = std::shared_ptr<IUndoableChange>;
 
-} // namespace kvapp
+} // namespace app

@@ -1,6 +1,6 @@
 #include "app/core/documents/KVDoNothingChange.h"
 
-namespace kvapp {
+namespace app {
 
 bool KVDoNothingChange::Deserialize(History&, const QString&, const QStringList&) {
     return true;
@@ -11,4 +11,4 @@ void KVDoNothingChange::Serialize(QString& name, QStringList& fields) {
     fields = {QStringLiteral("Nothing")};
 }
 
-} // namespace kvapp
+} // namespace app

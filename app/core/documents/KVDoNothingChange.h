@@ -4,7 +4,7 @@
 
 #include "app/core/documents/IUndoableChange.h"
 
-namespace kvapp {
+namespace app {
 
 class KVDoNothingChange final : public IUndoableChange {
 public:
@@ -15,4 +15,4 @@ public:
     void Initialize() {}
 };
 
-} // namespace kvapp
+} // namespace app

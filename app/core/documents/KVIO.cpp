@@ -6,7 +6,7 @@
 #include <climits>
 #include <unistd.h>
 
-namespace kvapp::KVIO {
+namespace app::KVIO {
 
 namespace {
 
@@ -43,4 +43,4 @@ QString GetFileName(const QString& path) {
     return Parts(path).filename();
 }
 
-} // namespace kvapp::KVIO
+} // namespace app::KVIO

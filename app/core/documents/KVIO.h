@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace kvapp::KVIO {
+namespace app::KVIO {
 
 // The launcher beside the running program: the program's own file with a
 // final ".bin" (any case) removed, so "KVLink.bin" gives "KVLink".
@@ -14,4 +14,4 @@ QString GetFileName(const QString& path);
 // The rule of OwnExePath applied to a given program path.
 QString LauncherPathFor(const QString& programPath);
 
-} // namespace kvapp::KVIO
+} // namespace app::KVIO

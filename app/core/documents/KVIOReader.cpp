@@ -2,7 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -82,4 +82,4 @@ int32_t KVIOReader::Remaining() {
     return loaded_ ? lineCount_ - next_ : 0;
 }
 
-} // namespace kvapp
+} // namespace app

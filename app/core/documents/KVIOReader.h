@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvapp {
+namespace app {
 
 class KVIOReader {
 public:
@@ -43,4 +43,4 @@ private:
     QString lastName_;
 };
 
-} // namespace kvapp
+} // namespace app

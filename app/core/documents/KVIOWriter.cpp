@@ -1,6 +1,6 @@
 #include "app/core/documents/KVIOWriter.h"
 
-namespace kvapp {
+namespace app {
 
 KVIOWriter::KVIOWriter(ILinkApi& api) : api_(api) {
     api_.SerWriteClear();
@@ -22,4 +22,4 @@ int32_t KVIOWriter::Save(const QString& path) {
     return api_.SerWriteSave(path.toStdString());
 }
 
-} // namespace kvapp
+} // namespace app

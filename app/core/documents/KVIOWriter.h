@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kvapp {
+namespace app {
 
 class KVIOWriter {
 public:
@@ -26,4 +26,4 @@ private:
     ILinkApi& api_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace kvapp {
+namespace app {
 
 class RecordError : public std::runtime_error {
 public:
     explicit RecordError(const std::string& text) : std::runtime_error(text) {}
 };
 
-} // namespace kvapp
+} // namespace app

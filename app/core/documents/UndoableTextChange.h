@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 template <typename Editor, typename Base = IUndoableChange> class UndoableTextChange : public Base {
 public:
@@ -59,4 +59,4 @@ protected:
     QString newText_;
 };
 
-} // namespace kvapp
+} // namespace app

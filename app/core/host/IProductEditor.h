@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 class History;
 class KVDebugger;
@@ -62,4 +62,4 @@ public:
     virtual void Clipboard_Delete() {}
 };
 
-} // namespace kvapp
+} // namespace app

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kvapp::InstanceChannel {
+namespace app::InstanceChannel {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::optional<sockaddr_un> SocketAddress(const QByteArray& path) {
     return address;
 }
 
-} // namespace kvapp::InstanceChannel
+} // namespace app::InstanceChannel

@@ -11,7 +11,7 @@
 #include <optional>
 #include <sys/un.h>
 
-namespace kvapp::InstanceChannel {
+namespace app::InstanceChannel {
 
 // "Open a document".
 inline constexpr uint32_t kOpenDocument = 100;
@@ -30,4 +30,4 @@ QString LockPath(const QString& folder);
 // its closing NUL), as a cut one would name another file.
 std::optional<sockaddr_un> SocketAddress(const QByteArray& path);
 
-} // namespace kvapp::InstanceChannel
+} // namespace app::InstanceChannel

@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -106,4 +106,4 @@ bool InstanceClient::Find(const QString& documentPath) {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class InstanceClient final : public IInstanceFinder {
 public:
@@ -25,4 +25,4 @@ private:
     QString folder_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace kvapp {
+namespace app {
 
 InstanceConnection::InstanceConnection(platform::FileDescriptor fd, int timeoutMs, QObject* parent)
     : QObject(parent), fd_(std::move(fd)), buffer_(InstanceChannel::kHeaderBytes, '\0') {
@@ -76,4 +76,4 @@ void InstanceConnection::Drop() {
     deleteLater();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -13,7 +13,7 @@
 
 class QSocketNotifier;
 
-namespace kvapp {
+namespace app {
 
 class InstanceConnection : public QObject {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     bool complete_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

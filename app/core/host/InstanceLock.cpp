@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace kvapp {
+namespace app {
 
 InstanceLock::InstanceLock(const QString& folder) {
     if (folder.isEmpty())
@@ -29,4 +29,4 @@ InstanceLock::~InstanceLock() {
         close(fd_);
 }
 
-} // namespace kvapp
+} // namespace app

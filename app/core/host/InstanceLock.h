@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class InstanceLock {
 public:
@@ -23,4 +23,4 @@ private:
     bool previous_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -16,7 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace kvapp {
+namespace app {
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
@@ -130,4 +130,4 @@ void InstanceServer::Serve(int fd) {
         guard->ReadAvailable();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -18,7 +18,7 @@
 
 class QSocketNotifier;
 
-namespace kvapp {
+namespace app {
 
 class InstanceServer : public QObject {
     Q_OBJECT
@@ -62,4 +62,4 @@ private:
     bool retryPending_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

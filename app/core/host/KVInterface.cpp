@@ -3,7 +3,7 @@
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/link/KVCommLink.h"
 
-namespace kvapp {
+namespace app {
 
 KVInterface::KVInterface(KVCommLink& link, QObject* parent) : QObject(parent), link_(link) {
     connect(&link_, &KVCommLink::ClassChanged, this, &KVInterface::OnClassChanged, Qt::DirectConnection);
@@ -83,4 +83,4 @@ void KVInterface::OnPacketReceived(const KVPacket& packet) {
     }
 }
 
-} // namespace kvapp
+} // namespace app

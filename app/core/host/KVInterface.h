@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class History;
 class KVCommLink;
@@ -50,7 +50,7 @@ signals:
     void InterfaceChanged();
     // The editor must be replaced: the handler retires ui and sets it to a
     // new editor of newClass (it may leave ui as it is when it has none).
-    void InterfaceSwapRequested(kvapp::IProductEditor*& ui, const QString& newClass);
+    void InterfaceSwapRequested(app::IProductEditor*& ui, const QString& newClass);
 
 private:
     void OnClassChanged();
@@ -64,4 +64,4 @@ private:
     bool lastReady_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

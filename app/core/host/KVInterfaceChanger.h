@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class KVInterfaceChanger : public QObject {
     Q_OBJECT
@@ -26,4 +26,4 @@ signals:
     void FormNeeded(QObject*& form);
 };
 
-} // namespace kvapp
+} // namespace app

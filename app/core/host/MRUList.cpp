@@ -6,7 +6,7 @@
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVRegistry.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -118,4 +118,4 @@ void MRUList::Refresh() {
     emit Changed();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -17,7 +17,7 @@ namespace platform {
 class IRegistry;
 }
 
-namespace kvapp {
+namespace app {
 
 class KVInterface;
 class KVProductList;
@@ -65,4 +65,4 @@ private:
     bool changed_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

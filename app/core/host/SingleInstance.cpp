@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 
-namespace kvapp::SingleInstance {
+namespace app::SingleInstance {
 
 InstanceOutcome Search(IInstanceFinder& finder, platform::ISleeper& sleeper, const QString& documentPath) {
     int counter = 0;
@@ -23,4 +23,4 @@ InstanceOutcome Search(IInstanceFinder& finder, platform::ISleeper& sleeper, con
     }
 }
 
-} // namespace kvapp::SingleInstance
+} // namespace app::SingleInstance

@@ -12,7 +12,7 @@ namespace platform {
 class ISleeper;
 }
 
-namespace kvapp {
+namespace app {
 
 class IInstanceFinder {
 public:
@@ -33,4 +33,4 @@ InstanceOutcome Search(IInstanceFinder& finder, platform::ISleeper& sleeper, con
 
 } // namespace SingleInstance
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/link/KVCommLink.h"
 
-namespace kvapp {
+namespace app {
 
 EditorTimer::EditorTimer(KVCommLink& link, std::function<void()> handler, QObject* parent)
     : QObject(parent), link_(link), handler_(std::move(handler)) {
@@ -19,4 +19,4 @@ void EditorTimer::OnTimeout() {
     KVDebug::RunHandler(handler_);
 }
 
-} // namespace kvapp
+} // namespace app

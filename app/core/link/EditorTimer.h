@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace kvapp {
+namespace app {
 
 class KVCommLink;
 
@@ -33,4 +33,4 @@ private:
     QTimer timer_;
 };
 
-} // namespace kvapp
+} // namespace app

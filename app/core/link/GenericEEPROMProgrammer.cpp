@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -201,4 +201,4 @@ bool GenericEEPROMProgrammer::WriteEEPROM(int32_t address, const KVBuffer& buffe
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVCommLink;
@@ -62,4 +62,4 @@ private:
     Reply waiting_ = Reply::None;
 };
 
-} // namespace kvapp
+} // namespace app

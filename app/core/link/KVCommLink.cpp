@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -417,4 +417,4 @@ void KVCommLink::BlockingLoop::Pause(uint32_t milliseconds) {
     }
 }
 
-} // namespace kvapp
+} // namespace app

@@ -27,7 +27,7 @@ class IClock;
 class ISleeper;
 } // namespace platform
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class KVBuffer;
@@ -102,7 +102,7 @@ public:
 
 signals:
     void ClassChanged();
-    void PacketReceived(const kvapp::KVPacket& packet);
+    void PacketReceived(const app::KVPacket& packet);
     void ReadyStateChanged();
 
 private:
@@ -150,4 +150,4 @@ private:
     bool maintainConnection_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kvapp::KVFlash {
+namespace app::KVFlash {
 
 bool ReprogramLinkEEPROM(ILinkApi& api, IRandom& random) {
     // The serial number is plain ASCII, so Latin-1 gives the library its bytes.
@@ -13,4 +13,4 @@ bool ReprogramLinkEEPROM(ILinkApi& api, IRandom& random) {
     return api.ProgramDevice(kDescription, kManufacturer, kManufacturerId, serial) != 0;
 }
 
-} // namespace kvapp::KVFlash
+} // namespace app::KVFlash

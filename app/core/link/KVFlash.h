@@ -2,12 +2,12 @@
 // Writes the KVLink identity into the EEPROM of the adapter chip that the
 // link has open, so that the adapter is recognised as a KVLink from then on.
 
-namespace kvapp {
+namespace app {
 class ILinkApi;
 class IRandom;
-} // namespace kvapp
+} // namespace app
 
-namespace kvapp::KVFlash {
+namespace app::KVFlash {
 
 inline constexpr const char* kDescription = "KVLink";
 inline constexpr const char* kManufacturer = "Corvane Engineering";
@@ -17,4 +17,4 @@ inline constexpr const char* kManufacturerId = "KV";
 // number drawn from random; true when the library reports success.
 bool ReprogramLinkEEPROM(ILinkApi& api, IRandom& random);
 
-} // namespace kvapp::KVFlash
+} // namespace app::KVFlash

@@ -3,7 +3,7 @@
 #include "app/core/base/values/KVLib.h"
 #include "app/core/binding/ILinkApi.h"
 
-namespace kvapp {
+namespace app {
 
 KVFrameTimer::KVFrameTimer(platform::IClock& clock, ILinkApi& link) : clock_(clock), link_(link) {
     Reset();
@@ -20,4 +20,4 @@ void KVFrameTimer::Reset() {
     timeStep_ = 0;
 }
 
-} // namespace kvapp
+} // namespace app

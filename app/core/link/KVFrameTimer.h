@@ -8,7 +8,7 @@ namespace platform {
 class IClock;
 }
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 
@@ -29,4 +29,4 @@ private:
     int32_t timeStep_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

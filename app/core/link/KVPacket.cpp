@@ -2,7 +2,7 @@
 
 #include "app/core/binding/ILinkApi.h"
 
-namespace kvapp {
+namespace app {
 
 bool KVPacket::Send(ILinkApi& link) const {
     if (buffer_.Length() > 0) {
@@ -12,4 +12,4 @@ bool KVPacket::Send(ILinkApi& link) const {
     return link.SendPacket(channel_, nullptr, 0) != 0;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 
@@ -24,4 +24,4 @@ private:
     KVBuffer buffer_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 #ifndef KVLINK_PRODUCT_VENDORS
 #define KVLINK_PRODUCT_VENDORS "KV"
@@ -120,4 +120,4 @@ const KVProductList& ProductList() {
 
 } // namespace KVProducts
 
-} // namespace kvapp
+} // namespace app

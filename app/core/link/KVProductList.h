@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class KVBuffer;
 
@@ -63,4 +63,4 @@ namespace KVProducts {
 const KVProductList& ProductList();
 } // namespace KVProducts
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -130,4 +130,4 @@ void KVProductProfile::RegisterFileAssociationsCore(platform::IRegistry& registr
     }
 }
 
-} // namespace kvapp
+} // namespace app

@@ -12,7 +12,7 @@ namespace platform {
 class IRegistry;
 }
 
-namespace kvapp {
+namespace app {
 
 class KVProductProfile {
 public:
@@ -51,4 +51,4 @@ private:
     bool registerAssociations_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-namespace kvapp {
+namespace app {
 
 TransferHold::TransferHold(QObject* parent) : QObject(parent) {}
 
@@ -45,4 +45,4 @@ void TransferHold::RunHeld() {
     running_ = false;
 }
 
-} // namespace kvapp
+} // namespace app

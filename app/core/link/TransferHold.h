@@ -13,7 +13,7 @@
 #include <deque>
 #include <functional>
 
-namespace kvapp {
+namespace app {
 
 class TransferHold : public QObject {
 public:
@@ -50,4 +50,4 @@ private:
     std::deque<std::function<void()>> held_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -53,4 +53,4 @@ QString FileDialogFolder::StartPath(const QString& initialPath, const QString& l
     return folder;
 }
 
-} // namespace kvapp
+} // namespace app

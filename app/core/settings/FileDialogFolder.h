@@ -11,7 +11,7 @@ namespace platform {
 class IRegistry;
 }
 
-namespace kvapp {
+namespace app {
 
 class FileDialogFolder {
 public:
@@ -32,4 +32,4 @@ private:
     QString home_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/core/settings/KVRegistry.h"
 
-namespace kvapp::KVOptions {
+namespace app::KVOptions {
 
 bool AutopatchEnabled(platform::IRegistry& registry) {
     const std::unique_ptr<RegistryKey> key = KVRegistry::OpenSettingsKey(registry);
@@ -17,4 +17,4 @@ void SetAutopatchEnabled(platform::IRegistry& registry, bool enabled) {
         key->SetIntegers(QStringLiteral("NoAutopatch"), enabled ? 0 : 1);
 }
 
-} // namespace kvapp::KVOptions
+} // namespace app::KVOptions

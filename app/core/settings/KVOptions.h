@@ -6,10 +6,10 @@ namespace platform {
 class IRegistry;
 }
 
-namespace kvapp::KVOptions {
+namespace app::KVOptions {
 
 bool AutopatchEnabled(platform::IRegistry& registry);
 // Nothing happens when the settings key cannot be created.
 void SetAutopatchEnabled(platform::IRegistry& registry, bool enabled);
 
-} // namespace kvapp::KVOptions
+} // namespace app::KVOptions

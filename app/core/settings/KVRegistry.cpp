@@ -1,6 +1,6 @@
 #include "app/core/settings/KVRegistry.h"
 
-namespace kvapp::KVRegistry {
+namespace app::KVRegistry {
 
 std::unique_ptr<RegistryKey> OpenSettingsKey(platform::IRegistry& registry) {
     auto key = std::make_unique<RegistryKey>(registry);
@@ -17,4 +17,4 @@ std::unique_ptr<RegistryKey> CreateSettingsKey(platform::IRegistry& registry) {
     return key;
 }
 
-} // namespace kvapp::KVRegistry
+} // namespace app::KVRegistry

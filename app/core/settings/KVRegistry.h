@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace kvapp::KVRegistry {
+namespace app::KVRegistry {
 
 inline constexpr const char* kSettingsPath = platform::kSettingsKey;
 
@@ -16,4 +16,4 @@ std::unique_ptr<RegistryKey> OpenSettingsKey(platform::IRegistry& registry);
 // Created when missing; nothing when the store cannot be written or opened.
 std::unique_ptr<RegistryKey> CreateSettingsKey(platform::IRegistry& registry);
 
-} // namespace kvapp::KVRegistry
+} // namespace app::KVRegistry

@@ -3,7 +3,7 @@
 #include "app/core/base/bytes/Arrays.h"
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool RegistryKey::SetStringArrays(const QString& name, const QStringList& values
     return WriteValue(name, platform::RegMultiString, std::move(data));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 // HKEY_CURRENT_USER, or the classes root, which lives below it in "Software\Classes".
 enum class RegistryRoot { CurrentUser, ClassesRoot };
@@ -58,4 +58,4 @@ private:
     bool readOnly_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 #include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/system/KVOS.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -44,4 +44,4 @@ void DriverReinstall::Poll() {
                    QStringLiteral("Restart Needed"), MessageIcon::Information, MessageButtons::Ok);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class IProcessLauncher;
 class IUi;
@@ -39,4 +39,4 @@ private:
     QTimer timer_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 Program::Program(IUi& ui, ILinkApi& link, platform::IClock& clock, IProcessLauncher& launcher,
                  platform::IRegistry& registry)
@@ -14,4 +14,4 @@ Program::~Program() {
     KVDebug::Attach(nullptr, nullptr);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -13,7 +13,7 @@ class IClock;
 class IRegistry;
 } // namespace platform
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class IProcessLauncher;
@@ -48,4 +48,4 @@ private:
     IRandom* random_ = &systemRandom_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/link/KVProductList.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -64,4 +64,4 @@ QString Startup::BytesToDecimalText(const ByteArray& bytes) {
     return DecimalText(bytes.Content());
 }
 
-} // namespace kvapp
+} // namespace app

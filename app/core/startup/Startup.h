@@ -15,7 +15,7 @@ namespace platform {
 class IRegistry;
 }
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class IProcessLauncher;
@@ -50,4 +50,4 @@ public:
     static QString BytesToDecimalText(const ByteArray& bytes);
 };
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -250,4 +250,4 @@ void SoftwareUpdateBandModel::RunDueTimers() {
     }
 }
 
-} // namespace kvapp
+} // namespace app

@@ -26,7 +26,7 @@ class IClock;
 class IRegistry;
 } // namespace platform
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class Startup;
@@ -142,4 +142,4 @@ private:
     bool started_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 #include "app/editors/eeprom/CorEEPROMUndoableListChange.h"
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"
 
-namespace kvapp {
+namespace app {
 
 ChangePtr CorEEPROMHistoryLoader::Load(const QString& recordName) {
     if (recordName == QLatin1String("CorEEPROMText"))
@@ -13,4 +13,4 @@ ChangePtr CorEEPROMHistoryLoader::Load(const QString& recordName) {
     return nullptr;
 }
 
-} // namespace kvapp
+} // namespace app

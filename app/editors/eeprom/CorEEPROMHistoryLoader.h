@@ -3,11 +3,11 @@
 
 #include "app/core/documents/IHistoryLoader.h"
 
-namespace kvapp {
+namespace app {
 
 class CorEEPROMHistoryLoader final : public IHistoryLoader {
 public:
     ChangePtr Load(const QString& recordName) override;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool CorEEPROMUndoableListChange::Deserialize(History& history, const QString& r
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

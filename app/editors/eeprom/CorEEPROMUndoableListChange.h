@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class EEPROMDocument;
 
@@ -37,4 +37,4 @@ private:
     QString dataType_;
 };
 
-} // namespace kvapp
+} // namespace app

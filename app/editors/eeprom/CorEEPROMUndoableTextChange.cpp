@@ -5,7 +5,7 @@
 #include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -37,4 +37,4 @@ bool CorEEPROMUndoableTextChange::Deserialize(History& history, const QString&, 
     return IsValidText(name_, oldText_) && IsValidText(name_, newText_);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include "app/core/documents/UndoableTextChange.h"
 
-namespace kvapp {
+namespace app {
 
 class EEPROMDocument;
 
@@ -19,4 +19,4 @@ private:
     void Apply(const QString& text) override;
 };
 
-} // namespace kvapp
+} // namespace app

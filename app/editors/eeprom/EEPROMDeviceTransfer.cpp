@@ -8,7 +8,7 @@
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -149,4 +149,4 @@ void EEPROMDeviceTransfer::ReadSettings() {
     });
 }
 
-} // namespace kvapp
+} // namespace app

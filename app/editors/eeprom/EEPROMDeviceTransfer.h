@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class EEPROMDocument;
 class EEPROMEntry;
@@ -68,4 +68,4 @@ private:
     std::shared_ptr<GenericEEPROMProgrammer> programmer_;
 };
 
-} // namespace kvapp
+} // namespace app

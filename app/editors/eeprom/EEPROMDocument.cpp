@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -193,4 +193,4 @@ void EEPROMDocument::MyMessenger_MessageReceived(const QString& message, QObject
     }
 }
 
-} // namespace kvapp
+} // namespace app

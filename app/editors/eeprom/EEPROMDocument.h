@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class IUi;
@@ -72,9 +72,9 @@ public:
 
 signals:
     // After the entry was inserted at i and the list arranged.
-    void EntryAdded(int32_t i, kvapp::EEPROMEntry* entry);
+    void EntryAdded(int32_t i, app::EEPROMEntry* entry);
     // Before the entry at i leaves the list (it reports no more edits).
-    void EntryRemoving(int32_t i, kvapp::EEPROMEntry* entry);
+    void EntryRemoving(int32_t i, app::EEPROMEntry* entry);
     // The display order or the conflict marks may have changed.
     void Arranged();
 
@@ -95,4 +95,4 @@ private:
     bool arrangePending_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/NumberReader.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool EEPROMEntry::IsDataTypeName(const QString& name) {
            name == BinHexTextBoxUInt8Converter().Name();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class Messenger;
 
@@ -66,4 +66,4 @@ private:
     Messenger* messenger_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

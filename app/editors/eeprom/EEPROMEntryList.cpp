@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-namespace kvapp {
+namespace app {
 
 EEPROMEntryList::EEPROMEntryList() = default;
 
@@ -127,4 +127,4 @@ std::vector<EEPROMEntryList::Item> EEPROMEntryList::ToVector() const {
     return items;
 }
 
-} // namespace kvapp
+} // namespace app

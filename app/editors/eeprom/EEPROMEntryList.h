@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class EEPROMEntry;
 
@@ -59,4 +59,4 @@ private:
     uint32_t seed_ = 0x9E3779B9u;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace kvapp::EEPROMFieldMap {
+namespace app::EEPROMFieldMap {
 
 std::vector<int32_t> DisplayOrder(const std::vector<Field>& fields) {
     std::vector<int32_t> order(fields.size());
@@ -57,4 +57,4 @@ std::vector<bool> Overlapping(const std::vector<Field>& fields) {
     return marks;
 }
 
-} // namespace kvapp::EEPROMFieldMap
+} // namespace app::EEPROMFieldMap

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvapp::EEPROMFieldMap {
+namespace app::EEPROMFieldMap {
 
 struct Field {
     int32_t address;
@@ -23,4 +23,4 @@ std::vector<int32_t> DisplayOrder(const std::vector<Field>& fields);
 // and begins before it.
 std::vector<bool> Overlapping(const std::vector<Field>& fields);
 
-} // namespace kvapp::EEPROMFieldMap
+} // namespace app::EEPROMFieldMap

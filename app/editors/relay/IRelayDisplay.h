@@ -3,7 +3,7 @@
 // display keeps its state: the simulator leaves it as it is while the signal
 // lies inside the hysteresis band, and a blinking LED turns itself on and off.
 
-namespace kvapp {
+namespace app {
 
 class IRelayDisplay {
 public:
@@ -13,4 +13,4 @@ public:
     virtual void SetIndicatorBlinking(bool blinking) = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/editors/relay/KVRelayUndoableTextChange.h"
 
-namespace kvapp {
+namespace app {
 
 ChangePtr KVRelayHistoryLoader::Load(const QString& recordName) {
     if (recordName == KVRelayUndoableTextChange::kRecordName)
@@ -10,4 +10,4 @@ ChangePtr KVRelayHistoryLoader::Load(const QString& recordName) {
     return nullptr;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 
 #include "app/core/documents/IHistoryLoader.h"
 
-namespace kvapp {
+namespace app {
 
 class KVRelayHistoryLoader final : public IHistoryLoader {
 public:
@@ -11,4 +11,4 @@ public:
     ChangePtr Load(const QString& recordName) override;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/NumberReader.h"
 
-namespace kvapp::KVRelayImage {
+namespace app::KVRelayImage {
 
 namespace {
 
@@ -52,4 +52,4 @@ KVRelaySettings Decode(const KVBuffer& image) {
     return settings;
 }
 
-} // namespace kvapp::KVRelayImage
+} // namespace app::KVRelayImage

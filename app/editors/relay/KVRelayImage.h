@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace kvapp::KVRelayImage {
+namespace app::KVRelayImage {
 
 inline constexpr int32_t kAddress = 0;
 inline constexpr int32_t kLength = 7;
@@ -24,4 +24,4 @@ KVRelaySettings Decode(const KVBuffer& image);
 uint8_t PercentToByte(int32_t percent);
 int32_t ByteToPercent(uint8_t value);
 
-} // namespace kvapp::KVRelayImage
+} // namespace app::KVRelayImage

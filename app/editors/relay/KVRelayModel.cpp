@@ -12,7 +12,7 @@
 #include "app/editors/relay/KVRelayImage.h"
 #include "app/editors/relay/KVRelayUndoableTextChange.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -228,4 +228,4 @@ void KVRelayModel::ClearStatus() {
     emit StatusChanged();
 }
 
-} // namespace kvapp
+} // namespace app

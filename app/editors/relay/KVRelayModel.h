@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class GenericEEPROMProgrammer;
 class IRelayDisplay;
@@ -109,4 +109,4 @@ private:
     std::shared_ptr<GenericEEPROMProgrammer> programmer_;
 };
 
-} // namespace kvapp
+} // namespace app

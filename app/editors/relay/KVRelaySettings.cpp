@@ -2,7 +2,7 @@
 
 #include "app/core/base/values/NumberReader.h"
 
-namespace kvapp {
+namespace app {
 
 bool KVRelaySettings::IndexFits(const QString& name, int32_t index) {
     if (name == kIndicator)
@@ -42,4 +42,4 @@ bool KVRelaySettings::SetData(int32_t index, const QString& name, const QString&
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

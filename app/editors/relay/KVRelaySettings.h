@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 struct KVRelaySettings {
     static inline const QString kTripPoint = QStringLiteral("Trip Point");
@@ -44,4 +44,4 @@ struct KVRelaySettings {
     bool operator==(const KVRelaySettings&) const = default;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 #include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/KVRelaySettings.h"
 
-namespace kvapp {
+namespace app {
 
 void KVRelayUndoableTextChange::Apply(const QString& text) {
     KVDebug::Assert(editor_ != nullptr);
@@ -29,4 +29,4 @@ void KVRelayUndoableTextChange::Serialize(QString& name, QStringList& fields) {
     Write(kRecordName, name, fields);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include "app/core/documents/UndoableTextChange.h"
 
-namespace kvapp {
+namespace app {
 
 class KVRelayModel;
 
@@ -22,4 +22,4 @@ private:
     void Apply(const QString& text) override;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace kvapp::TresselChannels {
+namespace app::TresselChannels {
 
 inline constexpr int32_t kGetLength = 0xB2;
 inline constexpr int32_t kRead = 0xB3;
@@ -34,4 +34,4 @@ inline constexpr int32_t kLargestWrite = 32;
 // The longest program the two length bytes can describe.
 inline constexpr int32_t kLongestProgram = 65535;
 
-} // namespace kvapp::TresselChannels
+} // namespace app::TresselChannels

@@ -2,7 +2,7 @@
 
 #include "app/editors/tressel/TresselUndoablePWMChange.h"
 
-namespace kvapp {
+namespace app {
 
 ChangePtr TresselHistoryLoader::Load(const QString& recordName) {
     if (recordName == TresselUndoablePWMChange::kRecordName)
@@ -10,4 +10,4 @@ ChangePtr TresselHistoryLoader::Load(const QString& recordName) {
     return nullptr;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 using namespace TresselChannels;
 
@@ -301,4 +301,4 @@ void TresselModel::TakeSetting(const KVBuffer& reply) {
     emit ConfigurationRead(reply.Data(1));
 }
 
-} // namespace kvapp
+} // namespace app

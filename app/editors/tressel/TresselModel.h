@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVCommLink;
@@ -110,4 +110,4 @@ private:
     std::unique_ptr<MenuList> optionsMenu_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 #include "app/editors/tressel/TresselChannels.h"
 #include "app/editors/tressel/TresselModel.h"
 
-namespace kvapp {
+namespace app {
 
 void TresselRequester::ShowError(const QString& text) {
     ui_.SetBusyCursor(false);
@@ -56,4 +56,4 @@ bool TresselRequester::Request(int32_t channel, const KVBuffer& payload) {
     return replied;
 }
 
-} // namespace kvapp
+} // namespace app

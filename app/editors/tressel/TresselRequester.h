@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVBuffer;
@@ -45,4 +45,4 @@ private:
     int32_t expectedReply_ = -1;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 #include "app/core/documents/History.h"
 #include "app/editors/tressel/TresselModel.h"
 
-namespace kvapp {
+namespace app {
 
 void TresselUndoablePWMChange::Initialize(TresselModel& control, int32_t value) {
     control_ = &control;
@@ -41,4 +41,4 @@ void TresselUndoablePWMChange::Serialize(QString& name, QStringList& fields) {
     fields = {QString::number(value_)};
 }
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class TresselModel;
 
@@ -34,4 +34,4 @@ private:
     TresselModel* control_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 
 #include "app/core/documents/RecordError.h"
 
-namespace kvapp {
+namespace app {
 
 class DamagedRecordError : public RecordError {
 public:
@@ -14,4 +14,4 @@ public:
     explicit DamagedRecordError(const std::string& text) : RecordError(text) {}
 };
 
-} // namespace kvapp
+} // namespace app

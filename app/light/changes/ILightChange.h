@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class ILightChange : public IUndoableChange {
 public:
@@ -18,4 +18,4 @@ public:
     virtual QString PropertyName() const { return QString(); }
 };
 
-} // namespace kvapp
+} // namespace app

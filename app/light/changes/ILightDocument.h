@@ -5,7 +5,7 @@
 
 #include "app/core/documents/History.h"
 
-namespace kvapp {
+namespace app {
 
 class LightProgram;
 
@@ -23,4 +23,4 @@ public:
     }
 };
 
-} // namespace kvapp
+} // namespace app

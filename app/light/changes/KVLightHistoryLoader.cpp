@@ -7,7 +7,7 @@
 #include "app/light/changes/KVLightUndoableTimeChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 
-namespace kvapp {
+namespace app {
 
 ChangePtr KVLightHistoryLoader::Load(const QString& recordName) {
     if (recordName == QLatin1String("KVLightText"))
@@ -28,4 +28,4 @@ ChangePtr KVLightHistoryLoader::Load(const QString& recordName) {
     return nullptr;
 }
 
-} // namespace kvapp
+} // namespace app

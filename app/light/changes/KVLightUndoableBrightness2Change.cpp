@@ -2,10 +2,10 @@
 
 #include "app/light/LightTrack.h"
 
-namespace kvapp {
+namespace app {
 
 void KVLightUndoableBrightness2Change::Apply(LightTrack& track, int32_t index, bool newValue) {
     track.SetBrightness2(index, Value(newValue));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 
 #include "app/light/changes/LightBrightnessValueChange.h"
 
-namespace kvapp {
+namespace app {
 
 class KVLightUndoableBrightness2Change final : public LightBrightnessValueChange {
 private:
@@ -11,4 +11,4 @@ private:
     void Apply(LightTrack& track, int32_t index, bool newValue) override;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,10 +2,10 @@
 
 #include "app/light/LightTrack.h"
 
-namespace kvapp {
+namespace app {
 
 void KVLightUndoableBrightnessChange::Apply(LightTrack& track, int32_t index, bool newValue) {
     track.SetBrightness(index, Value(newValue));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 #include "app/light/LightTrack.h"
 #include "app/light/changes/RecordField.h"
 
-namespace kvapp {
+namespace app {
 
 void KVLightUndoableFunctionChange::Initialize(LightProgram& editor, int32_t channel, bool onState,
                                                int32_t index, const QString& oldCode,
@@ -23,4 +23,4 @@ void KVLightUndoableFunctionChange::Apply(LightTrack& track, int32_t index, bool
     track.SetFunctionCode(index, newValue ? newCode_ : oldCode_);
 }
 
-} // namespace kvapp
+} // namespace app

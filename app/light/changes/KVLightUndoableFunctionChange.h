@@ -3,7 +3,7 @@
 
 #include "app/light/changes/LightSegmentValueChange.h"
 
-namespace kvapp {
+namespace app {
 
 class KVLightUndoableFunctionChange final : public LightSegmentValueChange {
 public:
@@ -21,4 +21,4 @@ private:
     QString oldCode_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 #include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
-namespace kvapp {
+namespace app {
 
 void KVLightUndoableTextChange::Apply(const QString& text) {
     if (editor_ == nullptr || !editor_->SetData(index_, name_, text))
@@ -28,4 +28,4 @@ void KVLightUndoableTextChange::Serialize(QString& name, QStringList& fields) {
     Write(QStringLiteral("KVLightText"), name, fields);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 #include "app/core/documents/UndoableTextChange.h"
 #include "app/light/changes/ILightChange.h"
 
-namespace kvapp {
+namespace app {
 
 class LightProgram;
 
@@ -23,4 +23,4 @@ private:
     void Apply(const QString& text) override;
 };
 
-} // namespace kvapp
+} // namespace app

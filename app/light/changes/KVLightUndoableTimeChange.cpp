@@ -3,7 +3,7 @@
 #include "app/light/LightTrack.h"
 #include "app/light/changes/RecordField.h"
 
-namespace kvapp {
+namespace app {
 
 void KVLightUndoableTimeChange::Initialize(LightProgram& editor, int32_t channel, bool onState, int32_t index,
                                            double oldTime, double newTime) {
@@ -26,4 +26,4 @@ void KVLightUndoableTimeChange::Apply(LightTrack& track, int32_t index, bool new
     track.SetTime(index, newValue ? newTime_ : oldTime_);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 
 #include "app/light/changes/LightSegmentValueChange.h"
 
-namespace kvapp {
+namespace app {
 
 class KVLightUndoableTimeChange final : public LightSegmentValueChange {
 public:
@@ -21,4 +21,4 @@ private:
     double oldTime_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -175,4 +175,4 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     return editor_ != nullptr;
 }
 
-} // namespace kvapp
+} // namespace app

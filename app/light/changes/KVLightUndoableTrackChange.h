@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class LightProgram;
 class LightTrack;
@@ -51,4 +51,4 @@ private:
     LightProgram* editor_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

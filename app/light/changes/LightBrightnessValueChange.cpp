@@ -3,7 +3,7 @@
 #include "app/core/base/values/NumberReader.h"
 #include "app/light/changes/RecordField.h"
 
-namespace kvapp {
+namespace app {
 
 void LightBrightnessValueChange::Initialize(LightProgram& editor, int32_t channel, bool onState,
                                             int32_t index, double oldValue, double newValue) {
@@ -26,4 +26,4 @@ QString LightBrightnessValueChange::WriteValue(bool newValue) const {
     return RecordField::WriteInt(Value(newValue));
 }
 
-} // namespace kvapp
+} // namespace app

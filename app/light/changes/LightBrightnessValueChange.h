@@ -4,7 +4,7 @@
 
 #include "app/light/changes/LightSegmentValueChange.h"
 
-namespace kvapp {
+namespace app {
 
 class LightBrightnessValueChange : public LightSegmentValueChange {
 public:
@@ -23,4 +23,4 @@ private:
     int32_t oldValue_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 #include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -58,4 +58,4 @@ void LightSegmentValueChange::Serialize(QString& name, QStringList& fields) {
               RecordField::WriteInt(index_), WriteValue(false), WriteValue(true)};
 }
 
-} // namespace kvapp
+} // namespace app

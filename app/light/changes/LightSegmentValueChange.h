@@ -7,7 +7,7 @@
 
 #include "app/light/changes/ILightChange.h"
 
-namespace kvapp {
+namespace app {
 
 class LightProgram;
 class LightTrack;
@@ -39,4 +39,4 @@ private:
     LightProgram* editor_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

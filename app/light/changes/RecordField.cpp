@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace kvapp::RecordField {
+namespace app::RecordField {
 
 std::optional<int32_t> ReadInt(const QString& text) {
     const double value = Rounding::Round(NumberReader::ReadDouble(text, NumberReader::Blanks::Ignored));
@@ -43,4 +43,4 @@ QString WriteTime(double seconds) {
     return NumberWriter::WriteDouble(seconds);
 }
 
-} // namespace kvapp::RecordField
+} // namespace app::RecordField

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kvapp::RecordField {
+namespace app::RecordField {
 
 // The number the text begins with, blanks ignored (0 when none), to the nearest integer with
 // halves to even; nothing when that lies beyond 32 bits.
@@ -24,4 +24,4 @@ QString WriteOnState(bool onState);
 // Short form: ".5", "1", "1.25".
 QString WriteTime(double seconds);
 
-} // namespace kvapp::RecordField
+} // namespace app::RecordField

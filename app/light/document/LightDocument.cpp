@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 LightDocument::LightDocument(IUi& ui, ILinkApi& api, IRandom& random, platform::IClock& clock,
                              uint32_t defaultBackColor, QObject* parent)
@@ -218,4 +218,4 @@ void LightDocument::ResetTransmitterRange() {
                  LightProgram::kXMitRange);
 }
 
-} // namespace kvapp
+} // namespace app

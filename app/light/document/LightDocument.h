@@ -26,7 +26,7 @@ namespace platform {
 class IClock;
 }
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class IRandom;
@@ -123,4 +123,4 @@ private:
     bool simulating_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 bool LightClipboard::Copy(const SegmentColumns& segments) {
     if (segments.Count() == 0)
@@ -16,4 +16,4 @@ bool LightClipboard::IsDataAdvanced() const {
                        [](const QString& code) { return !code.isEmpty(); });
 }
 
-} // namespace kvapp
+} // namespace app

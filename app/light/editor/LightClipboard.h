@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class LightClipboard {
 public:
@@ -32,4 +32,4 @@ private:
     SegmentColumns columns_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace kvapp {
+namespace app {
 
 LightDebugDump::LightDebugDump(KVCommLink& link, IUi& ui, QObject* parent)
     : QObject(parent), link_(link), ui_(ui) {}
@@ -77,4 +77,4 @@ void LightDebugDump::ProcessPacket(const KVPacket& packet) {
         link_.SetMaintainConnection(false);
 }
 
-} // namespace kvapp
+} // namespace app

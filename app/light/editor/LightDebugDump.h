@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class GenericEEPROMProgrammer;
 class IUi;
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<GenericEEPROMProgrammer> KVEEPROM;
 };
 
-} // namespace kvapp
+} // namespace app

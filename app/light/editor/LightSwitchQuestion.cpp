@@ -2,7 +2,7 @@
 
 #include "app/light/LightProgram.h"
 
-namespace kvapp {
+namespace app {
 
 LightSwitchQuestion LightSwitchQuestion::For(LightView view, int32_t activeChannel, int32_t channel,
                                              const QString& propertyName, bool undoing) {
@@ -68,4 +68,4 @@ LightSwitchQuestion LightSwitchQuestion::For(LightView view, int32_t activeChann
     return question;
 }
 
-} // namespace kvapp
+} // namespace app

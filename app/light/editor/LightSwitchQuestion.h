@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 // The editor's four views, numbered as the editor counts them.
 enum class LightView : int32_t { Channel = 0, AllChannels = 1, Simulator = 2, Transmitter = 3 };
@@ -27,4 +27,4 @@ struct LightSwitchQuestion {
     int32_t tab = 0;
 };
 
-} // namespace kvapp
+} // namespace app

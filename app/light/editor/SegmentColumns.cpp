@@ -2,7 +2,7 @@
 
 #include "app/light/LightSegment.h"
 
-namespace kvapp {
+namespace app {
 
 void SegmentColumns::Append(const LightSegment& segment) {
     brightness.push_back(segment.brightness());
@@ -11,4 +11,4 @@ void SegmentColumns::Append(const LightSegment& segment) {
     time.push_back(segment.time());
 }
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class LightSegment;
 
@@ -21,4 +21,4 @@ struct SegmentColumns {
     int32_t Count() const { return static_cast<int32_t>(time.size()); }
 };
 
-} // namespace kvapp
+} // namespace app

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -293,4 +293,4 @@ void KVLightProgrammer::CompleteProgramming() {
     emit ProgrammingComplete();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -29,7 +29,7 @@
 #include <functional>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class GenericEEPROMProgrammer;
 class IUi;
@@ -121,4 +121,4 @@ private:
     bool ended_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

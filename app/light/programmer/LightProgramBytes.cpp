@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace kvapp::LightProgramBytes {
+namespace app::LightProgramBytes {
 
 namespace {
 
@@ -55,4 +55,4 @@ uint8_t HysteresisByte(int32_t hysteresis, int32_t tripPoint) {
     return static_cast<uint8_t>(h);
 }
 
-} // namespace kvapp::LightProgramBytes
+} // namespace app::LightProgramBytes

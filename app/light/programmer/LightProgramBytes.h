@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kvapp::LightProgramBytes {
+namespace app::LightProgramBytes {
 
 // percent 0..100 as 0..255: trunc(p x 2.55 + 0.0001).
 uint8_t PercentageByte(int32_t percent);
@@ -18,4 +18,4 @@ uint8_t TimeByte(double seconds);
 // byte, and the two together no larger than 255.
 uint8_t HysteresisByte(int32_t hysteresis, int32_t tripPoint);
 
-} // namespace kvapp::LightProgramBytes
+} // namespace app::LightProgramBytes

@@ -5,7 +5,7 @@
 #include "app/light/LightTrack.h"
 #include "app/light/programmer/LightProgramBytes.h"
 
-namespace kvapp {
+namespace app {
 
 using namespace LightProgramBytes;
 
@@ -284,4 +284,4 @@ void LightProgramEncoder::AppendTrackBlocks(const LightTrack& track, int32_t max
     }
 }
 
-} // namespace kvapp
+} // namespace app

@@ -19,7 +19,7 @@
 #include <deque>
 #include <functional>
 
-namespace kvapp {
+namespace app {
 
 class LightTrack;
 
@@ -100,4 +100,4 @@ private:
     Settings settings_;
 };
 
-} // namespace kvapp
+} // namespace app

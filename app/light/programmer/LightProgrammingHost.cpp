@@ -3,7 +3,7 @@
 #include "app/core/base/uiseam/IUi.h"
 #include "app/core/link/KVCommLink.h"
 
-namespace kvapp {
+namespace app {
 
 LightProgrammingHost::LightProgrammingHost(KVCommLink& link, IUi& ui,
                                            KVLightProgrammer::WindowOpener openWindow, QObject* parent)
@@ -57,4 +57,4 @@ void LightProgrammingHost::ProcessPacket(const KVPacket& packet) {
     }
 }
 
-} // namespace kvapp
+} // namespace app

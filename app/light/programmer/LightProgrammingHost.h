@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVCommLink;
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<KVLightProgrammer> KVProgrammer;
 };
 
-} // namespace kvapp
+} // namespace app

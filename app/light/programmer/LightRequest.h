@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 struct LightRequest {
     // The payload after the kind byte (a copy: the builder reuses its buffer).
@@ -15,4 +15,4 @@ struct LightRequest {
     uint8_t Check = 0;
 };
 
-} // namespace kvapp
+} // namespace app

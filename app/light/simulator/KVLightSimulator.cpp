@@ -5,7 +5,7 @@
 #include "app/light/LightProgram.h"
 #include "app/light/LightTrack.h"
 
-namespace kvapp {
+namespace app {
 
 KVLightSimulator::KVLightSimulator(platform::IClock& clock, ILinkApi& link, QObject* parent)
     : QObject(parent), clock_(clock), link_(link) {}
@@ -186,4 +186,4 @@ void KVLightSimulator::UpdateAllChannelStates() {
         UpdateChannelState(c);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -23,7 +23,7 @@ namespace platform {
 class IClock;
 }
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class LightProgram;
@@ -126,4 +126,4 @@ private:
     double motionMultiplier_ = 1.0;
 };
 
-} // namespace kvapp
+} // namespace app

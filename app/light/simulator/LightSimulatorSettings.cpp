@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -124,4 +124,4 @@ void LightSimulatorSettings::SetLightPosition(int32_t channel, const QString& va
     emit LightPositionChanged(channel);
 }
 
-} // namespace kvapp
+} // namespace app

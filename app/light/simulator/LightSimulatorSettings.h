@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 
@@ -79,4 +79,4 @@ private:
     std::vector<QPoint> positions_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace kvapp::BrightnessSlider {
+namespace app::BrightnessSlider {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<int32_t> LevelAt(double y, double innerHeight, bool binary) {
         static_cast<int32_t>(std::clamp<int64_t>(level, INT32_MIN, INT32_MAX)), binary);
 }
 
-} // namespace kvapp::BrightnessSlider
+} // namespace app::BrightnessSlider

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kvapp::BrightnessSlider {
+namespace app::BrightnessSlider {
 
 enum class Kind { NonBinary, NonBinaryBig, Binary };
 
@@ -19,4 +19,4 @@ const QImage& Image(Kind kind);
 // innerHeight twips high; nothing when the slider has no height.
 std::optional<int32_t> LevelAt(double y, double innerHeight, bool binary);
 
-} // namespace kvapp::BrightnessSlider
+} // namespace app::BrightnessSlider

@@ -1,6 +1,6 @@
 #include "app/light/ui/ElementLayout.h"
 
-namespace kvapp {
+namespace app {
 
 ElementLayout ElementLayout::Compute(int32_t width, int32_t height, int32_t panelHeight, bool enabled,
                                      bool hasFunction) {
@@ -20,4 +20,4 @@ ElementLayout ElementLayout::Compute(int32_t width, int32_t height, int32_t pane
     return layout;
 }
 
-} // namespace kvapp
+} // namespace app

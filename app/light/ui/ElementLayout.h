@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 struct ElementLayout {
     static constexpr int32_t kGripWidth = 135;
@@ -31,4 +31,4 @@ struct ElementLayout {
                                  bool hasFunction);
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace kvapp {
+namespace app {
 
 KVLightDragArea::KVLightDragArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("DragArea"));
@@ -21,4 +21,4 @@ void KVLightDragArea::paintEvent(QPaintEvent*) {
     painter.drawLine(width() - 2, 0, width() - 2, height() - 1);
 }
 
-} // namespace kvapp
+} // namespace app

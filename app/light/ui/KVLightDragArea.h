@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace kvapp {
+namespace app {
 
 class KVLightDragArea : public QWidget {
     Q_OBJECT
@@ -16,4 +16,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -113,4 +113,4 @@ void KVLightElementPanel::SetFrameTop(Box box, int32_t top) {
         frame->move(frame->x(), Twips::ToPixels(top));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -14,7 +14,7 @@ class QImage;
 class QLabel;
 class QLineEdit;
 
-namespace kvapp {
+namespace app {
 
 class KVLightElementPanel : public QWidget {
     Q_OBJECT
@@ -49,4 +49,4 @@ private:
     qint64 sliderKey_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 namespace Geometry = TrackStackGeometry;
 
@@ -344,4 +344,4 @@ void KVLightScrollableTracks::resizeEvent(QResizeEvent*) {
     });
 }
 
-} // namespace kvapp
+} // namespace app

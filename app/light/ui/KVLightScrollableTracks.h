@@ -15,7 +15,7 @@
 
 class QScrollBar;
 
-namespace kvapp {
+namespace app {
 
 class History;
 class IUi;
@@ -106,4 +106,4 @@ private:
     bool zooming_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

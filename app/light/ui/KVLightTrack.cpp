@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -442,4 +442,4 @@ void KVLightTrack::changeEvent(QEvent* event) {
         KVDebug::RunHandler([this] { Arrange(); });
 }
 
-} // namespace kvapp
+} // namespace app

@@ -19,7 +19,7 @@
 class QMenu;
 class QVariant;
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVLightTrackElement;
@@ -137,4 +137,4 @@ private:
     QMenu* popup_;
 };
 
-} // namespace kvapp
+} // namespace app

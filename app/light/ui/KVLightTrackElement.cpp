@@ -21,7 +21,7 @@
 #include <QPainter>
 #include <QTimer>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -693,4 +693,4 @@ bool KVLightTrackElement::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

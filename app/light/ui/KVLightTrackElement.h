@@ -26,7 +26,7 @@
 class QAction;
 class QMenu;
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVLightDragArea;
@@ -193,4 +193,4 @@ private:
     QMenu* functionMenu_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 #include "app/light/LightSegment.h"
 #include "app/ui/SystemColors.h"
 
-namespace kvapp::SegmentColours {
+namespace app::SegmentColours {
 
 namespace {
 
@@ -50,4 +50,4 @@ QImage FunctionBackground(const QString& functionCode, uint32_t lightColor, int3
     return image;
 }
 
-} // namespace kvapp::SegmentColours
+} // namespace app::SegmentColours

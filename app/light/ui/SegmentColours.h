@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace kvapp {
+namespace app {
 
 class IRandom;
 
@@ -35,4 +35,4 @@ QImage FunctionBackground(const QString& functionCode, uint32_t lightColor, int3
 
 } // namespace SegmentColours
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 #include "app/core/base/values/Rounding.h"
 #include "app/core/base/uiseam/Twips.h"
 
-namespace kvapp::TrackStackGeometry {
+namespace app::TrackStackGeometry {
 
 float ClampZoom(float value) {
     if (value > kMaxTimeScale)
@@ -73,4 +73,4 @@ float FitTimeScale(int32_t visibleWidth, float timeScale, int32_t contentWidth) 
         ClampZoom(static_cast<float>(visibleWidth) * timeScale / static_cast<float>(contentWidth))));
 }
 
-} // namespace kvapp::TrackStackGeometry
+} // namespace app::TrackStackGeometry

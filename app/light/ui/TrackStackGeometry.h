@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kvapp::TrackStackGeometry {
+namespace app::TrackStackGeometry {
 
 inline constexpr float kDefaultTimeScale = 2400.0f;
 inline constexpr float kMinTimeScale = kDefaultTimeScale / 128; // 18.75
@@ -48,4 +48,4 @@ std::optional<float> CappedTimeScale(float timeScale, int32_t widest);
 // The time scale at which content fits a view visibleWidth wide.
 float FitTimeScale(int32_t visibleWidth, float timeScale, int32_t contentWidth);
 
-} // namespace kvapp::TrackStackGeometry
+} // namespace app::TrackStackGeometry

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -143,4 +143,4 @@ void BinHexTextBox::resizeEvent(QResizeEvent* event) {
     types_->resize(types_->width(), text_->height());
 }
 
-} // namespace kvapp
+} // namespace app

@@ -15,7 +15,7 @@ class QComboBox;
 class QFocusEvent;
 class QLineEdit;
 
-namespace kvapp {
+namespace app {
 
 class BinHexTextBox : public QWidget {
     Q_OBJECT
@@ -66,4 +66,4 @@ private:
     QComboBox* types_;
 };
 
-} // namespace kvapp
+} // namespace app

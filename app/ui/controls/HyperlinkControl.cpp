@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -131,4 +131,4 @@ void HyperlinkControl::SetLabelColor(uint32_t color) {
     label_->setPalette(palette);
 }
 
-} // namespace kvapp
+} // namespace app

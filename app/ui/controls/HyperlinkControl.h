@@ -14,7 +14,7 @@
 class QLabel;
 class QTimer;
 
-namespace kvapp {
+namespace app {
 
 class HyperlinkControl : public QWidget {
     Q_OBJECT
@@ -60,4 +60,4 @@ private:
     bool pressed_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

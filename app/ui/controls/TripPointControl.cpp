@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -188,4 +188,4 @@ void TripPointControl::LayOut() {
                          sliderHeight);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QSlider;
 
-namespace kvapp {
+namespace app {
 
 class TripPointControl : public QWidget {
     Q_OBJECT
@@ -61,4 +61,4 @@ private:
     QLabel* percent_;
 };
 
-} // namespace kvapp
+} // namespace app

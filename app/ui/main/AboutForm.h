@@ -11,7 +11,7 @@
 class QLabel;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class HyperlinkControl;
 
@@ -46,4 +46,4 @@ private:
     QPushButton* ok_;
 };
 
-} // namespace kvapp
+} // namespace app

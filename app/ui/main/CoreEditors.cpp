@@ -7,7 +7,7 @@
 #include "app/ui/pages/DefaultControl.h"
 #include "app/ui/pages/ProgrammerControl.h"
 
-namespace kvapp {
+namespace app {
 
 void RegisterCoreEditors(ProductEditorFactory& editors) {
     editors.Register<DefaultControl>(QStringLiteral("KVLink.DefaultControl"));
@@ -18,4 +18,4 @@ void RegisterCoreEditors(ProductEditorFactory& editors) {
         });
 }
 
-} // namespace kvapp
+} // namespace app

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace kvapp {
+namespace app {
 
 class ProductEditorFactory;
 
@@ -9,4 +9,4 @@ class ProductEditorFactory;
 // ("KVLink.ProgrammerControl").
 void RegisterCoreEditors(ProductEditorFactory& editors);
 
-} // namespace kvapp
+} // namespace app

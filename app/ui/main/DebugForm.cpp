@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -126,4 +126,4 @@ void DebugForm::resizeEvent(QResizeEvent* event) {
                   std::max(0, height() - Px(kHeightAllowanceTwips)));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -11,7 +11,7 @@ class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class KVDebugger;
 
@@ -48,4 +48,4 @@ private:
     QMetaObject::Connection connection_;
 };
 
-} // namespace kvapp
+} // namespace app

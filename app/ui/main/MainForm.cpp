@@ -41,7 +41,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -699,4 +699,4 @@ QString MainForm::ProgramFolder() const {
     return QString::fromStdString(platform::ProgramFolder().string());
 }
 
-} // namespace kvapp
+} // namespace app

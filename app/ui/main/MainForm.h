@@ -18,7 +18,7 @@ class QAction;
 class QMenu;
 class QTimer;
 
-namespace kvapp {
+namespace app {
 
 class AboutForm;
 class DebugForm;
@@ -151,4 +151,4 @@ private:
     bool unloaded_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

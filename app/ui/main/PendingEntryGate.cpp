@@ -8,7 +8,7 @@
 #include <QTabBar>
 #include <QWidget>
 
-namespace kvapp {
+namespace app {
 
 PendingEntryGate::PendingEntryGate(QWidget& window, std::function<IProductEditor*()> editor)
     : QObject(&window), window_(window), editor_(std::move(editor)) {
@@ -54,4 +54,4 @@ bool PendingEntryGate::StartsCommand(QObject* watched, const QEvent& event) cons
     }
 }
 
-} // namespace kvapp
+} // namespace app

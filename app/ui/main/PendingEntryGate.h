@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace kvapp {
+namespace app {
 
 class IProductEditor;
 
@@ -37,4 +37,4 @@ private:
     std::function<IProductEditor*()> editor_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -145,4 +145,4 @@ void SoftwareUpdateBand::resizeEvent(QResizeEvent* event) {
     LayoutRegions();
 }
 
-} // namespace kvapp
+} // namespace app

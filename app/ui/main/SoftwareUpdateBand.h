@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-namespace kvapp {
+namespace app {
 
 class SoftwareUpdateBand : public QWidget {
     Q_OBJECT
@@ -56,4 +56,4 @@ private:
     QTimer* timer_;
 };
 
-} // namespace kvapp
+} // namespace app

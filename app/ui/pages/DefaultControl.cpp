@@ -19,7 +19,7 @@ static void InitPageResources() {
     Q_INIT_RESOURCE(pages);
 }
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -126,4 +126,4 @@ void DefaultControl::resizeEvent(QResizeEvent* event) {
     mainFrame_->move((width() - mainFrame_->width()) / 2, (height() - mainFrame_->height()) / 2);
 }
 
-} // namespace kvapp
+} // namespace app

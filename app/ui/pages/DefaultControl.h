@@ -11,7 +11,7 @@
 
 class QLabel;
 
-namespace kvapp {
+namespace app {
 
 class KVCommLink;
 struct EditorServices;
@@ -56,4 +56,4 @@ private:
     KVInterfaceChanger* interfaceChanger_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -81,4 +81,4 @@ void ProgrammerControl::OnProgramClicked() {
     }
 }
 
-} // namespace kvapp
+} // namespace app

@@ -11,7 +11,7 @@
 class QLabel;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class ILinkApi;
 class IRandom;
@@ -49,4 +49,4 @@ private:
     QPushButton* programButton_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -1,6 +1,6 @@
 #include "app/core/base/binhex/BinHexTextBoxASCIIConverter.h"
 
-namespace kvapp {
+namespace app {
 
 QString BinHexTextBoxASCIIConverter::FromBytes(const ByteArray& bytes) const {
     QString text;
@@ -23,4 +23,4 @@ bool BinHexTextBoxASCIIConverter::IsValid(const QString& text) const {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

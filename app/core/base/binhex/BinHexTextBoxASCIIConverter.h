@@ -4,7 +4,7 @@
 
 #include "app/core/base/binhex/IBinHexTextBoxConverter.h"
 
-namespace kvapp {
+namespace app {
 
 class BinHexTextBoxASCIIConverter final : public IBinHexTextBoxConverter {
 public:
@@ -14,4 +14,4 @@ public:
     QString Name() const override { return QStringLiteral("ANSI"); }
 };
 
-} // namespace kvapp
+} // namespace app

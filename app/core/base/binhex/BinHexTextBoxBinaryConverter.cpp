@@ -1,6 +1,6 @@
 #include "app/core/base/binhex/BinHexTextBoxBinaryConverter.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool BinHexTextBoxBinaryConverter::IsValid(const QString& text) const {
     return text.size() < 8 || text.size() % 8 == 0;
 }
 
-} // namespace kvapp
+} // namespace app

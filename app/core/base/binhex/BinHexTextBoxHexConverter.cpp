@@ -2,7 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool BinHexTextBoxHexConverter::IsValid(const QString& text) const {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

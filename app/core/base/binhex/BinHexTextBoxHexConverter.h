@@ -3,7 +3,7 @@
 
 #include "app/core/base/binhex/IBinHexTextBoxConverter.h"
 
-namespace kvapp {
+namespace app {
 
 class BinHexTextBoxHexConverter final : public IBinHexTextBoxConverter {
 public:
@@ -13,4 +13,4 @@ public:
     QString Name() const override { return QStringLiteral("Hex"); }
 };
 
-} // namespace kvapp
+} // namespace app

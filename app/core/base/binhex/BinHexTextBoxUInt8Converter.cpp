@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -66,4 +66,4 @@ bool BinHexTextBoxUInt8Converter::IsValid(const QString& text) const {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

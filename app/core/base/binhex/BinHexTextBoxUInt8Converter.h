@@ -3,7 +3,7 @@
 
 #include "app/core/base/binhex/IBinHexTextBoxConverter.h"
 
-namespace kvapp {
+namespace app {
 
 class BinHexTextBoxUInt8Converter final : public IBinHexTextBoxConverter {
 public:
@@ -13,4 +13,4 @@ public:
     QString Name() const override { return QStringLiteral("Integer (U8)"); }
 };
 
-} // namespace kvapp
+} // namespace app

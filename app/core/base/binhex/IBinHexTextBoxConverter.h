@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class IBinHexTextBoxConverter {
 public:
@@ -20,4 +20,4 @@ public:
     virtual QString Name() const = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -3,11 +3,11 @@
 
 #include <QStringList>
 
-namespace kvapp::Arrays {
+namespace app::Arrays {
 
 // A text list with no elements.
 inline QStringList EmptyStringArray() {
     return {};
 }
 
-} // namespace kvapp::Arrays
+} // namespace app::Arrays

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace kvapp {
+namespace app {
 
 ByteArray ByteArray::FromBytes(std::vector<uint8_t> bytes) {
     if (bytes.empty())
@@ -38,4 +38,4 @@ QString DecimalText(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-} // namespace kvapp
+} // namespace app

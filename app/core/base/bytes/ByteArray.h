@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class ByteArray {
 public:
@@ -45,4 +45,4 @@ private:
 // The bytes in decimal without leading zeros, separated by single blanks.
 QString DecimalText(const std::vector<uint8_t>& bytes);
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace kvapp {
+namespace app {
 
 void KVBuffer::Append(uint8_t byte) {
     if (length_ == Capacity())
@@ -83,4 +83,4 @@ QString KVBuffer::ToString() const {
     return DecimalText(std::vector<uint8_t>(data_.begin() + 1, data_.begin() + 1 + length_));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 class KVBuffer {
 public:
@@ -46,4 +46,4 @@ private:
     int32_t length_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -10,7 +10,7 @@
 #include <concepts>
 #include <utility>
 
-namespace kvapp {
+namespace app {
 
 // body takes the signal's first arguments, as a lambda given to connect does;
 // it runs in context's thread and the connection ends with context.
@@ -26,4 +26,4 @@ QMetaObject::Connection GuardedConnect(const Sender* sender, Signal signal, cons
         });
 }
 
-} // namespace kvapp
+} // namespace app

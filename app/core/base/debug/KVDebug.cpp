@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -61,4 +61,4 @@ void Attach(IUi* ui, const StartupSwitches* startup) {
 
 } // namespace KVDebug
 
-} // namespace kvapp
+} // namespace app

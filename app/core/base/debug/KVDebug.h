@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVDebugger;
@@ -56,4 +56,4 @@ template <typename F> void RunHandler(F&& body) {
 
 } // namespace KVDebug
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class KVDebugger : public QObject {
     Q_OBJECT
@@ -17,4 +17,4 @@ signals:
     void WritingLine(const QString& line);
 };
 
-} // namespace kvapp
+} // namespace app

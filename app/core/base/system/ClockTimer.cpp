@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 ClockTimer::ClockTimer(platform::IClock& clock, int32_t intervalMs)
     : clock_(clock), interval_(std::max<int32_t>(intervalMs, 1)) {}
@@ -33,4 +33,4 @@ bool ClockTimer::TakeTick() {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -11,7 +11,7 @@ namespace platform {
 class IClock;
 }
 
-namespace kvapp {
+namespace app {
 
 class ClockTimer {
 public:
@@ -36,4 +36,4 @@ private:
     uint32_t start_ = 0; // clock reading of the last tick or of the start
 };
 
-} // namespace kvapp
+} // namespace app

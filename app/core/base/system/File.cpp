@@ -1,6 +1,6 @@
 #include "app/core/base/system/File.h"
 
-namespace kvapp {
+namespace app {
 
 QString File::Directory() const {
     qsizetype slash = completePath_.lastIndexOf(QLatin1Char('/'));
@@ -17,4 +17,4 @@ QString File::Extension() const {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 class File {
 public:
@@ -21,4 +21,4 @@ private:
     QString completePath_;
 };
 
-} // namespace kvapp
+} // namespace app

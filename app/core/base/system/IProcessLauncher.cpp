@@ -1,6 +1,6 @@
 #include "app/core/base/system/IProcessLauncher.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -18,4 +18,4 @@ std::unique_ptr<IWatchedProgram> IProcessLauncher::StartWatched(const std::strin
     return std::make_unique<EndedWell>();
 }
 
-} // namespace kvapp
+} // namespace app

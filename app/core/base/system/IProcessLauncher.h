@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kvapp {
+namespace app {
 
 // A started program whose end its starter asks about. Destroying it lets go
 // of the program, which goes on and is reaped when it ends.
@@ -29,4 +29,4 @@ public:
                                                           const std::vector<std::string>& arguments);
 };
 
-} // namespace kvapp
+} // namespace app

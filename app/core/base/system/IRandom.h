@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class IRandom {
 public:
@@ -13,4 +13,4 @@ public:
     virtual uint32_t Below(uint32_t bound) = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-namespace kvapp {
+namespace app {
 
 namespace KVOS {
 
@@ -94,4 +94,4 @@ std::unique_ptr<IWatchedProgram> ShellProgramWatched(IProcessLauncher& launcher,
 
 } // namespace KVOS
 
-} // namespace kvapp
+} // namespace app

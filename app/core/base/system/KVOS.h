@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 class IProcessLauncher;
 class IUi;
@@ -58,4 +58,4 @@ std::unique_ptr<IWatchedProgram> ShellProgramWatched(IProcessLauncher& launcher,
 
 } // namespace KVOS
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::unique_ptr<IWatchedProgram> ProcessLauncher::StartWatched(const std::string
     return std::make_unique<WatchedProcess>(std::move(process));
 }
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include "app/core/base/system/IProcessLauncher.h"
 
-namespace kvapp {
+namespace app {
 
 class ProcessLauncher final : public IProcessLauncher {
 public:
@@ -13,4 +13,4 @@ public:
                                                   const std::vector<std::string>& arguments) override;
 };
 
-} // namespace kvapp
+} // namespace app

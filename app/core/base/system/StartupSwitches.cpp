@@ -1,7 +1,7 @@
 #include "app/core/base/system/StartupSwitches.h"
 #include "app/core/base/values/KVLib.h"
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -58,4 +58,4 @@ QString StartupSwitches::ArgumentText(const QStringList& arguments) {
     return arguments.join(QLatin1Char(' '));
 }
 
-} // namespace kvapp
+} // namespace app

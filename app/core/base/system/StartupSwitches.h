@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kvapp {
+namespace app {
 
 enum class StartupSwitch { None, Debug, Debug2, Slow, Program, Program2, EEPROM, Register };
 
@@ -36,4 +36,4 @@ private:
     bool eeprom_ = false;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -27,4 +27,4 @@ uint32_t SystemRandom::Below(uint32_t bound) {
     return std::uniform_int_distribution<uint32_t>(0, bound - 1)(engine_);
 }
 
-} // namespace kvapp
+} // namespace app

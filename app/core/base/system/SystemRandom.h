@@ -6,7 +6,7 @@
 
 #include <random>
 
-namespace kvapp {
+namespace app {
 
 class SystemRandom final : public IRandom {
 public:
@@ -17,4 +17,4 @@ private:
     std::mt19937 engine_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include "app/core/base/uiseam/IUi.h"
 
-namespace kvapp {
+namespace app {
 
 class BusyCursor {
 public:
@@ -17,4 +17,4 @@ private:
     IUi& ui_;
 };
 
-} // namespace kvapp
+} // namespace app

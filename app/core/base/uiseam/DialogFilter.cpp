@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace kvapp {
+namespace app {
 
 QString DialogFilter(const QString& filter, AllFilesEntry allFiles) {
     QStringList parts = filter.isEmpty() ? QStringList() : filter.split(QLatin1Char('|'));
@@ -49,4 +49,4 @@ QString WithFilterExtension(const QString& path, const QString& entry) {
     return path + QLatin1Char('.') + extension;
 }
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace kvapp {
+namespace app {
 
 enum class AllFilesEntry { Added, Omitted };
 
@@ -24,4 +24,4 @@ QString FilterExtension(const QString& entry);
 // file name has none, so that the document is recognised by it later.
 QString WithFilterExtension(const QString& path, const QString& entry);
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 enum class MessageIcon { None, Critical, Question, Exclamation, Information };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -50,4 +50,4 @@ public:
     virtual void Beep(BeepKind kind) = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -3,7 +3,7 @@
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/uiseam/Messenger.h"
 
-namespace kvapp {
+namespace app {
 
 MenuList::MenuList(QObject* parent) : QObject(parent) {
     Reset();
@@ -29,4 +29,4 @@ void MenuList::SelectItem(const QString& caption) {
     messenger_->Notify(QStringLiteral("MenuItemSelected"), this, QVariant(caption));
 }
 
-} // namespace kvapp
+} // namespace app

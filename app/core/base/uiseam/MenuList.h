@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kvapp {
+namespace app {
 
 class Messenger;
 
@@ -34,4 +34,4 @@ private:
     std::shared_ptr<Messenger> messenger_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace kvapp {
+namespace app {
 
 class Messenger : public QObject {
     Q_OBJECT
@@ -29,4 +29,4 @@ signals:
     void MessageReceived(const QString& message, QObject*& sender, QVariant& value);
 };
 
-} // namespace kvapp
+} // namespace app

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kvapp::Twips {
+namespace app::Twips {
 
 inline constexpr int32_t kPerPixel = 15;
 
@@ -18,4 +18,4 @@ inline int32_t ToPixels(int32_t twips) {
     return static_cast<int32_t>(Rounding::Round(static_cast<double>(twips) / kPerPixel));
 }
 
-} // namespace kvapp::Twips
+} // namespace app::Twips

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace kvapp::KVLib {
+namespace app::KVLib {
 
 uint32_t GetMilliseconds(platform::IClock& clock) {
     return clock.Milliseconds();
@@ -67,4 +67,4 @@ std::optional<ByteArray> TryHexToBytes(const QString& text) {
     return hex.ToBytes(text);
 }
 
-} // namespace kvapp::KVLib
+} // namespace app::KVLib

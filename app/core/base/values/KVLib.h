@@ -13,7 +13,7 @@ namespace platform {
 class IClock;
 }
 
-namespace kvapp::KVLib {
+namespace app::KVLib {
 
 // The wrapping 32-bit millisecond counter; callers take only differences.
 uint32_t GetMilliseconds(platform::IClock& clock);
@@ -44,4 +44,4 @@ ByteArray HexToBytes(const QString& text);
 // even length.
 std::optional<ByteArray> TryHexToBytes(const QString& text);
 
-} // namespace kvapp::KVLib
+} // namespace app::KVLib

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-namespace kvapp::KVMath {
+namespace app::KVMath {
 
 template <typename A, typename B> constexpr std::common_type_t<A, B> Min(A a, B b) {
     using R = std::common_type_t<A, B>;
@@ -83,4 +83,4 @@ inline void Swap(int32_t& a, int32_t& b) {
     b = t;
 }
 
-} // namespace kvapp::KVMath
+} // namespace app::KVMath

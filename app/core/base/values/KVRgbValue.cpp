@@ -5,7 +5,7 @@
 
 #include <limits>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -54,4 +54,4 @@ uint32_t KVRgbValue::Value() const {
     return limit(Red) + 256u * limit(Green) + 65536u * limit(Blue);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class KVRgbValue {
 public:
@@ -31,4 +31,4 @@ public:
     bool operator==(const KVRgbValue&) const = default;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/core/base/system/IRandom.h"
 
-namespace kvapp::KVSerialNumber {
+namespace app::KVSerialNumber {
 
 QString GenerateSerialNumber(IRandom& random) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -12,4 +12,4 @@ QString GenerateSerialNumber(IRandom& random) {
     return serial;
 }
 
-} // namespace kvapp::KVSerialNumber
+} // namespace app::KVSerialNumber

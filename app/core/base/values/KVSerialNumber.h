@@ -3,15 +3,15 @@
 
 #include <QString>
 
-namespace kvapp {
+namespace app {
 class IRandom;
 }
 
-namespace kvapp::KVSerialNumber {
+namespace app::KVSerialNumber {
 
 // "KV" followed by 7 upper-case hexadecimal digits, each drawn uniformly from
 // the given source; with the system's source two adapters programmed in the
 // same second still get different numbers.
 QString GenerateSerialNumber(IRandom& random);
 
-} // namespace kvapp::KVSerialNumber
+} // namespace app::KVSerialNumber

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace kvapp::NumberReader {
+namespace app::NumberReader {
 
 namespace {
 
@@ -127,4 +127,4 @@ int32_t RoundToInt32(double value) {
     return static_cast<int32_t>(rounded);
 }
 
-} // namespace kvapp::NumberReader
+} // namespace app::NumberReader

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace kvapp::NumberReader {
+namespace app::NumberReader {
 
 // Which blanks (space, tab, line feed, carriage return) the reading passes over.
 enum class Blanks {
@@ -31,4 +31,4 @@ int32_t ReadInt32(QStringView text, Blanks blanks = Blanks::Leading);
 // range; NaN gives 0.
 int32_t RoundToInt32(double value);
 
-} // namespace kvapp::NumberReader
+} // namespace app::NumberReader

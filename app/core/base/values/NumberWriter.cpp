@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace kvapp::NumberWriter {
+namespace app::NumberWriter {
 
 namespace {
 
@@ -45,4 +45,4 @@ QString WriteDouble(double value) {
     return QString::fromLatin1(text);
 }
 
-} // namespace kvapp::NumberWriter
+} // namespace app::NumberWriter

@@ -7,11 +7,11 @@
 
 #include <QString>
 
-namespace kvapp::NumberWriter {
+namespace app::NumberWriter {
 
 // Tiny magnitudes are written out with all their leading zeros (up to 340
 // characters), so nothing but 0 itself becomes "0". NaN and the
 // infinities, which no document holds, are written as "0".
 QString WriteDouble(double value);
 
-} // namespace kvapp::NumberWriter
+} // namespace app::NumberWriter

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace kvapp::PercentText {
+namespace app::PercentText {
 
 QString Format(double share, int decimals, const QLocale& locale) {
     // Counted in units of the last decimal shown. Cut to 15 significant
@@ -21,4 +21,4 @@ QString Format(double share, int decimals, const QLocale& locale) {
     return (rounded < 0 ? locale.negativeSign() : QString()) + digits + QLatin1Char('%');
 }
 
-} // namespace kvapp::PercentText
+} // namespace app::PercentText

@@ -7,9 +7,9 @@
 #include <QLocale>
 #include <QString>
 
-namespace kvapp::PercentText {
+namespace app::PercentText {
 
 // share 0.5 with one decimal gives "50.0%" ("50,0%" in a comma locale).
 QString Format(double share, int decimals, const QLocale& locale = QLocale());
 
-} // namespace kvapp::PercentText
+} // namespace app::PercentText

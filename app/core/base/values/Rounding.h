@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace kvapp::Rounding {
+namespace app::Rounding {
 
 // Independent of the current floating-point rounding mode.
 inline double Round(double x) {
@@ -24,4 +24,4 @@ inline double Fix(double x) {
     return std::trunc(x);
 }
 
-} // namespace kvapp::Rounding
+} // namespace app::Rounding

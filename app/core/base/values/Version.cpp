@@ -2,11 +2,11 @@
 
 #include "app/core/base/debug/KVDebug.h"
 
-namespace kvapp {
+namespace app {
 
 bool Version::Equals(const Version* other) const {
     KVDebug::Assert(other != nullptr);
     return major_ == other->major_ && minor_ == other->minor_;
 }
 
-} // namespace kvapp
+} // namespace app

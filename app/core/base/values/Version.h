@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class Version {
 public:
@@ -21,4 +21,4 @@ private:
     int32_t minor_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

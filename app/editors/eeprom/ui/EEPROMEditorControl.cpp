@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <utility>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -321,4 +321,4 @@ void EEPROMEditorControl::ShowEntry(const EEPROMEntry* entry) {
         vScroll_->setValue(top + rowHeight_ - visible);
 }
 
-} // namespace kvapp
+} // namespace app

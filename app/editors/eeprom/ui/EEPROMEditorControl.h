@@ -21,7 +21,7 @@ class QPushButton;
 class QScrollBar;
 class QTabWidget;
 
-namespace kvapp {
+namespace app {
 
 class EEPROMDeviceTransfer;
 class EEPROMDocument;
@@ -94,4 +94,4 @@ private:
     int rowHeight_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

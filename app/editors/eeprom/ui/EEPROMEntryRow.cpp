@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -140,4 +140,4 @@ void EEPROMEntryRow::resizeEvent(QResizeEvent* event) {
     contents_->setGeometry(valueLeft, 0, std::max(0, width() - valueLeft), h);
 }
 
-} // namespace kvapp
+} // namespace app

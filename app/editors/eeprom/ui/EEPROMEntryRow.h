@@ -12,7 +12,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class BinHexTextBox;
 class EEPROMEntry;
@@ -59,4 +59,4 @@ private:
     BinHexTextBox* contents_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -299,4 +299,4 @@ void KVRelayControl::LayOutSimulatorPage() {
     lossOfSignal_->move(0, pageHeight - lossOfSignal_->height());
 }
 
-} // namespace kvapp
+} // namespace app

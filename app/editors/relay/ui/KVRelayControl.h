@@ -21,7 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QTabBar;
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVCommLink;
@@ -102,4 +102,4 @@ private:
     std::unique_ptr<KVRelayModel> model_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -86,4 +86,4 @@ void KVRelayRelay::resizeEvent(QResizeEvent* event) {
                             height() - indicatorPicture_->height() + 1);
 }
 
-} // namespace kvapp
+} // namespace app

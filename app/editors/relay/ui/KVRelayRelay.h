@@ -10,7 +10,7 @@
 
 class QLabel;
 
-namespace kvapp {
+namespace app {
 
 class EditorTimer;
 class KVCommLink;
@@ -48,4 +48,4 @@ private:
     EditorTimer* timerBlink_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace kvapp {
+namespace app {
 
 TresselControl::TresselControl(const EditorServices& services, QWidget* parent)
     : TresselControl(services.link, services.program.ui(), parent) {}
@@ -109,4 +109,4 @@ MenuList* TresselControl::OptionsMenu() {
     return &model_->OptionsMenu();
 }
 
-} // namespace kvapp
+} // namespace app

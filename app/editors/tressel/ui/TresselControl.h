@@ -23,7 +23,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class IUi;
 class KVCommLink;
@@ -79,4 +79,4 @@ private:
     std::unique_ptr<TresselModel> model_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace kvapp {
+namespace app {
 
 TresselControllerConfiguration::TresselControllerConfiguration(QWidget* parent)
     : QDialog(parent), ok_(new QPushButton(QStringLiteral("OK"), this)),
@@ -50,4 +50,4 @@ void TresselControllerConfiguration::OnOk() {
         close();
 }
 
-} // namespace kvapp
+} // namespace app

@@ -15,7 +15,7 @@
 class QPushButton;
 class QRadioButton;
 
-namespace kvapp {
+namespace app {
 
 class TresselControllerConfiguration : public QDialog {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     int32_t setting_ = 0;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -38,7 +38,7 @@
 #include <cmath>
 #include <optional>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -781,10 +781,10 @@ void KVLightControl::FitOpenedFile() {
 
 void KVLightControl::ArrangeControls() {
     // The design's twips, enlarged to fit the desktop font's captions.
-    const auto Px = [this](int32_t twips) { return ::kvapp::Px(twips, scale_); };
-    const auto Tw = [this](int pixels) { return ::kvapp::Tw(pixels, scale_); };
+    const auto Px = [this](int32_t twips) { return ::app::Px(twips, scale_); };
+    const auto Tw = [this](int pixels) { return ::app::Tw(pixels, scale_); };
     const auto TwipsBox = [this](int32_t left, int32_t top, int32_t width, int32_t height) {
-        return ::kvapp::TwipsBox(left, top, width, height, scale_);
+        return ::app::TwipsBox(left, top, width, height, scale_);
     };
     RefreshSelectionState();
     NotifyClipboard();
@@ -846,4 +846,4 @@ void KVLightControl::ArrangeControls() {
     tripPoint_->setVisible(tracksView || simulatorShown_);
 }
 
-} // namespace kvapp
+} // namespace app

@@ -32,7 +32,7 @@ namespace platform {
 class IClock;
 }
 
-namespace kvapp {
+namespace app {
 
 class History;
 class IRandom;
@@ -244,4 +244,4 @@ private:
     QPushButton* xmitReset_ = nullptr;
 };
 
-} // namespace kvapp
+} // namespace app

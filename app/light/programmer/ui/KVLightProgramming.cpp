@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -111,4 +111,4 @@ void KVLightProgramming::EndWith(const QString& status) {
     OKButton->setEnabled(true);
 }
 
-} // namespace kvapp
+} // namespace app

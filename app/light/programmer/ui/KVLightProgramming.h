@@ -16,7 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class KVLightProgrammer;
 
@@ -45,4 +45,4 @@ private:
     QPushButton* OKButton;
 };
 
-} // namespace kvapp
+} // namespace app

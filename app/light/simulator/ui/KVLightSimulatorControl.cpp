@@ -30,7 +30,7 @@
 
 #include <cmath>
 
-namespace kvapp {
+namespace app {
 
 namespace {
 
@@ -485,4 +485,4 @@ bool KVLightSimulatorControl::LightMouse(int32_t channel, QEvent* event) {
     return true;
 }
 
-} // namespace kvapp
+} // namespace app

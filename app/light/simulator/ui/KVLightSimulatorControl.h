@@ -24,7 +24,7 @@ class QCheckBox;
 class QMenu;
 class QPushButton;
 
-namespace kvapp {
+namespace app {
 
 class EditorTimer;
 class ILinkApi;
@@ -148,4 +148,4 @@ private:
     QSize canvasSize_;
 };
 
-} // namespace kvapp
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace kvapp {
+namespace app {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -41,4 +41,4 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, surface_);
 }
 
-} // namespace kvapp
+} // namespace app

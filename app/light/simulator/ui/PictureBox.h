@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kvapp {
+namespace app {
 
 class PictureBox : public QWidget {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     uint32_t backColor_ = 0xFFFFFF;
 };
 
-} // namespace kvapp
+} // namespace app
