@@ -1,10 +1,10 @@
 #include "app/light/ui/KVLightTrackElement.h"
 
 #include "app/core/base/debug/GuardedConnect.h"
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/base/values/KVLib.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/uiseam/Messenger.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/light/ui/BrightnessSlider.h"
 #include "app/light/ui/KVLightDragArea.h"
@@ -348,7 +348,7 @@ void KVLightTrackElement::ApplyPanelLayout() {
         panel_->setVisible(layout_.shown);
     const bool withFunction = layout_.withFunction;
     enable(panel_->TextBox(Box::Brightness2Box), withFunction);
-    const QString caption = withFunction ? QStringLiteral("Brightness1") : QStringLiteral("Brightness");
+    const QString caption = KVLightElementPanel::BrightnessCaption(withFunction);
     if (panel_->Label(0)->text() != caption)
         panel_->Label(0)->setText(caption);
     QWidget* second = panel_->Frame(Box::Brightness2Box);
