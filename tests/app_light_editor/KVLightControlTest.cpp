@@ -8,9 +8,12 @@
 #include "app/core/link/KVPacket.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
+#include "app/light/ui/KVLightElementPanel.h"
+#include "app/light/ui/KVLightTrackElement.h"
 #include "app/ui/controls/TripPointControl.h"
 #include "testkit/qt/TextFit.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -477,9 +480,18 @@ TEST(LightControlFit, EveryTextFitsAtTheFirstSizeInNormalAndDebugMode) {
         testkit::LinkHarness h;
         testkit::ScriptedRandom random;
         app::KVLightControl editor(*h.link, h.ui, random, h.clock, debugMode);
+        // Channel 1's top track holds a normal and a proportional segment,
+        // whose editing panels carry the longest captions.
+        editor.Model().Track(1).AddTrack(1.0, 40);
+        editor.Model().Track(1).InsertTrack(2, 1.0, 90, QStringLiteral("P"), 20);
         const QSize designed(app::Twips::ToPixels(11010), app::Twips::ToPixels(7770));
         editor.resize(designed.expandedTo(editor.minimumSizeHint()));
         editor.show();
+        editor.Tracks()->ZoomToFit();
+        QCoreApplication::processEvents(); // the panels are made when first shown
+        ASSERT_EQ(editor.Tracks()->track(1)->GetTrackCount(), 2);
+        for (int32_t index = 1; index <= 2; ++index)
+            ASSERT_TRUE(editor.Tracks()->track(1)->GetTrack(index)->Panel()->isVisible()) << index;
         for (const bool advanced : {false, true}) {
             if (advanced)
                 editor.AdvancedButton()->click();

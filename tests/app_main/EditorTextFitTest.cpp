@@ -1,9 +1,10 @@
 // Every editor in the real main window, in normal and in debug mode, at the
 // window's first size with the desktop's default font: no caption, button,
 // label, group box title or tab may be cut or hidden. The pages are looked at
-// as a user first meets them (the light editor on every tab and with its
-// advanced options unfolded, the relay editor on both tabs, the Tressel
-// editor with a program loaded from a file).
+// as a user first meets them (the light editor with a normal and a
+// proportional segment, on every tab and with its advanced options unfolded,
+// the relay editor on both tabs, the Tressel editor with a program loaded from
+// a file).
 
 #include "app/core/documents/History.h"
 #include "app/core/host/KVInterface.h"
@@ -13,6 +14,10 @@
 #include "app/editors/tressel/TresselModel.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/light/editor/ui/KVLightControl.h"
+#include "app/light/ui/KVLightElementPanel.h"
+#include "app/light/ui/KVLightScrollableTracks.h"
+#include "app/light/ui/KVLightTrack.h"
+#include "app/light/ui/KVLightTrackElement.h"
 #include "app/main/Editors.h"
 #include "app/ui/main/MainForm.h"
 #include "app/ui/pages/DefaultControl.h"
@@ -78,6 +83,14 @@ const EditorCase kEditors[] = {
          KVLightControl* light = Shown<KVLightControl>(w);
          if (light == nullptr)
              return;
+         // Channel 1's top track holds a normal and a proportional segment,
+         // whose editing panels carry the longest captions.
+         light->Model().Track(1).AddTrack(1.0, 40);
+         light->Model().Track(1).InsertTrack(2, 1.0, 90, QStringLiteral("P"), 20);
+         light->Tracks()->ZoomToFit();
+         QCoreApplication::processEvents(); // the panels are made when first shown
+         for (int32_t index = 1; index <= 2; ++index)
+             EXPECT_TRUE(light->Tracks()->track(1)->GetTrack(index)->Panel()->isVisible()) << index;
          EachTab(light->TabStrip(), walk);
          light->AdvancedButton()->click();
          EachTab(light->TabStrip(), [&](const QString& tab) { walk(tab + " (advanced)"); });

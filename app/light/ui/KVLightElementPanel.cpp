@@ -1,6 +1,7 @@
 #include "app/light/ui/KVLightElementPanel.h"
 
 #include "app/core/base/uiseam/Twips.h"
+#include "app/ui/CaptionFit.h"
 
 #include <QApplication>
 #include <QImage>
@@ -25,6 +26,10 @@ const int32_t kBoxHeight = 285;
 const int32_t kFunctionTop = 1110;
 const int32_t kFunctionWidth = 1815;
 const int32_t kFunctionHeight = 225;
+// The panel's text size as designed, for the rooms of the layout above.
+const int kDesignPixelSize = 10;
+// Below this no font is readable; a font that needs less stays cut.
+const int kSmallestPixelSize = 6;
 
 } // namespace
 
@@ -35,10 +40,6 @@ KVLightElementPanel::KVLightElementPanel(QWidget* parent) : QWidget(parent) {
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText})
         own.setColor(role, standard.color(role));
     setPalette(own);
-    // Small enough that "Brightness1" fits its caption's width.
-    QFont small = font();
-    small.setPixelSize(10);
-    setFont(small);
     setAutoFillBackground(true);
     gradient_ = new QLabel(this);
     gradient_->setObjectName(QStringLiteral("GradientPicture"));
@@ -92,6 +93,27 @@ KVLightElementPanel::KVLightElementPanel(QWidget* parent) : QWidget(parent) {
     yellow.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
     functionLabel_->setPalette(yellow);
     functionPicture_->hide();
+    FitFont();
+}
+
+QString KVLightElementPanel::BrightnessCaption(bool withSecond) {
+    return withSecond ? QStringLiteral("Brightness1") : QStringLiteral("Brightness");
+}
+
+// The layout's rooms are fixed in twips, so a desktop font wider than the
+// designer's gets a smaller size until the widest captions show whole.
+void KVLightElementPanel::FitFont() {
+    QLabel* first = labels_[0];
+    const QString shown = first->text();
+    first->setText(BrightnessCaption(true));
+    QFont small = font();
+    for (int size = kDesignPixelSize; size >= kSmallestPixelSize; --size) {
+        small.setPixelSize(size);
+        setFont(small);
+        if (CaptionFit::ScaleFor(*this) <= 1)
+            break;
+    }
+    first->setText(shown);
 }
 
 void KVLightElementPanel::SetSliderImage(const QImage& image) {

@@ -5,6 +5,7 @@
 // long program does not build thousands of controls nobody looks at, and
 // places its parts; the panel only holds them.
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -24,6 +25,9 @@ public:
 
     explicit KVLightElementPanel(QWidget* parent);
 
+    // The first frame's caption: numbered when the second brightness shows.
+    static QString BrightnessCaption(bool withSecond);
+
     QLabel* GradientPicture() const { return gradient_; }
     QWidget* Frame(Box box) const { return frames_[box]; }
     QLineEdit* TextBox(Box box) const { return boxes_[box]; }
@@ -40,6 +44,8 @@ public:
     void SetFrameTop(Box box, int32_t top);
 
 private:
+    void FitFont();
+
     QLabel* gradient_;
     std::array<QWidget*, kBoxCount> frames_{};
     std::array<QLineEdit*, kBoxCount> boxes_{};

@@ -348,7 +348,7 @@ void KVLightTrackElement::ApplyPanelLayout() {
         panel_->setVisible(layout_.shown);
     const bool withFunction = layout_.withFunction;
     enable(panel_->TextBox(Box::Brightness2Box), withFunction);
-    const QString caption = withFunction ? QStringLiteral("Brightness1") : QStringLiteral("Brightness");
+    const QString caption = KVLightElementPanel::BrightnessCaption(withFunction);
     if (panel_->Label(0)->text() != caption)
         panel_->Label(0)->setText(caption);
     QWidget* second = panel_->Frame(Box::Brightness2Box);
