@@ -3,7 +3,7 @@
 // simulated CDC-ACM device and the simulated product behind it. The same
 // exchange over the pseudo-terminal must put the same bytes on the line.
 
-#include "../kvlib_link/LinkTrace.h"
+#include "testkit/linktrace/LinkTrace.h"
 #include "driver/CorvaneSerial.h"
 #include "driver/SerialControl.h"
 #include "driver/util/SteadyTickClock.h"
