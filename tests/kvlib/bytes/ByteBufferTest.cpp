@@ -16,7 +16,9 @@ ByteBuffer Bytes(std::vector<uint8_t> v) {
     return b;
 }
 
-std::vector<uint8_t> Vec(const ByteBuffer& b) { return {b.Data(), b.Data() + b.Size()}; }
+std::vector<uint8_t> Vec(const ByteBuffer& b) {
+    return {b.Data(), b.Data() + b.Size()};
+}
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // The packet exports of libKVLib.so, with no device open and over a real
 // pseudo-terminal with the simulated product.
 
-#include "testkit/linktrace/LinkTrace.h"
 #include "kvlib/include/KVLib.h"
+#include "testkit/linktrace/LinkTrace.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>

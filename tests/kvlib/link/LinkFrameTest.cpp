@@ -1,5 +1,5 @@
-#include "kvlib/link/FrameDecoder.h"
 #include "kvlib/link/LinkFrame.h"
+#include "kvlib/link/FrameDecoder.h"
 #include "kvlib/link/Packet.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,9 @@ ByteBuffer Buffer(const Bytes& v) {
     return b;
 }
 
-Bytes Vec(const ByteBuffer& b) { return {b.Data(), b.Data() + b.Size()}; }
+Bytes Vec(const ByteBuffer& b) {
+    return {b.Data(), b.Data() + b.Size()};
+}
 
 Bytes Encode(const Bytes& body) {
     ByteBuffer frame;
@@ -79,7 +81,9 @@ TEST(FrameDecoder, HandlesNoiseAndBadFrames) {
     const Case cases[] = {
         {"double flag absorbs as a start", {0x7E, 0x7E, 0x01, 0x09, 0x7E}, {{0x01}}},
         {"raw AA and FF inside are dropped", {0x7E, 0xAA, 0x01, 0xFF, 0x09, 0xAA, 0x7E}, {{0x01}}},
-        {"escape before closing flag drops", {0x7E, 0x01, 0x09, 0x7D, 0x7E, 0x7E, 0x00, 0x08, 0x7E}, {{0x00}}},
+        {"escape before closing flag drops",
+         {0x7E, 0x01, 0x09, 0x7D, 0x7E, 0x7E, 0x00, 0x08, 0x7E},
+         {{0x00}}},
         {"wrong checksum drops, then resyncs", {0x7E, 0x01, 0x0A, 0x7E, 0x7E, 0x00, 0x08, 0x7E}, {{0x00}}},
         {"bytes outside a frame are ignored", {0x01, 0xAA, 0x09, 0x7E, 0x01, 0x09, 0x7E}, {{0x01}}},
         {"checksum-only frame is an empty body", {0x7E, 0x01, 0x7E}, {{}}},

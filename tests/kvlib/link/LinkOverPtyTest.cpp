@@ -1,10 +1,10 @@
 // The packet link and the native adapter port over a real pseudo-terminal,
 // with the simulated product behind a fake sysfs tree.
 
-#include "testkit/linktrace/LinkTrace.h"
 #include "kvlib/exports/LibraryState.h"
 #include "kvlib/link/LinkState.h"
 #include "kvlib/linux/SerialPort.h"
+#include "testkit/linktrace/LinkTrace.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The FTDI kind of adapter port, over the fake FTDI function table (no FTDI
 // chip can be plugged in here).
 
-#include "testkit/linktrace/LinkTrace.h"
 #include "kvlib/exports/LibraryState.h"
 #include "kvlib/link/LinkState.h"
 #include "kvlib/linux/FtdiLibrary.h"
 #include "kvlib/linux/FtdiPacketWriter.h"
 #include "testkit/ftdi/FakeFtdi.h"
+#include "testkit/linktrace/LinkTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The progress windows as Qt widgets on the offscreen platform, fed with
 // synthetic patcher events; each PumpMessages waits for one real timer tick.
 
-#include "testkit/launcher/QueueOwner.h"
 #include "launcher/qt/QtLauncherUi.h"
 #include "launcher/qt/Win32SimpleWindow.h"
 #include "launcher/qt/Win32Window.h"
+#include "testkit/launcher/QueueOwner.h"
 
 #include <gtest/gtest.h>
 

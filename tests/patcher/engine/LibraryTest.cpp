@@ -1,7 +1,7 @@
-#include "patcher/engine/BuildSettings.h"
 #include "patcher/async/EventMixin.h"
 #include "patcher/async/Events.h"
 #include "patcher/async/LibraryInitialization.h"
+#include "patcher/engine/BuildSettings.h"
 #include "patcher/engine/Patcher.h"
 #include "patcher/engine/UpdateCheck.h"
 

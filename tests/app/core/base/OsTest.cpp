@@ -1,5 +1,5 @@
-#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/system/KVOS.h"
 #include "app/core/base/system/ProcessLauncher.h"
 #include "app/core/base/uiseam/Twips.h"

@@ -1,5 +1,5 @@
-#include "app/core/base/values/KVSerialNumber.h"
 #include "app/core/base/system/SystemRandom.h"
+#include "app/core/base/values/KVSerialNumber.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVFlash.h"
 #include "testkit/link/ProgrammingApi.h"

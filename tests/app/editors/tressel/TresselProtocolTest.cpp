@@ -12,8 +12,8 @@
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/TresselHandler.h"
-#include "testkit/ui/RecordingUi.h"
 #include "testkit/tressel/TresselFixture.h"
+#include "testkit/ui/RecordingUi.h"
 
 #include <gtest/gtest.h>
 

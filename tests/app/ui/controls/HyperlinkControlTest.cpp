@@ -1,7 +1,7 @@
 #include "app/ui/controls/HyperlinkControl.h"
-#include "testkit/urls/UrlRecorder.h"
 #include "app/ui/main/AboutForm.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/urls/UrlRecorder.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // its Restart closing the window, which starts the launcher.
 
 #include "StartPage.h"
-#include "testkit/updateband/UpdateBandFixture.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/updateband/UpdateBandFixture.h"
 
 #include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/uiseam/Twips.h"

@@ -2,11 +2,11 @@
 // editor contract allows, over the in-memory link library.
 
 #include "app/ui/main/MainForm.h"
-#include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/debug/KVDebugger.h"
+#include "app/core/base/system/IProcessLauncher.h"
+#include "app/core/base/system/ProcessLauncher.h"
 #include "app/core/base/uiseam/MenuList.h"
 #include "app/core/base/uiseam/Messenger.h"
-#include "app/core/base/system/ProcessLauncher.h"
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVDoNothingChange.h"
 #include "app/core/host/KVInterface.h"

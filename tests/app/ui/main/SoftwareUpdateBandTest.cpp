@@ -1,7 +1,7 @@
 // The band's widget on the offscreen platform, in virtual time.
 
-#include "testkit/updateband/UpdateBandFixture.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/updateband/UpdateBandFixture.h"
 
 #include "app/ui/main/SoftwareUpdateBand.h"
 

@@ -1,9 +1,9 @@
 #include "app/ui/pages/DefaultControl.h"
-#include "testkit/urls/UrlRecorder.h"
 #include "app/core/host/KVInterface.h"
 #include "app/ui/controls/HyperlinkControl.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/urls/UrlRecorder.h"
 
 #include <QLabel>
 #include <QMouseEvent>

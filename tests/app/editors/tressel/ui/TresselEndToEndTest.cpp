@@ -23,8 +23,8 @@
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/TresselHandler.h"
-#include "testkit/ui/RecordingUi.h"
 #include "testkit/tressel/TresselFixture.h"
+#include "testkit/ui/RecordingUi.h"
 
 #include <QAction>
 #include <QDir>

@@ -28,6 +28,8 @@
 #include "platform/RegistryStore.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
+#include "testkit/lighteditor/LightEditorFixture.h"
+#include "testkit/lightprogram/LightProgramFixture.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"
@@ -35,9 +37,7 @@
 #include "testkit/sim/LightMemoryDecoder.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
-#include "testkit/lighteditor/LightEditorFixture.h"
 #include "tests/app/light/editor/ui/LightControlFixture.h"
-#include "testkit/lightprogram/LightProgramFixture.h"
 
 #include <QAction>
 #include <QLineEdit>
