@@ -36,7 +36,7 @@ void EvtIrpPreprocessFlush(driver::kfw::Device& device, driver::kfw::RequestPtr 
 
 // An interface matches when class and subclass are equal and the protocol is
 // equal or the wanted protocol is 0xFF.
-driver::kfw::UsbInterface* FindInterface(driver::kfw::UsbTargetDevice& usbDevice, uint8_t interfaceClass, uint8_t subClass,
-                                 uint8_t protocol);
+driver::kfw::UsbInterface* FindInterface(driver::kfw::UsbTargetDevice& usbDevice, uint8_t interfaceClass,
+                                         uint8_t subClass, uint8_t protocol);
 
 } // namespace driver

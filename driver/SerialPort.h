@@ -201,8 +201,8 @@ constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
 uint64_t TotalDeadline(uint32_t multiplier, uint32_t constant, size_t length, uint64_t now);
 // How a current read or write ends on this pass: all done, past its deadline,
 // cancelled or closing, in that order; STATUS_PENDING while it keeps waiting.
-driver::kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const driver::kfw::Request& request,
-                              bool closing);
+driver::kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now,
+                                      const driver::kfw::Request& request, bool closing);
 void EvtIrpPreprocessRead(driver::kfw::Device& device, driver::kfw::RequestPtr request);
 
 // The USB pump.
@@ -220,6 +220,7 @@ driver::kfw::NTSTATUS SetLineCoding(SerialPort& port, bool stopping);
 driver::kfw::NTSTATUS SendControlTransfer(SerialPort& port, driver::kfw::UsbSetupPacket setup, bool stopping);
 
 // An output buffer of at least `minimum` bytes, zeroed.
-driver::kfw::NTSTATUS RetrieveZeroedOutputBuffer(driver::kfw::Request& request, size_t minimum, std::span<uint8_t>* buffer);
+driver::kfw::NTSTATUS RetrieveZeroedOutputBuffer(driver::kfw::Request& request, size_t minimum,
+                                                 std::span<uint8_t>* buffer);
 
 } // namespace driver

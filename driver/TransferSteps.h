@@ -11,7 +11,8 @@ namespace driver {
 // The completion routine sets the flag and wakes the pump. It is installed
 // once, when the request is made: the pump sends the request again while a
 // routine that has just set the flag may still be running.
-inline void SetTransferCompletion(SerialPort& port, driver::kfw::Request& request, std::atomic<bool>& completed) {
+inline void SetTransferCompletion(SerialPort& port, driver::kfw::Request& request,
+                                  std::atomic<bool>& completed) {
     driver::kfw::Event* pumpWake = port.pumpWakeEvent.get();
     request.SetCompletionRoutine([&completed, pumpWake](driver::kfw::Request&) {
         completed.store(true, std::memory_order_release);

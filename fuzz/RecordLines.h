@@ -19,7 +19,7 @@ namespace fuzzsupport {
 class SilentUi final : public app::IUi {
 public:
     app::MessageResult MessageBox(const QString&, const QString&, app::MessageIcon, app::MessageButtons,
-                                    int) override {
+                                  int) override {
         return app::MessageResult::No;
     }
     std::optional<QString> OpenFileName(const app::FileDialogRequest&) override { return std::nullopt; }

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     launcher::ProgramReplacer starter;
     auto launcherFolder = [] { return platform::ProgramFolder(); };
     launcher::UpdateModule module(launcherFolder, argc > 0 && argv[0] != nullptr ? argv[0] : "KVLink",
-                                    std::cerr);
+                                  std::cerr);
     launcher::Launcher launcher({
         .registry = registry,
         .launcherFolder = launcherFolder,

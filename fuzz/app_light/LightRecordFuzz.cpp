@@ -24,17 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::History history(ui, link, &program);
     app::KVLightHistoryLoader loader;
 
-    fuzzsupport::ForEachRecord(data, size, kRecordNames, loader, history,
-                               [&](const app::ChangePtr& record) {
-                                   const std::string before = Snapshot(program);
-                                   try {
-                                       history.Record(record);
-                                   } catch (const app::AbandonError&) {
-                                       // Refused with its message: a damaged record changes nothing.
-                                       Check(Snapshot(program) == before);
-                                   }
-                                   CheckLimits(program);
-                               });
+    fuzzsupport::ForEachRecord(data, size, kRecordNames, loader, history, [&](const app::ChangePtr& record) {
+        const std::string before = Snapshot(program);
+        try {
+            history.Record(record);
+        } catch (const app::AbandonError&) {
+            // Refused with its message: a damaged record changes nothing.
+            Check(Snapshot(program) == before);
+        }
+        CheckLimits(program);
+    });
     while (history.CanUndo())
         history.Undo(true);
     for (int32_t t = 1; t <= program.TrackCount(); ++t)

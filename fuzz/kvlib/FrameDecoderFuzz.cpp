@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t j = 0; j < frame.Size(); ++j)
             again.Feed(frame[j]);
         if (!again.IsComplete() || again.Body().Size() != decoder.Body().Size() ||
-            (again.Body().Size() && std::memcmp(again.Body().Data(), decoder.Body().Data(), again.Body().Size())))
+            (again.Body().Size() &&
+             std::memcmp(again.Body().Data(), decoder.Body().Data(), again.Body().Size())))
             std::abort();
         decoder.Reset();
     }

@@ -1,7 +1,7 @@
 // Any manifest either fails or yields entries whose every path stays inside the installation
 // folder and whose names are unique.
-#include "patcher/install/Manifest.h"
 #include "patcher/engine/Properties.h"
+#include "patcher/install/Manifest.h"
 #include "patcher/security/Sha512.h"
 
 #include <cstdlib>

@@ -33,7 +33,9 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     return *this;
 }
 
-ByteBuffer::~ByteBuffer() { std::free(data_); }
+ByteBuffer::~ByteBuffer() {
+    std::free(data_);
+}
 
 bool ByteBuffer::Grow(uint32_t n) {
     uint64_t capacity = capacity_;

@@ -23,6 +23,8 @@ template <typename F> void Guarded(F&& body) noexcept {
 
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
-inline int32_t ToResult(bool ok) { return ok ? kTrue : kFalse; }
+inline int32_t ToResult(bool ok) {
+    return ok ? kTrue : kFalse;
+}
 
 } // namespace kvlib

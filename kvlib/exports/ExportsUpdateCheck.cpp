@@ -24,10 +24,8 @@ void BeginCheck() {
         return;
     try {
         state.updateCheck = Mirava::Patcher::CreateUpdateCheck(
-            "KVLink",
-            Mirava::Patcher::BuildSettings::EffectiveUpdateHost() + "/KVUpdate/KVLnk3",
-            Mirava::Patcher::BuildSettings::EffectiveUpdatePublicKey(),
-            platform::ProgramFolder());
+            "KVLink", Mirava::Patcher::BuildSettings::EffectiveUpdateHost() + "/KVUpdate/KVLnk3",
+            Mirava::Patcher::BuildSettings::EffectiveUpdatePublicKey(), platform::ProgramFolder());
     } catch (...) {
         // A check that cannot be set up reports failure until UC_Reset.
         state.updateCheckResult = kCheckFailed;

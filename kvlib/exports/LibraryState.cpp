@@ -5,6 +5,8 @@ namespace {
 LibraryState g_state;
 } // namespace
 
-LibraryState& State() { return g_state; }
+LibraryState& State() {
+    return g_state;
+}
 
 } // namespace kvlib

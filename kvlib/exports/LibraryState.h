@@ -4,10 +4,10 @@
 // below, and destroyed in reverse order at unload. Every export works on it;
 // nothing else in the library is global.
 
-#include "kvlib/bytes/ByteBuffer.h"
-#include "kvlib/link/DebugCallbacks.h"
 #include "kvlib/adapters/DeviceInfo.h"
+#include "kvlib/bytes/ByteBuffer.h"
 #include "kvlib/images/ImageStore.h"
+#include "kvlib/link/DebugCallbacks.h"
 #include "kvlib/link/LinkState.h"
 #include "kvlib/link/PortHandle.h"
 #include "kvlib/records/RecordFile.h"

@@ -70,9 +70,9 @@ KVLIB_EXPORT void LoadImage(OleStr* text);
 KVLIB_EXPORT void CacheImage(OleStr* name);
 KVLIB_EXPORT void UncacheImage(OleStr* name);
 KVLIB_EXPORT void ColorizeImage(int32_t red, int32_t green, int32_t blue);
-KVLIB_EXPORT void MakeTransparentImage(OleStr* maskName, OleStr* sourceName, int32_t x, int32_t y, int32_t keyRed,
-                                       int32_t keyGreen, int32_t keyBlue, int32_t fillRed, int32_t fillGreen,
-                                       int32_t fillBlue);
+KVLIB_EXPORT void MakeTransparentImage(OleStr* maskName, OleStr* sourceName, int32_t x, int32_t y,
+                                       int32_t keyRed, int32_t keyGreen, int32_t keyBlue, int32_t fillRed,
+                                       int32_t fillGreen, int32_t fillBlue);
 
 /* update check: 0 checking, 1 up to date, 2 update available, 3 downloaded, -1 failed */
 KVLIB_EXPORT void UC_Begin(void);
@@ -96,11 +96,11 @@ KVLIB_EXPORT void ResetDevice(void);
  * HID path and port name). */
 KVLIB_EXPORT void EnumerateDevices(void);
 KVLIB_EXPORT int32_t GetDeviceCount(void);
-KVLIB_EXPORT void GetDeviceInfo(int32_t index, OleStr* description, OleStr* manufacturer, OleStr* manufacturerId,
-                                OleStr* serialNumber);
+KVLIB_EXPORT void GetDeviceInfo(int32_t index, OleStr* description, OleStr* manufacturer,
+                                OleStr* manufacturerId, OleStr* serialNumber);
 KVLIB_EXPORT int32_t OpenDevice(int32_t index);
 KVLIB_EXPORT void CloseDevice(void);
 KVLIB_EXPORT int32_t GetDeviceState2(void);
 KVLIB_EXPORT int32_t CheckForDriver(void);
-KVLIB_EXPORT int32_t ProgramDevice(const char* description, const char* manufacturer, const char* manufacturerId,
-                                   const char* serialNumber);
+KVLIB_EXPORT int32_t ProgramDevice(const char* description, const char* manufacturer,
+                                   const char* manufacturerId, const char* serialNumber);

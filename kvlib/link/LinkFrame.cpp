@@ -3,7 +3,9 @@
 namespace kvlib {
 namespace {
 
-bool NeedsStuffing(uint8_t b) { return b == 0x7D || b == 0x7E || b == 0x7F || b == 0xAA || b == 0xFF; }
+bool NeedsStuffing(uint8_t b) {
+    return b == 0x7D || b == 0x7E || b == 0x7F || b == 0xAA || b == 0xFF;
+}
 
 bool AppendStuffed(ByteBuffer& out, uint8_t b) {
     if (NeedsStuffing(b))

@@ -2,8 +2,8 @@
 // What the worker reports to the owner of an update run. Consumers tell the
 // kinds apart with dynamic_pointer_cast.
 
-#include "patcher/install/FileProgress.h"
 #include "patcher/engine/PatcherState.h"
+#include "patcher/install/FileProgress.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "patcher/engine/Patcher.h"
 
-#include "patcher/install/InstallationRecord.h"
 #include "patcher/async/LibraryInitialization.h"
+#include "patcher/download/UpdateUrl.h"
+#include "patcher/install/InstallationRecord.h"
 #include "patcher/install/Manifest.h"
 #include "patcher/install/PendingInstall.h"
 #include "patcher/security/Sha512.h"
 #include "patcher/security/Signature.h"
-#include "patcher/download/UpdateUrl.h"
 
 #include <cerrno>
 #include <iostream>

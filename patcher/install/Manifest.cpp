@@ -1,9 +1,9 @@
 #include "patcher/install/Manifest.h"
 
 #include "patcher/download/DownloadRequest.h"
+#include "patcher/download/UpdateUrl.h"
 #include "patcher/engine/Properties.h"
 #include "patcher/security/Sha512.h"
-#include "patcher/download/UpdateUrl.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "patcher/install/PendingInstall.h"
 
 #include "patcher/install/FileSystem.h"
-#include "patcher/security/Hex.h"
 #include "patcher/install/Manifest.h"
+#include "patcher/security/Hex.h"
 #include "platform/SafeFileWriter.h"
 
 #include <istream>

@@ -33,8 +33,8 @@ struct MainWindowRig {
 
     // commandLine is KVLink.bin's argument text; the settings store lives at
     // registryPath; products must outlive the rig.
-    MainWindowRig(const QString& registryPath, const app::KVProductList& products,
-                  const QString& commandLine, const Registration& registerEditors)
+    MainWindowRig(const QString& registryPath, const app::KVProductList& products, const QString& commandLine,
+                  const Registration& registerEditors)
         : library(&ui, OutFolder()), registry(registryPath.toStdString()),
           program(ui, library, clock, launcher, registry) {
         parsed = program.startup().ParseCommandLine(commandLine);

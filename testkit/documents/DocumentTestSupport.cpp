@@ -11,9 +11,8 @@ std::string Str(const QString& s) {
 } // namespace
 
 app::MessageResult LoggingUi::MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
-                                           app::MessageButtons, int) {
-    log_.push_back("box:" + Str(title) + (icon == app::MessageIcon::Critical ? "!" : "?") + ":" +
-                   Str(text));
+                                         app::MessageButtons, int) {
+    log_.push_back("box:" + Str(title) + (icon == app::MessageIcon::Critical ? "!" : "?") + ":" + Str(text));
     boxTexts.push_back(text);
     if (boxAnswers.empty())
         return app::MessageResult::Cancel;

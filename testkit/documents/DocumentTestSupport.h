@@ -19,7 +19,7 @@ class LoggingUi final : public app::IUi {
 public:
     explicit LoggingUi(Log& log) : log_(log) {}
     app::MessageResult MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
-                                    app::MessageButtons buttons, int defaultButton = 0) override;
+                                  app::MessageButtons buttons, int defaultButton = 0) override;
     std::optional<QString> OpenFileName(const app::FileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const app::FileDialogRequest& request) override;
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
@@ -30,7 +30,7 @@ public:
     void SetBusyCursor(bool busy) override;
     void Beep(app::BeepKind) override {}
 
-    std::deque<app::MessageResult> boxAnswers;    // empty: Cancel
+    std::deque<app::MessageResult> boxAnswers;      // empty: Cancel
     std::deque<std::optional<QString>> fileAnswers; // empty: the dialog is cancelled
     std::vector<app::FileDialogRequest> dialogs;
     std::vector<QString> boxTexts;

@@ -56,7 +56,8 @@ public:
     // The adapter's interfaces with bulk pipes of `bulkPacketSize`.
     static std::vector<driver::kfw::UsbInterfaceDescriptor> AdapterInterfaces(uint16_t bulkPacketSize = 64);
 
-    explicit SimulatedCdcDevice(std::vector<driver::kfw::UsbInterfaceDescriptor> interfaces = AdapterInterfaces())
+    explicit SimulatedCdcDevice(
+        std::vector<driver::kfw::UsbInterfaceDescriptor> interfaces = AdapterInterfaces())
         : interfaces_(std::move(interfaces)) {}
 
     // The device sends these bytes to the host, in bulk IN transfers.
@@ -92,7 +93,9 @@ public:
     void Unplug();
     bool IsPlugged() const;
 
-    std::vector<driver::kfw::UsbInterfaceDescriptor> ConfigurationInterfaces() override { return interfaces_; }
+    std::vector<driver::kfw::UsbInterfaceDescriptor> ConfigurationInterfaces() override {
+        return interfaces_;
+    }
     driver::kfw::NTSTATUS SelectConfiguration() override { return driver::kfw::STATUS_SUCCESS; }
     void Submit(driver::kfw::Request& request, const driver::kfw::UsbTransfer& transfer) override;
     void CancelTransfer(driver::kfw::Request& request) override;

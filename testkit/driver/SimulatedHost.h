@@ -17,7 +17,8 @@ public:
     explicit SimulatedHost(driver::kfw::Driver& driver) : driver_(driver) {}
 
     // Adds, prepares and powers up a device; null with the failing step's status.
-    driver::kfw::Device* PlugIn(driver::kfw::UsbBus& usb, const std::u16string& portName, driver::kfw::NTSTATUS* status);
+    driver::kfw::Device* PlugIn(driver::kfw::UsbBus& usb, const std::u16string& portName,
+                                driver::kfw::NTSTATUS* status);
     // Opens a handle: the status of the open, and the handle when it succeeded.
     driver::kfw::NTSTATUS Open(driver::kfw::Device& device, std::unique_ptr<SimulatedHandle>* handle);
     driver::kfw::NTSTATUS PowerDown(driver::kfw::Device& device) { return device.PowerDown(); }

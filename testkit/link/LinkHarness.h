@@ -35,10 +35,8 @@ public:
         startup.ParseCommandLine(switchText);
         app::KVDebug::Attach(ui != nullptr ? ui : &this->ui, &startup);
         app::KVDebug::RegisterDebugger(&debugger);
-        QObject::connect(&debugger, &app::KVDebugger::WritingLine,
-                         [this](const QString& l) { lines << l; });
-        link =
-            std::make_unique<app::KVCommLink>(api, app::KVProducts::ProductList(), startup, clock, clock);
+        QObject::connect(&debugger, &app::KVDebugger::WritingLine, [this](const QString& l) { lines << l; });
+        link = std::make_unique<app::KVCommLink>(api, app::KVProducts::ProductList(), startup, clock, clock);
         QObject::connect(link.get(), &app::KVCommLink::ClassChanged, [this] { ++classChanges; });
         QObject::connect(link.get(), &app::KVCommLink::ReadyStateChanged, [this] { ++readyChanges; });
         QObject::connect(link.get(), &app::KVCommLink::PacketReceived,

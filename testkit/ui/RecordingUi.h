@@ -36,7 +36,7 @@ struct RecordedColorRequest {
 class RecordingUi final : public app::IUi {
 public:
     app::MessageResult MessageBox(const QString& text, const QString& title, app::MessageIcon icon,
-                                    app::MessageButtons buttons, int defaultButton = 0) override;
+                                  app::MessageButtons buttons, int defaultButton = 0) override;
     std::optional<QString> OpenFileName(const app::FileDialogRequest& request) override;
     std::optional<QString> SaveFileName(const app::FileDialogRequest& request) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,

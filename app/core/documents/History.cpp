@@ -1,8 +1,8 @@
 #include "app/core/documents/History.h"
 
+#include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/uiseam/DialogFilter.h"
 #include "app/core/base/uiseam/IUi.h"
-#include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/NumberReader.h"
 #include "app/core/binding/ILinkApi.h"

@@ -1,7 +1,7 @@
 #include "app/core/documents/KVIO.h"
 
-#include "app/core/base/system/File.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/system/File.h"
 
 #include <climits>
 #include <unistd.h>

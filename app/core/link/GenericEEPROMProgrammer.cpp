@@ -1,7 +1,7 @@
 #include "app/core/link/GenericEEPROMProgrammer.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"

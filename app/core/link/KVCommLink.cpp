@@ -2,8 +2,8 @@
 
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/base/values/KVLib.h"
 #include "app/core/base/system/StartupSwitches.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/binding/ILinkApi.h"
 #include "app/core/link/KVProductList.h"
 #include "platform/Clock.h"

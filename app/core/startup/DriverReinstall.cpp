@@ -1,8 +1,8 @@
 #include "app/core/startup/DriverReinstall.h"
 
 #include "app/core/base/system/IProcessLauncher.h"
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/system/KVOS.h"
+#include "app/core/base/uiseam/IUi.h"
 
 namespace app {
 

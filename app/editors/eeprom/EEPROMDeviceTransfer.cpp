@@ -1,7 +1,7 @@
 #include "app/editors/eeprom/EEPROMDeviceTransfer.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"

@@ -1,7 +1,7 @@
 #include "app/editors/relay/KVRelayModel.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/NumberReader.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"

@@ -1,7 +1,7 @@
 #include "app/editors/tressel/TresselModel.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/uiseam/MenuList.h"
 #include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/values/PercentText.h"

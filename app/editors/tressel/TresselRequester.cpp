@@ -1,7 +1,7 @@
 #include "app/editors/tressel/TresselRequester.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/bytes/KVBuffer.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 #include "app/editors/tressel/TresselChannels.h"

@@ -1,9 +1,9 @@
 #include "app/light/editor/LightDebugDump.h"
 
-#include "app/core/base/uiseam/BusyCursor.h"
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/debug/KVDebugger.h"
+#include "app/core/base/uiseam/BusyCursor.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"

@@ -1,8 +1,8 @@
 #include "app/light/programmer/KVLightProgrammer.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"

@@ -1,10 +1,10 @@
 #include "app/light/ui/KVLightTrackElement.h"
 
 #include "app/core/base/debug/GuardedConnect.h"
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/base/values/KVLib.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/uiseam/Messenger.h"
+#include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/light/ui/BrightnessSlider.h"
 #include "app/light/ui/KVLightDragArea.h"

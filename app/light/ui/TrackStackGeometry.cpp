@@ -1,8 +1,8 @@
 #include "app/light/ui/TrackStackGeometry.h"
 
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/Rounding.h"
-#include "app/core/base/uiseam/Twips.h"
 
 namespace app::TrackStackGeometry {
 

@@ -3,8 +3,8 @@
 // with the notation list beside it. Invalid text is tinted and never changes
 // the value.
 
-#include "app/core/base/bytes/ByteArray.h"
 #include "app/core/base/binhex/IBinHexTextBoxConverter.h"
+#include "app/core/base/bytes/ByteArray.h"
 
 #include <QWidget>
 

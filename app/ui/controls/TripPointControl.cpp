@@ -2,10 +2,10 @@
 
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/Twips.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/NumberReader.h"
 #include "app/core/base/values/Rounding.h"
-#include "app/core/base/uiseam/Twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #include "app/ui/main/AboutForm.h"
 
-#include "app/core/base/values/Rounding.h"
 #include "app/core/base/uiseam/Twips.h"
+#include "app/core/base/values/Rounding.h"
 #include "app/ui/KVOSWidgets.h"
 #include "app/ui/controls/HyperlinkControl.h"
 

@@ -1,11 +1,11 @@
 #include "app/ui/main/MainForm.h"
 
-#include "app/core/base/uiseam/BusyCursor.h"
 #include "app/core/base/debug/GuardedConnect.h"
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/debug/KVDebugger.h"
 #include "app/core/base/system/KVOS.h"
+#include "app/core/base/uiseam/BusyCursor.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/uiseam/MenuList.h"
 #include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/uiseam/Twips.h"

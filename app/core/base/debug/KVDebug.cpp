@@ -1,8 +1,8 @@
 #include "app/core/base/debug/KVDebug.h"
 
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebugger.h"
 #include "app/core/base/system/StartupSwitches.h"
+#include "app/core/base/uiseam/IUi.h"
 
 #include <cstdio>
 

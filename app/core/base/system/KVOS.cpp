@@ -2,8 +2,8 @@
 
 #include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/uiseam/IUi.h"
-#include "app/core/base/values/Rounding.h"
 #include "app/core/base/uiseam/Twips.h"
+#include "app/core/base/values/Rounding.h"
 
 #include <QStringList>
 

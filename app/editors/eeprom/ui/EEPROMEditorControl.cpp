@@ -1,8 +1,8 @@
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 
 #include "app/core/base/debug/GuardedConnect.h"
-#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/uiseam/Twips.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/editors/eeprom/EEPROMDeviceTransfer.h"
