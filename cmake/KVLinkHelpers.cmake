@@ -66,3 +66,15 @@ function(kvlink_add_component target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${C_DEPS})
 endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt, at any
+# depth, so a test folder can sit at the path of the code it tests without a
+# CMakeLists.txt in each folder on the way.
+function(kvlink_add_folders_below)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file ${lists})
+    get_filename_component(folder ${list_file} DIRECTORY)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()

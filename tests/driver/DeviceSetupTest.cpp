@@ -1,7 +1,7 @@
 // Adding devices, their published names, the USB configuration they accept,
 // exclusivity, power and removal.
 
-#include "DriverFixture.h"
+#include "testkit/serialdriver/DriverFixture.h"
 
 namespace driver_test {
 namespace {

@@ -3,7 +3,6 @@
 // simulated CDC-ACM device and the simulated product behind it. The same
 // exchange over the pseudo-terminal must put the same bytes on the line.
 
-#include "../kvlib_link/LinkTrace.h"
 #include "driver/CorvaneSerial.h"
 #include "driver/SerialControl.h"
 #include "driver/util/SteadyTickClock.h"
@@ -13,6 +12,7 @@
 #include "testkit/driver/DriverComPort.h"
 #include "testkit/driver/SimulatedCdcDevice.h"
 #include "testkit/driver/SimulatedHost.h"
+#include "testkit/linktrace/LinkTrace.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The port engine: the serial time-out rules in virtual time, the fast read
 // path, closing, wait-on-event and data streaming through the rings.
 
-#include "DriverFixture.h"
+#include "testkit/serialdriver/DriverFixture.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // baud rate and line control, which the pump turns into CDC line-coding
 // control transfers to the adapter.
 
-#include "DriverFixture.h"
+#include "testkit/serialdriver/DriverFixture.h"
 
 namespace driver_test {
 namespace {

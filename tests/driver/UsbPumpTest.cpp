@@ -1,7 +1,7 @@
 // The USB pump: back-pressure on the receive ring, retries after failed
 // transfers with nothing lost or sent twice, and an unplugged device.
 
-#include "DriverFixture.h"
+#include "testkit/serialdriver/DriverFixture.h"
 
 namespace driver_test {
 namespace {

@@ -2,7 +2,7 @@
 // draw it are tested offscreen, the whole chain in the launcher's tests.
 
 #include "launcher/WindowBase.h"
-#include "QueueOwner.h"
+#include "testkit/launcher/QueueOwner.h"
 
 #include <gmock/gmock.h>
 

@@ -1,0 +1,169 @@
+// The Tressel editor in the real main window over the real libKVLib.so: the
+// library finds the simulated adapter in a fake sysfs tree and talks to the
+// simulated Tressel controller on a pseudo-terminal. The window is put
+// together as KVLink.bin does, with its list of editors, and with the product
+// table of a build that admits the Tressel's vendor prefix.
+
+#include "app/core/base/system/IProcessLauncher.h"
+#include "app/core/binding/KVLibBinding.h"
+#include "app/core/host/KVInterface.h"
+#include "app/core/link/KVCommLink.h"
+#include "app/core/startup/Program.h"
+#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/ui/TresselControl.h"
+#include "app/main/Editors.h"
+#include "app/ui/ProductEditorFactory.h"
+#include "app/ui/main/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/RegistryStore.h"
+#include "testkit/app/MainWindowRig.h"
+#include "testkit/files/TempFolder.h"
+#include "testkit/qt/EventWait.h"
+#include "testkit/qt/MainProgramProcess.h"
+#include "testkit/qt/QtTestApp.h"
+#include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/TresselHandler.h"
+#include "testkit/tressel/TresselFixture.h"
+#include "testkit/ui/RecordingUi.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace app;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// The main program as KVLink.bin puts it together, over the given product table.
+struct MainProgram : testkit::MainWindowRig {
+    MainProgram(const QString& registryPath, const KVProductList& products,
+                const QString& switches = QString())
+        : MainWindowRig(registryPath, products, switches, RegisterEditors) {}
+    TresselControl* Tressel() const { return Shown<TresselControl>(); }
+};
+
+class TresselEndToEndTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { testkit::EnsureQApplication(); }
+    TresselEndToEndTest() : adapter(Options()) {
+        adapter.Product().AddHandler(controller);
+        adapter.Export();
+    }
+    static testkit::SimOptions Options() {
+        testkit::SimOptions options;
+        options.deviceMajor = 100;
+        options.deviceMinor = 1;
+        return options;
+    }
+    QString Path(const char* name) const { return QString::fromStdString(folder.File(name)); }
+    Bytes Stored(int program) {
+        return adapter.Product().Core().WithLock([&] { return controller->StoredProgram(program); });
+    }
+    void Store(int program, Bytes bytes) {
+        adapter.Product().Core().WithLock([&] { controller->SetProgram(program, std::move(bytes)); });
+    }
+
+    testkit::TempFolder folder{"tressel-e2e"};
+    testkit::SimulatedAdapter adapter;
+    std::shared_ptr<testkit::TresselHandler> controller = std::make_shared<testkit::TresselHandler>();
+};
+
+TEST_F(TresselEndToEndTest, ATresselDocumentOpensTheEditorOnlyWhereTheVendorIsAdmitted) {
+    const struct {
+        const char* vendors;
+        bool tressel;
+    } cases[] = {{"KV", false}, {"KV,NQ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vendors);
+        const KVProductList products(QString::fromLatin1(c.vendors).split(','));
+        MainProgram main(Path("registry"), products);
+        main.form->Initialize(Path("program.Tressel"));
+        if (!c.tressel) {
+            // Not a known document: a normal start, with the light editor.
+            EXPECT_EQ(main.Tressel(), nullptr);
+            EXPECT_EQ(main.form->Interface().InterfaceClass(), "KVLink.KVLightControl");
+            continue;
+        }
+        ASSERT_NE(main.Tressel(), nullptr);
+        EXPECT_EQ(main.form->Interface().InterfaceClass(), "KVLink.TresselControl");
+        EXPECT_EQ(main.form->HistoryObject(), nullptr);
+        // The Options menu carries the editor's item.
+        QStringList items;
+        for (QAction* action : main.form->findChildren<QAction*>(QStringLiteral("mnuOptionsList")))
+            items << action->text();
+        EXPECT_EQ(items, QStringList{"Configure &Controller..."});
+        EXPECT_TRUE(main.ui.boxes.empty());
+    }
+}
+
+TEST_F(TresselEndToEndTest, BothProgramsAreDownloadedSavedReopenedAndUploaded) {
+    const Bytes first{10, 20, 30, 40};
+    Bytes second(125);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<uint8_t>(255 - i);
+    Store(0, first);
+    Store(1, second);
+
+    // In program mode the start page follows the product that identifies itself
+    // (a normal start shows the light editor, which stays).
+    MainProgram main(Path("registry"), tresseltest::TresselProducts(), QStringLiteral("-program"));
+    main.form->Initialize(QString());
+    // The controller identified itself: its editor takes over and lets it go.
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return main.Tressel() != nullptr; }));
+    TresselControl* tressel = main.Tressel();
+
+    tressel->DownloadButton(0)->click();
+    tressel->DownloadButton(1)->click();
+    EXPECT_EQ(tressel->ProgramInfo(1)->text(), "2.50 seconds");
+    main.ui.saveAnswers.push_back(Path("first.Tressel"));
+    tressel->SaveButton(0)->click();
+    main.ui.saveAnswers.push_back(Path("second.Tressel"));
+    tressel->SaveButton(1)->click();
+    EXPECT_EQ(tressel->ProgramFrame(1)->title(), "Program 2 - second.Tressel");
+
+    // Reopened the other way round, each into its own history, then uploaded.
+    Store(0, {});
+    Store(1, {});
+    main.ui.openAnswers.push_back(Path("second.Tressel"));
+    tressel->OpenButton(0)->click();
+    main.ui.openAnswers.push_back(Path("first.Tressel"));
+    tressel->OpenButton(1)->click();
+    TresselModel& model = tressel->Model();
+    EXPECT_EQ(model.ProgramHistory(0).Length(), 125);
+    EXPECT_EQ(model.ProgramHistory(1).Length(), 4);
+    EXPECT_EQ(tressel->ProgramInfo(0)->text(), "2.50 seconds");
+    tressel->UploadButton(0)->click();
+    tressel->UploadButton(1)->click();
+    EXPECT_EQ(Stored(0), second);
+    EXPECT_EQ(Stored(1), first);
+
+    // Undoing program 1's last byte leaves program 2 as it is.
+    tressel->OpenButton(0)->click(); // no file chosen: program 1 is the current one again
+    model.ProgramHistory(0).Undo(false);
+    EXPECT_EQ(model.Program(0).Length(), 124);
+    EXPECT_EQ(model.Program(1).Length(), 4);
+    EXPECT_EQ(tressel->ProgramFrame(0)->title(), "Program 1 - second.Tressel*");
+    EXPECT_TRUE(main.ui.boxes.empty());
+}
+
+TEST_F(TresselEndToEndTest, KVLinkBinHandsTheControllerToTheTresselEditorWhereTheVendorIsAdmitted) {
+    if (!KVProductList::BuildVendors().contains(QStringLiteral("NQ")))
+        GTEST_SKIP() << "this build admits only " << KVProductList::BuildVendors().join(',').toStdString();
+    // The start page says hello until the controller identifies itself; the
+    // Tressel editor then takes over and lets it go with the exit request.
+    testkit::MainProgramProcess program;
+    ASSERT_TRUE(program.Start(Path("home"), {"-program"}));
+    EXPECT_TRUE(testkit::MainProgramProcess::LetsGo(adapter.Product()));
+    EXPECT_TRUE(program.Running());
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "platform/SafeFileWriter.h"
+#include "platform/FileDescriptor.h"
+
+#include "testkit/filelayer/FileTestSupport.h"
+#include "testkit/files/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using filetest::Listing;
+using filetest::ReadFile;
+using filetest::WriteFile;
+using platform::FileDescriptor;
+using platform::SafeFileOptions;
+using platform::SafeFileStep;
+using platform::SafeFileWriter;
+using testkit::TempFolder;
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(SafeFileWriter, ReplacedFileKeepsItsModeAndANewOneTakesTheAskedMode) {
+    struct Case {
+        std::optional<mode_t> existing;
+        std::optional<mode_t> asked;
+        mode_t umask;
+        mode_t expected;
+    };
+    for (Case c : {
+             Case{0640, 0600, 022, 0640}, // the file's own mode wins over the asked one
+             Case{0755, {}, 077, 0755},   // and over the umask
+             Case{{}, 0600, 0277, 0600},  // an asked mode is exact
+             Case{{}, {}, 027, 0640},     // otherwise 0666 less the umask
+         }) {
+        SCOPED_TRACE(testing::Message() << "existing " << std::oct << c.existing.value_or(0) << " asked "
+                                        << c.asked.value_or(0) << " umask " << c.umask);
+        TempFolder temp;
+        const fs::path target = temp.FsPath() / "file";
+        if (c.existing) {
+            WriteFile(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+        }
+        SafeFileOptions options;
+        options.newFileMode = c.asked;
+        mode_t saved = ::umask(c.umask);
+        auto error = SafeFileWriter::Replace(target, "new", options);
+        ::umask(saved);
+        EXPECT_FALSE(error) << error.Message(); // the folder's sync included
+        EXPECT_EQ(ReadFile(target), "new");
+        EXPECT_EQ(ModeOf(target), c.expected);
+        EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
+    }
+}
+
+TEST(SafeFileWriter, ANameWithoutAFolderIsReplacedInTheCurrentFolder) {
+    TempFolder temp;
+    const fs::path previous = fs::current_path();
+    fs::current_path(temp.FsPath());
+    auto error = SafeFileWriter::Replace("file", "new");
+    fs::current_path(previous);
+    EXPECT_FALSE(error) << error.Message();
+    EXPECT_EQ(ReadFile(temp.FsPath() / "file"), "new");
+}
+
+TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& folder)> setUp; // returns the target
+        bool followLinks;
+        SafeFileStep step;
+        int number;
+    };
+    const Case cases[] = {
+        {"missing folder", [](const fs::path& f) { return f / "missing" / "file"; }, false,
+         SafeFileStep::OpenFolder, ENOENT},
+        {"folder in the target's place",
+         [](const fs::path& f) {
+             WriteFile(f / "target" / "inside", "old");
+             return f / "target";
+         },
+         false, SafeFileStep::Rename, EISDIR},
+        {"circular links",
+         [](const fs::path& f) {
+             fs::create_symlink("b", f / "a");
+             fs::create_symlink("a", f / "b");
+             return f / "a";
+         },
+         true, SafeFileStep::ResolveLinks, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        WriteFile(temp.FsPath() / "other", "old");
+        const fs::path target = c.setUp(temp.FsPath());
+        const auto names = Listing(temp.FsPath());
+        SafeFileOptions options;
+        options.followLinks = c.followLinks;
+        SafeFileWriter writer(target, options);
+        writer.Write("new content");
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.Error().step, c.step) << writer.Error().Message();
+        EXPECT_EQ(writer.Error().number, c.number) << writer.Error().Message();
+        EXPECT_EQ(Listing(temp.FsPath()), names);
+        EXPECT_EQ(ReadFile(temp.FsPath() / "other"), "old");
+    }
+}
+
+TEST(SafeFileWriter, AFullDiskFailsTheWriteAndRemovesTheTemporaryFile) {
+    TempFolder temp;
+    const fs::path target = temp.FsPath() / "file";
+    WriteFile(target, "old");
+    int status = filetest::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 99;
+        SafeFileWriter writer(target);
+        bool wrote = writer.Write(std::string(1000, 'x'));
+        bool failedRight = !wrote && !writer.Commit() && writer.Error().step == SafeFileStep::Write &&
+                           writer.Error().number == EFBIG;
+        return failedRight ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
+}
+
+TEST(SafeFileWriter, AWriterDroppedBeforeCommitLeavesTheOldFile) {
+    TempFolder temp;
+    const fs::path target = temp.FsPath() / "file";
+    WriteFile(target, "old");
+    {
+        SafeFileWriter writer(target);
+        ASSERT_TRUE(writer.Write("half of the new"));
+        EXPECT_TRUE(fs::exists(temp.FsPath() / writer.TemporaryName()));
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
+}
+
+// Saving through a link follows it only where the kernel's protected-links
+// rule would: in a sticky, world-writable folder a link of another user (who
+// does not own the folder) must not aim the save at a file of ours.
+TEST(SafeFileWriter, FollowsALinkOnlyWhereTheKernelWould) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+    constexpr uid_t kOther = 4242;
+    const uid_t me = ::geteuid();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, me, kOther, false},
+        {"the folder owner's link", 01777, kOther, kOther, true},
+        {"our own link", 01777, me, me, true},
+        {"a shared folder that is not sticky", 0777, me, kOther, true},
+        {"a sticky folder others cannot write", 01755, me, kOther, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const fs::path shared = temp.FsPath() / "shared";
+        const fs::path victim = temp.FsPath() / "victim";
+        const fs::path link = shared / "doc.kvlight";
+        WriteFile(victim, "old");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        fs::create_symlink("../victim", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+
+        SafeFileOptions options;
+        options.followLinks = true;
+        auto error = SafeFileWriter::Replace(link, "new", options);
+        EXPECT_EQ(ReadFile(victim), c.followed ? "new" : "old");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Listing(shared), std::vector<std::string>{"doc.kvlight"});
+        if (c.followed) {
+            EXPECT_FALSE(error) << error.Message();
+        } else {
+            EXPECT_EQ(error.step, SafeFileStep::ProtectedLink);
+            EXPECT_EQ(error.number, EACCES);
+        }
+    }
+}
+
+TEST(FileDescriptor, ClosesItsDescriptorOnceAndReportsACloseError) {
+    auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+    int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(raw, 0);
+    {
+        FileDescriptor first(raw);
+        FileDescriptor second(std::move(first));
+        EXPECT_FALSE(first.Valid());
+        first = FileDescriptor();
+        EXPECT_TRUE(isOpen(raw)) << "a moved-from owner closed the descriptor";
+        EXPECT_EQ(second.Close(), 0);
+        EXPECT_FALSE(isOpen(raw));
+    }
+
+    raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    FileDescriptor released(raw);
+    EXPECT_EQ(released.Release(), raw);
+    EXPECT_TRUE(isOpen(raw));
+    FileDescriptor stale(raw);
+    ::close(raw); // closed behind the owner's back
+    EXPECT_EQ(stale.Close(), EBADF);
+}
+
+} // namespace
