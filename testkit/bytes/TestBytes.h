@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace recordtest {
+namespace testkit::bytes {
 
 inline kvlib::ByteBuffer Bytes(const std::vector<uint8_t>& v) {
     kvlib::ByteBuffer b;
@@ -18,4 +18,4 @@ inline std::vector<uint8_t> Vec(const kvlib::ByteBuffer& b) {
     return {b.Data(), b.Data() + b.Size()};
 }
 
-} // namespace recordtest
+} // namespace testkit::bytes

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace filetest {
+namespace testkit {
 
 namespace fs = std::filesystem;
 
@@ -60,4 +60,4 @@ int RunInChild(const std::function<int()>& body) {
     return WEXITSTATUS(status);
 }
 
-} // namespace filetest
+} // namespace testkit

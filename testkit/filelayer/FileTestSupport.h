@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace filetest {
+namespace testkit {
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
@@ -16,4 +16,4 @@ std::vector<std::string> Listing(const std::filesystem::path& folder);
 // the child did not exit normally (a signal, say SIGXFSZ).
 int RunInChild(const std::function<int()>& body);
 
-} // namespace filetest
+} // namespace testkit

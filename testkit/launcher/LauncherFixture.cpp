@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-namespace launcher_test {
+namespace testkit {
 
 namespace {
 std::string ReadAll(const fs::path& path) {
@@ -142,4 +142,4 @@ std::optional<Started> LauncherFixture::WaitForStart() {
     return started;
 }
 
-} // namespace launcher_test
+} // namespace testkit

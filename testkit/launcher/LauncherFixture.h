@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace launcher_test {
+namespace testkit {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>; // "/"-separated relative path -> content
@@ -69,4 +69,4 @@ private:
 
 std::string ManifestFor(const Files& files);
 
-} // namespace launcher_test
+} // namespace testkit

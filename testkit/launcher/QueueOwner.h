@@ -6,7 +6,7 @@
 
 #include <deque>
 
-namespace launcher_test {
+namespace testkit {
 
 class QueueOwner final : public Mirava::Patcher::Win32::WindowBase::Owner {
 public:
@@ -34,4 +34,4 @@ public:
     int continues = 0;
 };
 
-} // namespace launcher_test
+} // namespace testkit

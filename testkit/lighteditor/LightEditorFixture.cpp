@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace lighttest {
+namespace testkit {
 
 std::string OutDir() {
     const char* dir = std::getenv("KVLINK_OUT_DIR");
@@ -38,4 +38,4 @@ std::string Snapshot(const app::LightProgram& program) {
     return text.toStdString();
 }
 
-} // namespace lighttest
+} // namespace testkit

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace lighttest {
+namespace testkit {
 
 std::string OutDir();
 
@@ -34,4 +34,4 @@ struct LightEditor {
 // Every segment of every track and every setting, one line per track and channel.
 std::string Snapshot(const app::LightProgram& program);
 
-} // namespace lighttest
+} // namespace testkit

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace lightprog {
+namespace testkit {
 
 // Events as "Name" or "Name(a,b)", in the order raised; debug text apart.
 struct EventLog {
@@ -113,4 +113,4 @@ inline testkit::DecodedLightProgram Expected(const app::LightProgram& p, bool im
     return d;
 }
 
-} // namespace lightprog
+} // namespace testkit

@@ -5,7 +5,7 @@
 
 #include "kvlib/exports/LibraryState.h"
 
-namespace linktest {
+namespace testkit {
 
 void StartTracing() {
     kvlib::State().callbacks = {OnReceived, OnSent, OnSending, OnLinkError};
@@ -16,4 +16,4 @@ void StopTracing() {
     kvlib::State().callbacks = {};
 }
 
-} // namespace linktest
+} // namespace testkit

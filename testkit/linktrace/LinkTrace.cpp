@@ -1,6 +1,6 @@
 #include "testkit/linktrace/LinkTrace.h"
 
-namespace linktest {
+namespace testkit {
 
 LinkTrace& Trace() {
     static LinkTrace trace;
@@ -23,4 +23,4 @@ void OnLinkError(const uint8_t* data, int32_t length) {
         Trace().errors.push_back(data[0]);
 }
 
-} // namespace linktest
+} // namespace testkit

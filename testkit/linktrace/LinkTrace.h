@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace linktest {
+namespace testkit {
 
 struct LinkTrace {
     std::vector<std::vector<uint8_t>> sending, sent, received;
@@ -35,4 +35,4 @@ void OnLinkError(const uint8_t* data, int32_t length);
 void StartTracing();
 void StopTracing();
 
-} // namespace linktest
+} // namespace testkit

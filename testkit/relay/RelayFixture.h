@@ -15,7 +15,7 @@
 #include <array>
 #include <vector>
 
-namespace relaytest {
+namespace testkit {
 
 // What the simulator shows.
 struct DisplayState {
@@ -86,4 +86,4 @@ inline testkit::Line RelayText(const char16_t* index, const char16_t* name, cons
     return {u"KVRelayText", index, name, oldText, newText};
 }
 
-} // namespace relaytest
+} // namespace testkit

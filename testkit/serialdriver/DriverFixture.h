@@ -15,12 +15,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace driver_test {
-
-using namespace driver::kfw;
-
-// Waits in real time for what another thread does; its bound only ends a hung test.
-using testkit::WaitUntil;
+namespace testkit {
 
 inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
     std::vector<uint8_t> bytes(count);
@@ -29,9 +24,7 @@ inline std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
     return bytes;
 }
 
-using testkit::Words;
-
-inline uint32_t FirstWord(const Request& request) {
+inline uint32_t FirstWord(const driver::kfw::Request& request) {
     uint32_t word = 0;
     std::memcpy(&word, request.output.data(), sizeof word);
     return word;
@@ -40,18 +33,18 @@ inline uint32_t FirstWord(const Request& request) {
 class DriverFixture : public ::testing::Test {
 protected:
     void PlugIn() {
-        NTSTATUS status;
+        driver::kfw::NTSTATUS status;
         device = host.PlugIn(usb, u"COM7", &status);
         ASSERT_NE(device, nullptr) << std::hex << status;
     }
     void Open() {
-        ASSERT_EQ(host.Open(*device, &handle), STATUS_SUCCESS);
+        ASSERT_EQ(host.Open(*device, &handle), driver::kfw::STATUS_SUCCESS);
         readBase = Port().receiveRing.ReadCount();
     }
     driver::SerialPort& Port() { return device->Context<driver::DEVICE_CONTEXT>().port; }
     // Completes in the port thread's next pass, so it needs no virtual time.
-    RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength) {
-        RequestPtr request = handle->Control(code, std::move(input), outputLength);
+    driver::kfw::RequestPtr Control(uint32_t code, std::vector<uint8_t> input, size_t outputLength) {
+        driver::kfw::RequestPtr request = handle->Control(code, std::move(input), outputLength);
         EXPECT_TRUE(request->WaitForCompletion());
         return request;
     }
@@ -60,19 +53,19 @@ protected:
         auto request =
             Control(driver::IOCTL_SERIAL_SET_TIMEOUTS,
                     Words({interval, readMultiplier, readConstant, writeMultiplier, writeConstant}), 0);
-        ASSERT_EQ(request->Status(), STATUS_SUCCESS);
+        ASSERT_EQ(request->Status(), driver::kfw::STATUS_SUCCESS);
     }
     // Bytes that reads have taken from the receive ring since the open.
     uint64_t TakenByReads() { return Port().receiveRing.ReadCount() - readBase; }
 
     testkit::VirtualTickClock clock;
-    System system{clock};
+    driver::kfw::System system{clock};
     testkit::SimulatedCdcDevice usb;
-    std::unique_ptr<Driver> driver = driver::DriverEntry(system);
+    std::unique_ptr<driver::kfw::Driver> driver = driver::DriverEntry(system);
     testkit::SimulatedHost host{*driver};
-    Device* device = nullptr;
+    driver::kfw::Device* device = nullptr;
     std::unique_ptr<testkit::SimulatedHandle> handle;
     uint64_t readBase = 0;
 };
 
-} // namespace driver_test
+} // namespace testkit

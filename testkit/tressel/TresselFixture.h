@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace tresseltest {
+namespace testkit::tressel {
 
 // The product table of a build that admits the Tressel's vendor prefix.
 inline const app::KVProductList& TresselProducts() {
@@ -77,4 +77,4 @@ inline std::vector<testkit::Line> Document(const std::vector<int>& bytes) {
     return lines;
 }
 
-} // namespace tresseltest
+} // namespace testkit::tressel

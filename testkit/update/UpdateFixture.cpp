@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace patcher_test {
+namespace testkit {
 
 using namespace Mirava::Patcher;
 
@@ -122,4 +122,4 @@ bool UpdateFixture::RunToEnd(Patcher& patcher) {
     return IsFinalState(patcher.GetState());
 }
 
-} // namespace patcher_test
+} // namespace testkit

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace patcher_test {
+namespace testkit {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>; // "/"-separated relative path -> content
@@ -75,4 +75,4 @@ public:
 std::string ManifestFor(const Files& files, const std::string& programCode,
                         const std::map<std::string, std::string>& fileExtras);
 
-} // namespace patcher_test
+} // namespace testkit

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace updateband_test {
+namespace testkit {
 
 int ScriptedUpdateCheck::StateCalls() const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), "GetState"));
@@ -60,4 +60,4 @@ void AdvanceBand(testkit::ManualClock& clock, app::SoftwareUpdateBandModel& band
     }
 }
 
-} // namespace updateband_test
+} // namespace testkit

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace updateband_test {
+namespace testkit {
 
 // The library's update check as the band sees it: UC_GetState hands out the
 // scripted results in order and then repeats the last one.
@@ -69,4 +69,4 @@ protected:
     app::Startup startup;
 };
 
-} // namespace updateband_test
+} // namespace testkit

@@ -6,6 +6,13 @@
 namespace driver_test {
 namespace {
 
+using namespace driver::kfw;
+using testkit::DriverFixture;
+using testkit::FirstWord;
+using testkit::Pattern;
+using testkit::WaitUntil;
+using testkit::Words;
+
 using testkit::SimulatedCdcDevice;
 
 std::u16string MapValueText(System& system, const std::u16string& name) {

@@ -75,7 +75,7 @@ Bytes ReadEeprom(LinkState& link) {
 }
 
 Transcript RunExchange(LinkState& link, testkit::SimulatedProduct& product) {
-    linktest::StartTracing();
+    testkit::StartTracing();
     Transcript t;
     EXPECT_TRUE(link.SendHello(125));
     Packet identification;
@@ -95,10 +95,10 @@ Transcript RunExchange(LinkState& link, testkit::SimulatedProduct& product) {
 
     // Every request waited for its reply, so the product has seen all of them.
     t.pcSent = product.RawReceived();
-    for (const Bytes& piece : linktest::Trace().received)
+    for (const Bytes& piece : testkit::Trace().received)
         t.pcReceived.insert(t.pcReceived.end(), piece.begin(), piece.end());
-    EXPECT_EQ(linktest::Trace().errors, Bytes{});
-    linktest::StopTracing();
+    EXPECT_EQ(testkit::Trace().errors, Bytes{});
+    testkit::StopTracing();
     return t;
 }
 

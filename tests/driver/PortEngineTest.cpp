@@ -8,6 +8,13 @@
 namespace driver_test {
 namespace {
 
+using namespace driver::kfw;
+using testkit::DriverFixture;
+using testkit::FirstWord;
+using testkit::Pattern;
+using testkit::WaitUntil;
+using testkit::Words;
+
 constexpr uint32_t MAXDWORD = 0xFFFFFFFF;
 
 class PortEngineTest : public DriverFixture {

@@ -7,6 +7,13 @@
 namespace driver_test {
 namespace {
 
+using namespace driver::kfw;
+using testkit::DriverFixture;
+using testkit::FirstWord;
+using testkit::Pattern;
+using testkit::WaitUntil;
+using testkit::Words;
+
 using namespace driver;
 using testkit::ControlRecord;
 using testkit::UsbFault;

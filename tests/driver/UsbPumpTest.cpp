@@ -6,6 +6,11 @@
 namespace driver_test {
 namespace {
 
+using namespace driver::kfw;
+using testkit::DriverFixture;
+using testkit::Pattern;
+using testkit::WaitUntil;
+
 using namespace driver;
 using testkit::SimulatedCdcDevice;
 using testkit::UsbFault;

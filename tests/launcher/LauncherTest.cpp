@@ -25,6 +25,11 @@
 namespace launcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::Files;
+using testkit::LauncherFixture;
+using testkit::Started;
+
 using Mirava::Patcher::Win32::WindowBase;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -11,7 +11,7 @@
 namespace {
 
 using namespace Mirava::Patcher;
-using launcher_test::QueueOwner;
+using testkit::QueueOwner;
 using Win32::WindowBase;
 
 // Records every text; approves by itself like the launcher's window, or waits

@@ -17,14 +17,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using filetest::Listing;
-using filetest::ReadFile;
-using filetest::WriteFile;
 using platform::FileDescriptor;
 using platform::SafeFileOptions;
 using platform::SafeFileStep;
 using platform::SafeFileWriter;
+using testkit::Listing;
+using testkit::ReadFile;
 using testkit::TempFolder;
+using testkit::WriteFile;
 
 mode_t ModeOf(const fs::path& path) {
     struct stat st {};
@@ -121,7 +121,7 @@ TEST(SafeFileWriter, AFullDiskFailsTheWriteAndRemovesTheTemporaryFile) {
     TempFolder temp;
     const fs::path target = temp.FsPath() / "file";
     WriteFile(target, "old");
-    int status = filetest::RunInChild([&] {
+    int status = testkit::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100, 100};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)

@@ -21,9 +21,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using filetest::Listing;
-using filetest::ReadFile;
-using filetest::RunInChild;
+using testkit::Listing;
+using testkit::ReadFile;
+using testkit::RunInChild;
 using testkit::TempFolder;
 
 // The user the unwritable-folder case runs as, since root writes anywhere.
@@ -67,7 +67,7 @@ const std::vector<Writer>& Writers() {
          }},
         {"installed file", "tool",
          [](const fs::path& root, const std::string& content) {
-             filetest::WriteFile(root / "Software Updates" / "Download" / "tool", content);
+             testkit::WriteFile(root / "Software Updates" / "Download" / "tool", content);
              return [root] {
                  Mirava::Patcher::FileSystem files(root);
                  std::error_code error;

@@ -13,8 +13,8 @@
 namespace {
 
 TEST(PacketExports, WithNoDeviceOpenNothingIsReadOrWritten) {
-    SetDebugCallbacks(linktest::OnReceived, linktest::OnSent, linktest::OnSending, linktest::OnLinkError);
-    linktest::Trace().Clear();
+    SetDebugCallbacks(testkit::OnReceived, testkit::OnSent, testkit::OnSending, testkit::OnLinkError);
+    testkit::Trace().Clear();
 
     int32_t failed = 7;
     EXPECT_EQ(SendQueue(&failed), 0); // empty queue
@@ -22,9 +22,9 @@ TEST(PacketExports, WithNoDeviceOpenNothingIsReadOrWritten) {
     EXPECT_EQ(SendPacket(0x17F, nullptr, 0), -1); // low 8 bits: channel 127
     EXPECT_EQ(SendQueue(&failed), -1);
     EXPECT_EQ(failed, -1);
-    ASSERT_EQ(linktest::Trace().sending.size(), 1u);
-    EXPECT_EQ(linktest::Trace().sending[0], (std::vector<uint8_t>{0x7E, 0x7D, 0x5F, 0x77, 0x7E}));
-    EXPECT_EQ(linktest::Trace().errors, (std::vector<uint8_t>{1}));
+    ASSERT_EQ(testkit::Trace().sending.size(), 1u);
+    EXPECT_EQ(testkit::Trace().sending[0], (std::vector<uint8_t>{0x7E, 0x7D, 0x5F, 0x77, 0x7E}));
+    EXPECT_EQ(testkit::Trace().errors, (std::vector<uint8_t>{1}));
 
     int32_t channel = -5, length = -5;
     EXPECT_EQ(ReceivePacket(&channel, &length), 0);
@@ -52,8 +52,8 @@ protected:
         ASSERT_EQ(GetDeviceCount(), 1);
         ASSERT_EQ(OpenDevice(0), -1);
         ASSERT_TRUE(adapter_.Product().WaitUntil([](const auto& p) { return p.ResetReports().size() == 1; }));
-        SetDebugCallbacks(linktest::OnReceived, linktest::OnSent, linktest::OnSending, linktest::OnLinkError);
-        linktest::Trace().Clear();
+        SetDebugCallbacks(testkit::OnReceived, testkit::OnSent, testkit::OnSending, testkit::OnLinkError);
+        testkit::Trace().Clear();
     }
     void TearDown() override {
         SetDebugCallbacks(nullptr, nullptr, nullptr, nullptr);
@@ -85,7 +85,7 @@ TEST_F(PacketExportsOverPty, QueueHelloAndEveryByteValue) {
     EXPECT_EQ(SendQueue(&failed), -1);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(SendQueue(&failed), 0);
-    EXPECT_EQ(linktest::Trace().sent, (std::vector<Bytes>{{0x7E, 0x7D, 0x5F, 0x77, 0x7E}}));
+    EXPECT_EQ(testkit::Trace().sent, (std::vector<Bytes>{{0x7E, 0x7D, 0x5F, 0x77, 0x7E}}));
     int32_t channel = -1;
     Bytes payload;
     ASSERT_TRUE(Receive(channel, payload));
@@ -100,14 +100,14 @@ TEST_F(PacketExportsOverPty, QueueHelloAndEveryByteValue) {
     EXPECT_EQ(ReceivedHello(), 1);
 
     // A 150-byte queue leaves as 64, 64 and 22.
-    linktest::Trace().Clear();
+    testkit::Trace().Clear();
     const Bytes filler(142, 0x10);
     SendPacket(0x42, filler.data(), 142);
     SendPacket(0x01, nullptr, 0);
     while (SendQueue(&failed) == -1)
         ASSERT_EQ(failed, 0);
     std::vector<size_t> pieces;
-    for (const auto& s : linktest::Trace().sent)
+    for (const auto& s : testkit::Trace().sent)
         pieces.push_back(s.size());
     EXPECT_EQ(pieces, (std::vector<size_t>{64, 64, 22}));
 
@@ -119,7 +119,7 @@ TEST_F(PacketExportsOverPty, QueueHelloAndEveryByteValue) {
     ASSERT_TRUE(Receive(channel, payload));
     EXPECT_EQ(channel, 0x45);
     EXPECT_EQ(payload, all);
-    EXPECT_EQ(linktest::Trace().errors, Bytes{});
+    EXPECT_EQ(testkit::Trace().errors, Bytes{});
 }
 
 TEST_F(PacketExportsOverPty, ResetReachesTheProductAndAHangUpKillsTheDevice) {
@@ -138,8 +138,8 @@ TEST_F(PacketExportsOverPty, ResetReachesTheProductAndAHangUpKillsTheDevice) {
     ASSERT_TRUE(adapter_.Product().WaitUntil([](const auto&) { return GetDeviceState2() == 0; }));
     int32_t channel = 0, length = 0;
     EXPECT_EQ(ReceivePacket(&channel, &length), 0);
-    ASSERT_FALSE(linktest::Trace().errors.empty());
-    EXPECT_EQ(linktest::Trace().errors.back(), 0); // a read failed
+    ASSERT_FALSE(testkit::Trace().errors.empty());
+    EXPECT_EQ(testkit::Trace().errors.back(), 0); // a read failed
 }
 
 } // namespace

@@ -42,20 +42,20 @@ class LinkOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
         adapter_.Export();
-        linktest::StartTracing();
+        testkit::StartTracing();
         port_ = OpenPort({PortKind::Native, adapter_.Nodes().hidPath, adapter_.Nodes().portName, 0});
         ASSERT_EQ(port_.Kind(), PortKind::Native);
         link_ = LinkState(port_, &sleeper_);
         // Opening raised the reset line once.
         ASSERT_TRUE(Product().WaitUntil([](const auto& p) { return p.ResetReports().size() == 1; }));
         sleeper_.baseReports = 1;
-        linktest::Trace().Clear();
+        testkit::Trace().Clear();
     }
     void TearDown() override {
         if (!hangsUp_) {
-            EXPECT_EQ(linktest::Trace().errors, Bytes{}) << "a working line reported link errors";
+            EXPECT_EQ(testkit::Trace().errors, Bytes{}) << "a working line reported link errors";
         }
-        linktest::StopTracing();
+        testkit::StopTracing();
         link_ = LinkState();
         ClosePort(port_);
     }
@@ -94,7 +94,7 @@ TEST_F(LinkOverPty, ExitRequestLeavesAsFiveBytesAndIsAcknowledged) {
     EXPECT_TRUE(link_.FlushStep(failed));
     EXPECT_FALSE(failed);
     EXPECT_FALSE(link_.FlushStep(failed));
-    EXPECT_EQ(linktest::Trace().sent, (std::vector<Bytes>{{0x7E, 0x7D, 0x5F, 0x77, 0x7E}}));
+    EXPECT_EQ(testkit::Trace().sent, (std::vector<Bytes>{{0x7E, 0x7D, 0x5F, 0x77, 0x7E}}));
 
     Packet reply;
     ASSERT_TRUE(Receive(reply));
@@ -110,7 +110,7 @@ TEST_F(LinkOverPty, LongQueueLeavesInPiecesOfAtMost64Bytes) {
     ASSERT_EQ(link_.QueuedBytes(), 150u);
     Flush();
     std::vector<size_t> pieces;
-    for (const auto& s : linktest::Trace().sent)
+    for (const auto& s : testkit::Trace().sent)
         pieces.push_back(s.size());
     EXPECT_EQ(pieces, (std::vector<size_t>{64, 64, 22}));
     FlushUntilProductHas(2);
@@ -142,7 +142,7 @@ TEST_F(LinkOverPty, ReceiveStepsDecodeWhatArrivedOnePacketAtATime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         link_.SendHello(125); // clears the hello flag
-        linktest::Trace().Clear();
+        testkit::Trace().Clear();
         Product().SendRaw(c.wire);
         std::vector<SimPacket> got;
         Packet packet;
@@ -150,7 +150,7 @@ TEST_F(LinkOverPty, ReceiveStepsDecodeWhatArrivedOnePacketAtATime) {
             got.push_back({packet.channel,
                            Bytes(packet.payload.Data(), packet.payload.Data() + packet.payload.Size())});
         EXPECT_EQ(got, c.packets);
-        EXPECT_EQ(linktest::Trace().ReceivedBytes(), c.wire.size());
+        EXPECT_EQ(testkit::Trace().ReceivedBytes(), c.wire.size());
         EXPECT_FALSE(link_.ReceiveFrame(packet));
         EXPECT_EQ(link_.HelloReceived(), c.hello);
     }
@@ -171,7 +171,7 @@ TEST_F(LinkOverPty, EveryByteValuePassesUnchangedBothWays) {
 
 TEST_F(LinkOverPty, HelloIsEchoedAndAnsweredWithIdentification) {
     ASSERT_TRUE(link_.SendHello(125));
-    EXPECT_EQ(linktest::Trace().sent, (std::vector<Bytes>{Bytes(32, 0xAA)}));
+    EXPECT_EQ(testkit::Trace().sent, (std::vector<Bytes>{Bytes(32, 0xAA)}));
     Packet packet;
     ASSERT_TRUE(Receive(packet));
     EXPECT_TRUE(link_.HelloReceived());
@@ -200,12 +200,12 @@ TEST_F(LinkOverPty, ResetPulsesTheLineAndForgetsPartialInput) {
     link_.SendHello(125);
     Packet packet;
     ASSERT_TRUE(Receive(packet));
-    linktest::Trace().Clear();
+    testkit::Trace().Clear();
     Product().SendRaw({0x7E, 0x05, 0x06});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (linktest::Trace().ReceivedBytes() < 3 && std::chrono::steady_clock::now() < deadline)
+    while (testkit::Trace().ReceivedBytes() < 3 && std::chrono::steady_clock::now() < deadline)
         EXPECT_FALSE(link_.ReceiveFrame(packet));
-    ASSERT_EQ(linktest::Trace().ReceivedBytes(), 3u);
+    ASSERT_EQ(testkit::Trace().ReceivedBytes(), 3u);
 
     link_.ResetDevice();
     Bytes low(63, 0), high(63, 0);
@@ -229,14 +229,14 @@ TEST_F(LinkOverPty, ResetPulsesTheLineAndForgetsPartialInput) {
 TEST_F(LinkOverPty, ACallbackThatQueuesWhileTheQueueIsWrittenIsSafe) {
     Bytes big(200, 0x33);
     int reentered = 0;
-    linktest::Trace().onSendingHook = [&] {
+    testkit::Trace().onSendingHook = [&] {
         if (reentered++ < 3)
             for (int i = 0; i < 20; ++i) // grows the queue's storage several times
                 link_.QueuePacket(0x44, big.data(), static_cast<uint32_t>(big.size()));
     };
     link_.QueuePacket(0x45, big.data(), static_cast<uint32_t>(big.size()));
     Flush();
-    linktest::Trace().onSendingHook = nullptr;
+    testkit::Trace().onSendingHook = nullptr;
     FlushUntilProductHas(61);
     auto got = Product().Received();
     ASSERT_EQ(got.size(), 61u);
@@ -254,9 +254,9 @@ TEST_F(LinkOverPty, AProductThatNeverStopsTalkingCannotHoldAReceiveStep) {
     Product().Flood(pattern);
     Packet packet;
     for (int call = 0; call < 20; ++call) {
-        linktest::Trace().Clear();
+        testkit::Trace().Clear();
         EXPECT_TRUE(Receive(packet));
-        EXPECT_LE(linktest::Trace().ReceivedBytes(), LinkState::kMaxPending + LinkState::kReadChunk);
+        EXPECT_LE(testkit::Trace().ReceivedBytes(), LinkState::kMaxPending + LinkState::kReadChunk);
     }
     Product().Flood({});
 }
@@ -276,8 +276,8 @@ TEST_P(LinkHangUp, FailsTheReadAndKillsThePort) {
     ASSERT_TRUE(Product().WaitUntil([this](const auto&) { return !port_.IsAlive(); }));
     Packet packet;
     EXPECT_FALSE(link_.ReceiveFrame(packet));
-    ASSERT_FALSE(linktest::Trace().errors.empty());
-    EXPECT_EQ(linktest::Trace().errors.back(), 0); // a read failed
+    ASSERT_FALSE(testkit::Trace().errors.empty());
+    EXPECT_EQ(testkit::Trace().errors.back(), 0); // a read failed
     EXPECT_FALSE(IsPortAlive(port_));
 }
 

@@ -30,8 +30,8 @@ private:
 
 class FtdiPortTest : public ::testing::Test {
 protected:
-    void SetUp() override { linktest::StartTracing(); }
-    void TearDown() override { linktest::StopTracing(); }
+    void SetUp() override { testkit::StartTracing(); }
+    void TearDown() override { testkit::StopTracing(); }
 
     testkit::FakeFtdi fake_;
     testkit::FakeFtdiChip& chip_ = fake_.Add(0x112);
@@ -83,13 +83,13 @@ TEST_F(FtdiPortTest, CarriesTheLinkAndReportsAnUnpluggedChip) {
     EXPECT_TRUE(IsPortAlive(port));
     chip_.present = false;
     EXPECT_FALSE(IsPortAlive(port));
-    linktest::Trace().Clear();
+    testkit::Trace().Clear();
     EXPECT_FALSE(link.ReceiveFrame(packet)); // the time-out change fails first
     link.QueuePacket(1, nullptr, 0);
     bool failed = false;
     EXPECT_TRUE(link.FlushStep(failed));
     EXPECT_TRUE(failed);
-    EXPECT_EQ(linktest::Trace().errors, (Bytes{1}));
+    EXPECT_EQ(testkit::Trace().errors, (Bytes{1}));
     ClosePort(port);
 }
 
@@ -99,12 +99,12 @@ TEST_F(FtdiPortTest, AChipThatTakesNothingInTimeIsNotAFailedWrite) {
     LinkState link(port);
     link.QueuePacket(0x20, Bytes{1, 2}.data(), 2);
     chip_.usb.SetRoom(0);
-    linktest::Trace().Clear();
+    testkit::Trace().Clear();
     bool failed = true;
     EXPECT_TRUE(link.FlushStep(failed));
     EXPECT_FALSE(failed); // a failed write would make the link reset the product
-    EXPECT_EQ(linktest::Trace().errors, (Bytes{2}));
-    EXPECT_TRUE(linktest::Trace().sent.empty());
+    EXPECT_EQ(testkit::Trace().errors, (Bytes{2}));
+    EXPECT_TRUE(testkit::Trace().sent.empty());
 
     chip_.usb.SetRoom(1);
     EXPECT_TRUE(link.FlushStep(failed));

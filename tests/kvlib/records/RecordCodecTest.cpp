@@ -10,8 +10,8 @@
 #include <vector>
 
 using namespace kvlib;
-using recordtest::Bytes;
-using recordtest::Vec;
+using testkit::bytes::Bytes;
+using testkit::bytes::Vec;
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 using namespace kvlib;
-using recordtest::Vec;
 using testkit::ReadAll;
 using testkit::TempFolder;
 using testkit::WriteAll;
+using testkit::bytes::Vec;
 
 namespace {
 

@@ -16,6 +16,11 @@
 namespace launcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::Files;
+using testkit::LauncherFixture;
+using testkit::Started;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -16,6 +16,8 @@
 namespace launcher_test {
 namespace {
 
+using testkit::QueueOwner;
+
 using namespace Mirava::Patcher;
 using Win32::Win32SimpleWindow;
 using Win32::Win32Window;

@@ -11,6 +11,11 @@
 namespace patcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::kNewRelease;
+using testkit::kOldRelease;
+using testkit::UpdateFixture;
+
 using namespace Mirava::Patcher;
 
 struct Seen {

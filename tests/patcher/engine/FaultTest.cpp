@@ -8,6 +8,13 @@
 namespace patcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::kNewRelease;
+using testkit::kOldRelease;
+using testkit::ManifestFor;
+using testkit::Recorder;
+using testkit::UpdateFixture;
+
 using namespace Mirava::Patcher;
 
 class FaultTest : public UpdateFixture {

@@ -6,6 +6,14 @@
 namespace patcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::Files;
+using testkit::kNewRelease;
+using testkit::kOldRelease;
+using testkit::ManifestFor;
+using testkit::Recorder;
+using testkit::UpdateFixture;
+
 using namespace Mirava::Patcher;
 
 // A file system that reports a fixed amount of free space.

@@ -10,6 +10,14 @@
 namespace patcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::Files;
+using testkit::kNewRelease;
+using testkit::kOldRelease;
+using testkit::ManifestFor;
+using testkit::Recorder;
+using testkit::UpdateFixture;
+
 using namespace Mirava::Patcher;
 
 const std::vector<PatcherState> kWholeRun = {

@@ -17,6 +17,13 @@ extern char** environ;
 namespace patcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::Files;
+using testkit::kNewRelease;
+using testkit::kOldRelease;
+using testkit::ManifestFor;
+using testkit::UpdateFixture;
+
 using namespace Mirava::Patcher;
 
 // The host program, copied into the installation and talked to line by line.

@@ -10,6 +10,8 @@
 namespace updateband_test {
 namespace {
 
+using testkit::UpdateBandFixture;
+
 using app::SoftwareUpdateBandModel;
 using Band = SoftwareUpdateBandModel;
 using ::testing::ElementsAre;

@@ -8,8 +8,11 @@
 #include <functional>
 
 using namespace app;
-using namespace relaytest;
+using testkit::DisplayState;
+using testkit::FakeDisplay;
 using testkit::Line;
+using testkit::RelayServices;
+using testkit::RelayText;
 
 namespace {
 

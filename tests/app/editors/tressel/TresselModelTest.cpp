@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 using namespace app;
-using namespace tresseltest;
 using testkit::Bytes;
 using testkit::Line;
+using testkit::tressel::Document;
+using testkit::tressel::TresselServices;
 
 namespace {
 

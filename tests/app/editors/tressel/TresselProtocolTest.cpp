@@ -108,7 +108,7 @@ protected:
     Startup startup;
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
-    KVCommLink link{api, tresseltest::TresselProducts(), startup, clock, sleeper};
+    KVCommLink link{api, testkit::tressel::TresselProducts(), startup, clock, sleeper};
     TresselModel model;
     std::vector<QString> progress;
 };

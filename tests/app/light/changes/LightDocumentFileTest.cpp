@@ -43,7 +43,7 @@ std::string Bytes(const QString& path) {
     return s.str();
 }
 
-struct LightDocumentFileTest : ::testing::Test, lighttest::LightEditor {
+struct LightDocumentFileTest : ::testing::Test, testkit::LightEditor {
     testkit::TempFolder temp{"kvlight"};
 
     QString Path(const char* name) const { return QString::fromStdString(temp.File(name)); }
@@ -65,10 +65,10 @@ struct LightDocumentFileTest : ::testing::Test, lighttest::LightEditor {
     }
     // One of every kind of edit; returns the program after each, from the empty one on.
     std::vector<std::string> BuildDocument() {
-        std::vector<std::string> states{lighttest::Snapshot(program)};
+        std::vector<std::string> states{testkit::Snapshot(program)};
         auto step = [&](auto&& edit) {
             edit();
-            states.push_back(lighttest::Snapshot(program));
+            states.push_back(testkit::Snapshot(program));
         };
         step([&] { Text(1, "Max Current", "150"); });
         step([&] { Text(2, "Light Color", "FF"); });
@@ -153,16 +153,16 @@ TEST_F(LightDocumentFileTest, SavedDocumentReopensAndStepsThroughTheSameStates) 
     const std::vector<std::string> states = BuildDocument();
     const QString path = Save("program.kvlight");
 
-    lighttest::LightEditor reopened;
+    testkit::LightEditor reopened;
     ASSERT_TRUE(reopened.history.OpenHistory(path));
-    EXPECT_EQ(lighttest::Snapshot(reopened.program), states.back());
+    EXPECT_EQ(testkit::Snapshot(reopened.program), states.back());
     for (size_t i = states.size() - 1; i-- > 0;) {
         reopened.history.Undo(false);
-        ASSERT_EQ(lighttest::Snapshot(reopened.program), states[i]) << "after undoing to step " << i;
+        ASSERT_EQ(testkit::Snapshot(reopened.program), states[i]) << "after undoing to step " << i;
     }
     for (size_t i = 1; i < states.size(); ++i) {
         reopened.history.Redo(false);
-        ASSERT_EQ(lighttest::Snapshot(reopened.program), states[i]) << "after redoing step " << i;
+        ASSERT_EQ(testkit::Snapshot(reopened.program), states[i]) << "after redoing step " << i;
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(LightDocumentFileTest, SecondBrightnessOfAPlainSegmentIsLostThroughItsDel
     history.Redo(false);
     const QString path = Save("lost.kvlight");
 
-    lighttest::LightEditor reopened;
+    testkit::LightEditor reopened;
     ASSERT_TRUE(reopened.history.OpenHistory(path));
     reopened.history.Undo(false);
     ASSERT_EQ(reopened.program.Track(1).GetTrackCount(), 1);
@@ -209,17 +209,17 @@ TEST_F(LightDocumentFileTest, DamagedDocumentFailsTheOpenAndKeepsTheOpenOne) {
             writer.WriteArray(c.name, c.fields);
             ASSERT_EQ(writer.Save(path), 0);
         }
-        lighttest::LightEditor editor;
+        testkit::LightEditor editor;
         auto text = std::make_shared<KVLightUndoableTextChange>();
         text->Initialize(editor.program, 2, "Trip Point", "80");
         editor.history.Record(text);
-        const std::string before = lighttest::Snapshot(editor.program);
+        const std::string before = testkit::Snapshot(editor.program);
 
         editor.ui.boxAnswers = {MessageResult::No}; // do not save the open document
         EXPECT_FALSE(editor.history.OpenHistory(path)) << c.why;
         ASSERT_FALSE(editor.ui.boxes.empty()) << c.why;
         EXPECT_EQ(editor.ui.boxes.back().text.toStdString(), kBadRecord) << c.why;
-        EXPECT_EQ(lighttest::Snapshot(editor.program), before) << c.why;
+        EXPECT_EQ(testkit::Snapshot(editor.program), before) << c.why;
         EXPECT_EQ(editor.history.Length(), 1) << c.why;
     }
 }
@@ -242,7 +242,7 @@ TEST_F(LightDocumentFileTest, ADocumentHoldsAtMostTheSegmentLimit) {
             }
             ASSERT_EQ(writer.Save(path), 0);
         }
-        lighttest::LightEditor editor;
+        testkit::LightEditor editor;
         const bool fits = segments <= LightProgram::kSegmentLimit;
         EXPECT_EQ(editor.history.OpenHistory(path), fits) << segments;
         if (fits) {
@@ -307,7 +307,7 @@ TEST_F(LightDocumentFileTest, GermanLocaleChangesNoByteOfASavedDocument) {
     if (!german.Active())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed and localedef could not build it";
     EXPECT_EQ(Bytes(Save("de.kvlight")), plain);
-    lighttest::LightEditor reopened;
+    testkit::LightEditor reopened;
     ASSERT_TRUE(reopened.history.OpenHistory(Path("c.kvlight")));
-    EXPECT_EQ(lighttest::Snapshot(reopened.program), states.back());
+    EXPECT_EQ(testkit::Snapshot(reopened.program), states.back());
 }

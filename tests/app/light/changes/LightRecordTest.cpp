@@ -34,7 +34,7 @@ Line Serialized(IUndoableChange& record) {
     return line;
 }
 
-struct LightRecordTest : ::testing::Test, lighttest::LightEditor {
+struct LightRecordTest : ::testing::Test, testkit::LightEditor {
     // A record of the loader's making, read from the line; nullptr when refused.
     ChangePtr Read(const QString& name, const QStringList& fields) {
         ChangePtr record = KVLightHistoryLoader().Load(name);
@@ -254,7 +254,7 @@ TEST_F(LightRecordTest, DamagedLinesAreRefused) {
 TEST_F(LightRecordTest, RecordsThatDoNotFitTheProgramChangeNothing) {
     program.Track(1).AddTrack(1, 10);
     program.Track(1).AddTrack(1, 20);
-    const std::string before = lighttest::Snapshot(program);
+    const std::string before = testkit::Snapshot(program);
     struct Case {
         const char* name;
         QStringList fields;
@@ -274,7 +274,7 @@ TEST_F(LightRecordTest, RecordsThatDoNotFitTheProgramChangeNothing) {
             << c.name << " " << c.fields.join(',').toStdString();
         ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
         EXPECT_EQ(ui.boxes[0].text, QString::fromStdString(DamagedRecordError().what()));
-        EXPECT_EQ(lighttest::Snapshot(program), before);
+        EXPECT_EQ(testkit::Snapshot(program), before);
         EXPECT_EQ(history.Length(), 0);
     }
 }
@@ -289,12 +289,12 @@ TEST_F(LightRecordTest, AProgramHoldsAtMostTheSegmentLimit) {
     history.Record(last);
     EXPECT_EQ(program.SegmentCount(), LightProgram::kSegmentLimit);
 
-    const std::string before = lighttest::Snapshot(program);
+    const std::string before = testkit::Snapshot(program);
     ChangePtr more = Read("KVLightTrackInsert", {"6", "1", "1", "50", "1"});
     EXPECT_THROW(history.Record(more), AbandonError);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, QStringLiteral("A light program holds at most 10000 segments."));
-    EXPECT_EQ(lighttest::Snapshot(program), before);
+    EXPECT_EQ(testkit::Snapshot(program), before);
     EXPECT_EQ(history.Length(), 1);
 
     // A redo is held to the limit as well.
@@ -309,13 +309,13 @@ TEST_F(LightRecordTest, AUserRedoThatNoLongerFitsIsRefusedAndChangesNothing) {
     history.Record(Read("KVLightBrightness", {"1", "0", "1", "50", "80"}));
     history.Undo(false);
     program.Track(1).RemoveTrack(1); // the segment the redo names is gone
-    const std::string before = lighttest::Snapshot(program);
+    const std::string before = testkit::Snapshot(program);
     ui.boxes.clear();
 
     EXPECT_THROW(history.Redo(false), AbandonError);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(lighttest::Snapshot(program), before);
+    EXPECT_EQ(testkit::Snapshot(program), before);
     EXPECT_TRUE(history.CanRedo());
     EXPECT_EQ(history.Length(), 2);
 }

@@ -58,7 +58,7 @@ QString PictureText(ILinkApi& images, int w, int h, uint32_t rgb) {
     return QString::fromStdU16String(text);
 }
 
-struct LightDocumentTest : ::testing::Test, lighttest::LightEditor {
+struct LightDocumentTest : ::testing::Test, testkit::LightEditor {
     // Track 1 holds (40, 0.5, "", 0), (90, 1.25, "P", 20), (10, 2, "", 0).
     void ThreeSegments() {
         document.AddSegment(1, 0, true);

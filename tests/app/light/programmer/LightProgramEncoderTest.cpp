@@ -15,8 +15,8 @@
 
 using namespace app;
 using namespace testkit;
-using lightprog::Expected;
-using lightprog::ProgramBuilder;
+using testkit::Expected;
+using testkit::ProgramBuilder;
 using Outcome = LightProgramEncoder::Outcome;
 
 namespace {

@@ -16,8 +16,8 @@
 
 using namespace app;
 using namespace testkit;
-using lightprog::EventLog;
-using lightprog::ProgramBuilder;
+using testkit::EventLog;
+using testkit::ProgramBuilder;
 
 namespace {
 

@@ -18,6 +18,12 @@
 namespace launcher_test {
 namespace {
 
+namespace fs = std::filesystem;
+using testkit::Files;
+using testkit::LauncherFixture;
+using testkit::ManifestFor;
+using testkit::Started;
+
 using ::testing::IsEmpty;
 
 std::string ReadFile(const fs::path& path) {

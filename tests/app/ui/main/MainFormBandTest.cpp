@@ -28,6 +28,10 @@
 namespace updateband_test {
 namespace {
 
+using testkit::AdvanceBand;
+using testkit::ScriptedUpdateCheck;
+using testkit::UpdateBandFixture;
+
 using namespace app;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

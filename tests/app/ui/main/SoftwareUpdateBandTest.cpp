@@ -15,6 +15,8 @@
 namespace updateband_test {
 namespace {
 
+using testkit::UpdateBandFixture;
+
 using app::SoftwareUpdateBand;
 using ::testing::Contains;
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace app;
-using namespace relaytest;
+using testkit::RelayServices;
 
 namespace {
 

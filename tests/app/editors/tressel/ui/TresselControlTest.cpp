@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 
 using namespace app;
-using namespace tresseltest;
+using testkit::tressel::Document;
+using testkit::tressel::TresselServices;
 
 namespace {
 

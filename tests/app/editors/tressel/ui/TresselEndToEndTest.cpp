@@ -115,7 +115,7 @@ TEST_F(TresselEndToEndTest, BothProgramsAreDownloadedSavedReopenedAndUploaded) {
 
     // In program mode the start page follows the product that identifies itself
     // (a normal start shows the light editor, which stays).
-    MainProgram main(Path("registry"), tresseltest::TresselProducts(), QStringLiteral("-program"));
+    MainProgram main(Path("registry"), testkit::tressel::TresselProducts(), QStringLiteral("-program"));
     main.form->Initialize(QString());
     // The controller identified itself: its editor takes over and lets it go.
     ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return main.Tressel() != nullptr; }));

@@ -69,7 +69,7 @@ struct MainProgram : testkit::MainWindowRig {
 
 // A document with a few segments on two channels, as an earlier run saved it.
 void WriteStartingDocument(const QString& path) {
-    lighttest::LightEditor writer;
+    testkit::LightEditor writer;
     auto add = [&](int32_t channel, bool onState, int32_t index, int32_t brightness, double time,
                    const char* function, int32_t brightness2) {
         auto change = std::make_shared<KVLightUndoableTrackChange>();
@@ -167,13 +167,13 @@ TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
     EXPECT_EQ(program.XMitMax(), 1950);
 
     // Saved and reopened through the library's record files.
-    const std::string edited = lighttest::Snapshot(program);
+    const std::string edited = testkit::Snapshot(program);
     main.ui.saveAnswers.push_back(Path("edited.kvlight"));
     ASSERT_TRUE(editor->HistoryObject()->SaveHistoryAs());
     ASSERT_TRUE(editor->HistoryObject()->NewHistory());
-    ASSERT_NE(lighttest::Snapshot(program), edited);
+    ASSERT_NE(testkit::Snapshot(program), edited);
     main.form->OpenFile(Path("edited.kvlight"));
-    EXPECT_EQ(lighttest::Snapshot(program), edited);
+    EXPECT_EQ(testkit::Snapshot(program), edited);
     EXPECT_EQ(main.Light(), editor);
 
     // A damaged document leaves the open one as it was.
@@ -183,7 +183,7 @@ TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
     damaged.close();
     main.form->OpenFile(Path("damaged.kvlight"));
     EXPECT_EQ(main.ui.boxes.size(), 1u);
-    EXPECT_EQ(lighttest::Snapshot(program), edited);
+    EXPECT_EQ(testkit::Snapshot(program), edited);
     EXPECT_TRUE(main.form->windowTitle().contains(QStringLiteral("edited.kvlight")));
     main.ui.boxes.clear();
 
@@ -195,7 +195,7 @@ TEST_P(LightEditorEndToEndTest, EditsSavesReopensAndProgramsTheController) {
     const auto decoded = minor == 1 ? testkit::LightMemoryDecoder::Decode(Memory())
                                     : testkit::LightMemoryDecoder::DecodeImage(adapter.Product().Eeprom());
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+    EXPECT_EQ(*decoded, testkit::Expected(program, minor == 2));
 }
 
 // A document saved below its last record whose redo tail names a segment that
@@ -206,7 +206,7 @@ TEST(LightEditorMainWindowTest, ADamagedRedoTailFailsTheOpen) {
     testkit::TempFolder folder{"light-tail"};
     const QString path = QString::fromStdString(folder.File("tail.kvlight"));
     {
-        lighttest::LightEditor writer;
+        testkit::LightEditor writer;
         KVIOWriter lines(writer.link);
         lines.WriteArray("KVLight", {"3", "1", "0", "2"});
         lines.WriteArray("KVLightTrackInsert", {"1", "0", "1", "50", "1"});
@@ -273,7 +273,7 @@ TEST_P(LightEditorEndToEndTest, TheEntryBeingTypedIsProgrammedAndKeptOverTabsAnd
     EXPECT_EQ(editor->ChannelMaxCurrent()->text(), QStringLiteral("250"));
     auto decoded = programmed();
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+    EXPECT_EQ(*decoded, testkit::Expected(program, minor == 2));
 
     // The trip point typed and not left.
     TypeWithoutLeaving(editor->TripPoint()->TripPointValue(), QStringLiteral("52"));
@@ -281,7 +281,7 @@ TEST_P(LightEditorEndToEndTest, TheEntryBeingTypedIsProgrammedAndKeptOverTabsAnd
     EXPECT_EQ(program.TripPoint(1), 52);
     decoded = programmed();
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, lightprog::Expected(program, minor == 2));
+    EXPECT_EQ(*decoded, testkit::Expected(program, minor == 2));
 
     // A segment's brightness typed, then Add: the new segment copies it, and
     // the brightness is the earlier undo step.

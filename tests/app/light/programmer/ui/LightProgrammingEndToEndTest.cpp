@@ -94,12 +94,12 @@ public:
     KVCommLink link;
     QWidget editor;
     QPointer<KVLightProgramming> window;
-    lightprog::EventLog log;
+    testkit::EventLog log;
     LightProgrammingHost host;
 };
 
 // Every kind of segment on every channel, and settings that differ per channel.
-void FillEverything(lightprog::ProgramBuilder& b) {
+void FillEverything(testkit::ProgramBuilder& b) {
     const int maxCurrents[] = {100, 200, 250, 50, 10, 150};
     for (int c = 1; c <= 6; ++c) {
         b.Set(c, "Max Current", maxCurrents[c - 1]);
@@ -125,7 +125,7 @@ void FillEverything(lightprog::ProgramBuilder& b) {
 
 TEST(LightProgrammingEndToEnd, Type11HoldsTheProgramAndDumpsIt) {
     Rig rig(1);
-    lightprog::ProgramBuilder b;
+    testkit::ProgramBuilder b;
     FillEverything(b);
     rig.Program(b.program); // both questions answered Yes
 
@@ -137,7 +137,7 @@ TEST(LightProgrammingEndToEnd, Type11HoldsTheProgramAndDumpsIt) {
     EXPECT_EQ(rig.adapter.Product().ResetCount(), 1u) << "reset to start the new program";
     const auto decoded = LightMemoryDecoder::Decode(rig.Memory());
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, lightprog::Expected(b.program, false));
+    EXPECT_EQ(*decoded, testkit::Expected(b.program, false));
     EXPECT_EQ(rig.Memory().markers, (std::vector<uint8_t>{0xFF, 0x40}));
 
     // The controller's dump, as the editor's debug command asks for it.
@@ -165,7 +165,7 @@ TEST(LightProgrammingEndToEnd, Type11HoldsTheProgramAndDumpsIt) {
 
 TEST(LightProgrammingEndToEnd, Type12HoldsTheProgramInItsEEPROM) {
     Rig rig(2);
-    lightprog::ProgramBuilder b;
+    testkit::ProgramBuilder b;
     FillEverything(b);
     rig.Program(b.program);
 
@@ -177,7 +177,7 @@ TEST(LightProgrammingEndToEnd, Type12HoldsTheProgramInItsEEPROM) {
     EXPECT_EQ(rig.adapter.Product().ResetCount(), 1u);
     const auto decoded = LightMemoryDecoder::DecodeImage(rig.adapter.Product().Eeprom());
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, lightprog::Expected(b.program, true));
+    EXPECT_EQ(*decoded, testkit::Expected(b.program, true));
 }
 
 // Each way the controller can misbehave ends in the run's proper event, shown
@@ -219,7 +219,7 @@ TEST(LightProgrammingEndToEnd, FaultsEndTheRunAndReleaseTheLink) {
         // Connected first, so that the fault bends the programming only.
         ASSERT_TRUE(rig.link.Connect(kLightClass, false));
         c.fault(rig);
-        lightprog::ProgramBuilder b;
+        testkit::ProgramBuilder b;
         rig.Program(b.program);
         EXPECT_EQ(rig.Status(), c.status);
         EXPECT_EQ(rig.log.Last(),

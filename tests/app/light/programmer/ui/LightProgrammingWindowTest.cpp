@@ -150,7 +150,7 @@ TEST(LightProgrammingWindow, Type12SuccessEndsWithTheBarFull) {
                          [&] { bars.push_back(shown->findChild<QProgressBar*>("ProgressBar")->value()); });
     });
     QObject::connect(h.link.get(), &KVCommLink::PacketReceived, &host, &LightProgrammingHost::ProcessPacket);
-    lightprog::ProgramBuilder b;
+    testkit::ProgramBuilder b;
     host.ProgramController(&editor, b.program);
 
     ASSERT_FALSE(shown.isNull()) << "owned by the editor's window";
