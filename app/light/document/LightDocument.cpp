@@ -8,7 +8,6 @@
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/changes/KVLightUndoableTimeChange.h"
 #include "app/light/changes/KVLightUndoableTrackChange.h"
-#include "app/light/editor/SegmentColumns.h"
 
 #include <algorithm>
 
@@ -103,23 +102,24 @@ int32_t LightDocument::DeleteSegments(int32_t track, const std::vector<int32_t>&
     const auto n = static_cast<int32_t>(indices.size());
     if (n < 1)
         return 0;
-    const LightTrack& model = program_.Track(track);
-    SegmentColumns s;
-    for (int32_t index : indices)
-        s.Append(model.GetTrack(index));
+    const SegmentColumns s = Columns(track, indices);
     auto change = std::make_shared<KVLightUndoableTrackChange>();
     change->InitializeGroup(program_, false, LightProgram::ChannelOf(track), LightProgram::OnStateOf(track),
                             indices, s.brightness, s.time, s.functionCode, s.brightness2);
     Record(change);
-    return std::min(indices.back() - n + 1, model.GetTrackCount());
+    return std::min(indices.back() - n + 1, program_.Track(track).GetTrackCount());
+}
+
+SegmentColumns LightDocument::Columns(int32_t track, const std::vector<int32_t>& indices) const {
+    SegmentColumns columns;
+    const LightTrack& model = program_.Track(track);
+    for (int32_t index : indices)
+        columns.Append(model.GetTrack(index));
+    return columns;
 }
 
 bool LightDocument::Copy(int32_t track, const std::vector<int32_t>& indices) {
-    SegmentColumns segments;
-    const LightTrack& model = program_.Track(track);
-    for (int32_t index : indices)
-        segments.Append(model.GetTrack(index));
-    return clipboard_.Copy(segments);
+    return clipboard_.Copy(Columns(track, indices));
 }
 
 int32_t LightDocument::Cut(int32_t track, const std::vector<int32_t>& indices) {

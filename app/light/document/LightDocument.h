@@ -13,6 +13,7 @@
 #include "app/light/LightProgram.h"
 #include "app/light/changes/ILightDocument.h"
 #include "app/light/editor/LightClipboard.h"
+#include "app/light/editor/SegmentColumns.h"
 #include "app/light/simulator/KVLightSimulator.h"
 #include "app/light/simulator/LightSimulatorSettings.h"
 
@@ -111,6 +112,8 @@ private:
     // The one place the channel settings and the stick reach the simulator's model.
     void SyncSimulator();
     void Record(const ChangePtr& change);
+    // The values of the segments at indices of track, in that order.
+    SegmentColumns Columns(int32_t track, const std::vector<int32_t>& indices) const;
 
     // Declared before the program, which forwards "Sim " settings to them, so
     // they outlive it.
