@@ -20,23 +20,23 @@ inline constexpr char GUID_DEVINTERFACE_COMPORT[] = "{86E0D1E0-8089-11D0-9CE4-08
 inline constexpr char GUID_DEVINTERFACE_CORVANE_SERIAL[] = "{6399298B-DCEC-4B64-92A4-4DBE5F4160EE}";
 
 // Creates the framework driver with a zeroed device counter.
-std::unique_ptr<driver::kfw::Driver> DriverEntry(driver::kfw::System& system);
+std::unique_ptr<kfw::Driver> DriverEntry(kfw::System& system);
 
-driver::kfw::NTSTATUS EvtDeviceAdd(driver::kfw::Driver& driver, driver::kfw::DeviceInit& init);
-void EvtDeviceContextCleanup(driver::kfw::Device& device);
-driver::kfw::NTSTATUS EvtDevicePrepareHardware(driver::kfw::Device& device);
-driver::kfw::NTSTATUS EvtDeviceReleaseHardware(driver::kfw::Device& device);
-driver::kfw::NTSTATUS EvtDeviceD0Entry(driver::kfw::Device& device);
-driver::kfw::NTSTATUS EvtDeviceD0Exit(driver::kfw::Device& device);
-void EvtDeviceSurpriseRemoval(driver::kfw::Device& device);
-void EvtFileCleanup(driver::kfw::Device& device, driver::kfw::FileObject& file);
-void EvtFileClose(driver::kfw::Device& device, driver::kfw::FileObject& file);
-void EvtIrpPreprocessPassThrough(driver::kfw::Device& device, driver::kfw::RequestPtr request);
-void EvtIrpPreprocessFlush(driver::kfw::Device& device, driver::kfw::RequestPtr request);
+kfw::NTSTATUS EvtDeviceAdd(kfw::Driver& driver, kfw::DeviceInit& init);
+void EvtDeviceContextCleanup(kfw::Device& device);
+kfw::NTSTATUS EvtDevicePrepareHardware(kfw::Device& device);
+kfw::NTSTATUS EvtDeviceReleaseHardware(kfw::Device& device);
+kfw::NTSTATUS EvtDeviceD0Entry(kfw::Device& device);
+kfw::NTSTATUS EvtDeviceD0Exit(kfw::Device& device);
+void EvtDeviceSurpriseRemoval(kfw::Device& device);
+void EvtFileCleanup(kfw::Device& device, kfw::FileObject& file);
+void EvtFileClose(kfw::Device& device, kfw::FileObject& file);
+void EvtIrpPreprocessPassThrough(kfw::Device& device, kfw::RequestPtr request);
+void EvtIrpPreprocessFlush(kfw::Device& device, kfw::RequestPtr request);
 
 // An interface matches when class and subclass are equal and the protocol is
 // equal or the wanted protocol is 0xFF.
-driver::kfw::UsbInterface* FindInterface(driver::kfw::UsbTargetDevice& usbDevice, uint8_t interfaceClass,
-                                         uint8_t subClass, uint8_t protocol);
+kfw::UsbInterface* FindInterface(kfw::UsbTargetDevice& usbDevice, uint8_t interfaceClass, uint8_t subClass,
+                                 uint8_t protocol);
 
 } // namespace driver

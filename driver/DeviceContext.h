@@ -14,8 +14,8 @@ struct DRIVER_CONTEXT {
 };
 
 struct DEVICE_CONTEXT {
-    driver::kfw::UnicodeString<256> deviceName;
-    std::unique_ptr<driver::kfw::UsbTargetDevice> usbTargetDevice; // made once, reused by later preparations
+    kfw::UnicodeString<256> deviceName;
+    std::unique_ptr<kfw::UsbTargetDevice> usbTargetDevice; // made once, reused by later preparations
     UsbHandles usb;
     SerialPort port;
 };

@@ -23,13 +23,13 @@ constexpr uint32_t SERIAL_EV_TXEMPTY = 0x0004;
 constexpr uint64_t kDefaultQueueSize = 64;
 
 struct UsbHandles {
-    driver::kfw::UsbTargetDevice* usbDevice = nullptr;
-    driver::kfw::UsbInterface* communicationInterface = nullptr;
-    driver::kfw::UsbInterface* dataInterface = nullptr;
+    kfw::UsbTargetDevice* usbDevice = nullptr;
+    kfw::UsbInterface* communicationInterface = nullptr;
+    kfw::UsbInterface* dataInterface = nullptr;
     uint32_t bulkInMaxPacketSize = 0;
-    driver::kfw::UsbPipe* bulkInPipe = nullptr;
+    kfw::UsbPipe* bulkInPipe = nullptr;
     uint32_t bulkOutMaxPacketSize = 0;
-    driver::kfw::UsbPipe* bulkOutPipe = nullptr;
+    kfw::UsbPipe* bulkOutPipe = nullptr;
 };
 
 enum PumpCommand : uint32_t { PUMP_COMMAND_START = 2, PUMP_COMMAND_STOP = 3 };
@@ -37,11 +37,11 @@ enum PumpCommand : uint32_t { PUMP_COMMAND_START = 2, PUMP_COMMAND_STOP = 3 };
 struct PumpMailbox {
     uint32_t command = 0;
     void* data = nullptr;
-    std::unique_ptr<driver::kfw::Event> requestEvent;
-    std::unique_ptr<driver::kfw::WaitLock> lock;
+    std::unique_ptr<kfw::Event> requestEvent;
+    std::unique_ptr<kfw::WaitLock> lock;
     bool busy = false;
     uint32_t result = 0;
-    std::unique_ptr<driver::kfw::Event> doneEvent;
+    std::unique_ptr<kfw::Event> doneEvent;
 };
 
 // Each request block's transfer buffer: the most one bulk transfer moves, so
@@ -49,7 +49,7 @@ struct PumpMailbox {
 constexpr uint32_t kTransferBufferSize = 512;
 
 struct RequestBlock {
-    driver::kfw::RequestPtr request;
+    kfw::RequestPtr request;
     std::vector<uint8_t>* memory512 = nullptr;
     std::vector<uint8_t>* memory152 = nullptr;
     uint8_t* buffer512 = nullptr;
@@ -88,7 +88,7 @@ enum class LineControlStep {
 
 struct LineControlState {
     LineControlStep step = LineControlStep::Idle;
-    driver::kfw::RequestPtr request;
+    kfw::RequestPtr request;
 };
 
 struct SerialTimeouts {
@@ -100,7 +100,7 @@ struct SerialTimeouts {
 };
 
 struct CurrentRead {
-    driver::kfw::RequestPtr request;
+    kfw::RequestPtr request;
     std::span<uint8_t> buffer;
     size_t length = 0;
     size_t delivered = 0;
@@ -109,7 +109,7 @@ struct CurrentRead {
 };
 
 struct CurrentWrite {
-    driver::kfw::RequestPtr request;
+    kfw::RequestPtr request;
     std::span<const uint8_t> buffer;
     size_t length = 0;
     size_t taken = 0;
@@ -117,31 +117,31 @@ struct CurrentWrite {
 };
 
 struct SerialPort {
-    driver::kfw::Device* device = nullptr;
-    driver::util::TickClock* clock = nullptr;
+    kfw::Device* device = nullptr;
+    util::TickClock* clock = nullptr;
 
-    std::unique_ptr<driver::kfw::SystemThread> portThread;
-    std::unique_ptr<driver::kfw::SystemThread> pumpThread;
+    std::unique_ptr<kfw::SystemThread> portThread;
+    std::unique_ptr<kfw::SystemThread> pumpThread;
 
-    std::unique_ptr<driver::kfw::Event> serviceStartedEvent; // the port thread is running
-    std::unique_ptr<driver::kfw::Event> pumpStartedEvent;
-    std::unique_ptr<driver::kfw::Event> goEvent;
-    std::unique_ptr<driver::kfw::Event> terminateEvent;
-    std::unique_ptr<driver::kfw::Event> fileClosedEvent;
-    std::unique_ptr<driver::kfw::Event> serviceEndedEvent;
-    std::unique_ptr<driver::kfw::Event> portWakeEvent;
-    std::unique_ptr<driver::kfw::Event> pumpWakeEvent;
-    std::unique_ptr<driver::kfw::Event> deviceRemovedEvent;
+    std::unique_ptr<kfw::Event> serviceStartedEvent; // the port thread is running
+    std::unique_ptr<kfw::Event> pumpStartedEvent;
+    std::unique_ptr<kfw::Event> goEvent;
+    std::unique_ptr<kfw::Event> terminateEvent;
+    std::unique_ptr<kfw::Event> fileClosedEvent;
+    std::unique_ptr<kfw::Event> serviceEndedEvent;
+    std::unique_ptr<kfw::Event> portWakeEvent;
+    std::unique_ptr<kfw::Event> pumpWakeEvent;
+    std::unique_ptr<kfw::Event> deviceRemovedEvent;
 
     PumpMailbox pumpMailbox;
     UsbHandles pumpUsb; // the pump's copy, filled while it runs
 
-    driver::kfw::Queue* controlQueue = nullptr;
-    driver::kfw::Queue* openQueue = nullptr;
-    driver::kfw::Queue* readQueue = nullptr;
-    driver::kfw::Queue* writeQueue = nullptr;
-    driver::kfw::Queue* waitQueue = nullptr;
-    driver::kfw::Queue* lineControlQueue = nullptr;
+    kfw::Queue* controlQueue = nullptr;
+    kfw::Queue* openQueue = nullptr;
+    kfw::Queue* readQueue = nullptr;
+    kfw::Queue* writeQueue = nullptr;
+    kfw::Queue* waitQueue = nullptr;
+    kfw::Queue* lineControlQueue = nullptr;
 
     RequestBlock controlBlock;
     // Touched only by the pump thread.
@@ -173,19 +173,19 @@ struct SerialPort {
     uint32_t errorWord = 0;
     SerialTimeouts timeouts;
 
-    std::unique_ptr<driver::kfw::WaitLock> lock;
+    std::unique_ptr<kfw::WaitLock> lock;
 };
 
 // Milliseconds since start-up, on the device's clock.
 uint64_t GetTickMs(const SerialPort& port);
 
-driver::kfw::NTSTATUS SerialPortInit(driver::kfw::Device& device, SerialPort& port);
+kfw::NTSTATUS SerialPortInit(kfw::Device& device, SerialPort& port);
 void SerialPortTeardown(SerialPort& port);
 
 // The port thread's work.
-bool WaitForThreadStart(SerialPort& port, driver::kfw::Event& startedEvent);
+bool WaitForThreadStart(SerialPort& port, kfw::Event& startedEvent);
 void PortThread(SerialPort& port);
-void ServeHandle(SerialPort& port, driver::kfw::RequestPtr openRequest);
+void ServeHandle(SerialPort& port, kfw::RequestPtr openRequest);
 void ServiceIoctls(SerialPort& port, bool closing);
 uint64_t ServiceReads(SerialPort& port, bool closing);
 uint64_t ServiceWrites(SerialPort& port, bool closing);
@@ -193,7 +193,7 @@ void SignalWaitEvents(SerialPort& port, bool closing);
 bool CompleteWaitMask(SerialPort& port, uint32_t mask, bool closing);
 void SyncInQueueSize(SerialPort& port);
 void SyncOutQueueSize(SerialPort& port);
-driver::kfw::NTSTATUS SumPendingLengths(driver::kfw::Queue& queue, uint64_t* total);
+kfw::NTSTATUS SumPendingLengths(kfw::Queue& queue, uint64_t* total);
 // The largest time-out a program can set; it also caps a computed total.
 constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
 // When a read or write of `length` bytes taken at `now` runs out of time:
@@ -201,9 +201,9 @@ constexpr uint32_t kMaxTimeout = 0xFFFFFFFF;
 uint64_t TotalDeadline(uint32_t multiplier, uint32_t constant, size_t length, uint64_t now);
 // How a current read or write ends on this pass: all done, past its deadline,
 // cancelled or closing, in that order; STATUS_PENDING while it keeps waiting.
-driver::kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now,
-                                      const driver::kfw::Request& request, bool closing);
-void EvtIrpPreprocessRead(driver::kfw::Device& device, driver::kfw::RequestPtr request);
+kfw::NTSTATUS TransferOutcome(bool allDone, uint64_t deadline, uint64_t now, const kfw::Request& request,
+                              bool closing);
+void EvtIrpPreprocessRead(kfw::Device& device, kfw::RequestPtr request);
 
 // The USB pump.
 uint32_t SendMailboxCommand(PumpMailbox& mailbox, uint32_t command, void* data);
@@ -215,12 +215,11 @@ bool PumpBulkOut(SerialPort& port, bool stopping);
 // Line control on the pump thread: resumable, one control transfer at a time.
 // Each returns STATUS_PENDING while its transfer is in flight.
 bool ServiceLineControl(SerialPort& port, bool stopping);
-driver::kfw::NTSTATUS GetLineCoding(SerialPort& port, bool stopping);
-driver::kfw::NTSTATUS SetLineCoding(SerialPort& port, bool stopping);
-driver::kfw::NTSTATUS SendControlTransfer(SerialPort& port, driver::kfw::UsbSetupPacket setup, bool stopping);
+kfw::NTSTATUS GetLineCoding(SerialPort& port, bool stopping);
+kfw::NTSTATUS SetLineCoding(SerialPort& port, bool stopping);
+kfw::NTSTATUS SendControlTransfer(SerialPort& port, kfw::UsbSetupPacket setup, bool stopping);
 
 // An output buffer of at least `minimum` bytes, zeroed.
-driver::kfw::NTSTATUS RetrieveZeroedOutputBuffer(driver::kfw::Request& request, size_t minimum,
-                                                 std::span<uint8_t>* buffer);
+kfw::NTSTATUS RetrieveZeroedOutputBuffer(kfw::Request& request, size_t minimum, std::span<uint8_t>* buffer);
 
 } // namespace driver

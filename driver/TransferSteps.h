@@ -11,18 +11,17 @@ namespace driver {
 // The completion routine sets the flag and wakes the pump. It is installed
 // once, when the request is made: the pump sends the request again while a
 // routine that has just set the flag may still be running.
-inline void SetTransferCompletion(SerialPort& port, driver::kfw::Request& request,
-                                  std::atomic<bool>& completed) {
-    driver::kfw::Event* pumpWake = port.pumpWakeEvent.get();
-    request.SetCompletionRoutine([&completed, pumpWake](driver::kfw::Request&) {
+inline void SetTransferCompletion(SerialPort& port, kfw::Request& request, std::atomic<bool>& completed) {
+    kfw::Event* pumpWake = port.pumpWakeEvent.get();
+    request.SetCompletionRoutine([&completed, pumpWake](kfw::Request&) {
         completed.store(true, std::memory_order_release);
         pumpWake->Set();
     });
 }
 
 // A request that succeeded can still carry a failed USB status.
-inline bool TransferFailed(const driver::kfw::Request& request) {
-    return !driver::kfw::NT_SUCCESS(request.Status()) || request.usbdStatus != 0;
+inline bool TransferFailed(const kfw::Request& request) {
+    return !kfw::NT_SUCCESS(request.Status()) || request.usbdStatus != 0;
 }
 
 // A transfer in flight that has not completed keeps its pipe busy; a stop cancels it.

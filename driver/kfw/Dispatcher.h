@@ -15,11 +15,11 @@ namespace driver::kfw {
 
 class Dispatcher {
 public:
-    explicit Dispatcher(driver::util::TickClock& clock) : clock_(clock) {}
+    explicit Dispatcher(util::TickClock& clock) : clock_(clock) {}
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 
-    driver::util::TickClock& Clock() { return clock_; }
+    util::TickClock& Clock() { return clock_; }
     std::mutex& Mutex() { return mutex_; }
     // Call after a change made under Mutex().
     void Announce() { changed_.notify_all(); }
@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    driver::util::TickClock& clock_;
+    util::TickClock& clock_;
     std::mutex mutex_;
     std::condition_variable changed_;
 };

@@ -17,7 +17,7 @@ namespace driver::kfw {
 
 class System {
 public:
-    explicit System(driver::util::TickClock& clock) : dispatcher_(clock) {}
+    explicit System(util::TickClock& clock) : dispatcher_(clock) {}
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 

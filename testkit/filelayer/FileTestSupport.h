@@ -1,5 +1,6 @@
 #pragma once
-// Whole files and forked children for the file-layer tests.
+// Written files, listings and forked children for the file-layer tests
+// (whole files are read with FileBytes.h's ReadText).
 
 #include <filesystem>
 #include <functional>
@@ -8,7 +9,6 @@
 
 namespace testkit {
 
-std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 // Every name below folder, relative to it, sorted.
 std::vector<std::string> Listing(const std::filesystem::path& folder);

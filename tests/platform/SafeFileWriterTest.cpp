@@ -2,6 +2,7 @@
 #include "platform/FileDescriptor.h"
 
 #include "testkit/filelayer/FileTestSupport.h"
+#include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using platform::SafeFileOptions;
 using platform::SafeFileStep;
 using platform::SafeFileWriter;
 using testkit::Listing;
-using testkit::ReadFile;
+using testkit::ReadText;
 using testkit::TempFolder;
 using testkit::WriteFile;
 
@@ -58,7 +59,7 @@ TEST(SafeFileWriter, ReplacedFileKeepsItsModeAndANewOneTakesTheAskedMode) {
         auto error = SafeFileWriter::Replace(target, "new", options);
         ::umask(saved);
         EXPECT_FALSE(error) << error.Message(); // the folder's sync included
-        EXPECT_EQ(ReadFile(target), "new");
+        EXPECT_EQ(ReadText(target), "new");
         EXPECT_EQ(ModeOf(target), c.expected);
         EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
     }
@@ -71,7 +72,7 @@ TEST(SafeFileWriter, ANameWithoutAFolderIsReplacedInTheCurrentFolder) {
     auto error = SafeFileWriter::Replace("file", "new");
     fs::current_path(previous);
     EXPECT_FALSE(error) << error.Message();
-    EXPECT_EQ(ReadFile(temp.FsPath() / "file"), "new");
+    EXPECT_EQ(ReadText(temp.FsPath() / "file"), "new");
 }
 
 TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
@@ -113,7 +114,7 @@ TEST(SafeFileWriter, FailuresNameTheStepAndLeaveOnlyTheOldFile) {
         EXPECT_EQ(writer.Error().step, c.step) << writer.Error().Message();
         EXPECT_EQ(writer.Error().number, c.number) << writer.Error().Message();
         EXPECT_EQ(Listing(temp.FsPath()), names);
-        EXPECT_EQ(ReadFile(temp.FsPath() / "other"), "old");
+        EXPECT_EQ(ReadText(temp.FsPath() / "other"), "old");
     }
 }
 
@@ -133,7 +134,7 @@ TEST(SafeFileWriter, AFullDiskFailsTheWriteAndRemovesTheTemporaryFile) {
         return failedRight ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadText(target), "old");
     EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
 }
 
@@ -146,7 +147,7 @@ TEST(SafeFileWriter, AWriterDroppedBeforeCommitLeavesTheOldFile) {
         ASSERT_TRUE(writer.Write("half of the new"));
         EXPECT_TRUE(fs::exists(temp.FsPath() / writer.TemporaryName()));
     }
-    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadText(target), "old");
     EXPECT_EQ(Listing(temp.FsPath()), std::vector<std::string>{"file"});
 }
 
@@ -188,7 +189,7 @@ TEST(SafeFileWriter, FollowsALinkOnlyWhereTheKernelWould) {
         SafeFileOptions options;
         options.followLinks = true;
         auto error = SafeFileWriter::Replace(link, "new", options);
-        EXPECT_EQ(ReadFile(victim), c.followed ? "new" : "old");
+        EXPECT_EQ(ReadText(victim), c.followed ? "new" : "old");
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(Listing(shared), std::vector<std::string>{"doc.kvlight"});
         if (c.followed) {

@@ -3,6 +3,7 @@
 // temporary file may stay behind, and the writer must report the failure.
 
 #include "testkit/filelayer/FileTestSupport.h"
+#include "testkit/files/FileBytes.h"
 #include "testkit/files/TempFolder.h"
 
 #include "kvlib/records/RecordFileIo.h"
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::Listing;
-using testkit::ReadFile;
+using testkit::ReadText;
 using testkit::RunInChild;
 using testkit::TempFolder;
 
@@ -136,7 +137,7 @@ TEST(SafeReplacement, EveryWriterKeepsTheOldFileWhenAStepFails) {
             fs::create_directories(root);
             const fs::path target = root / writer.target;
             ASSERT_TRUE(writer.prepare(root, HexText(100, 1))());
-            const std::string old = ReadFile(target);
+            const std::string old = ReadText(target);
             ASSERT_FALSE(old.empty());
 
             auto save = writer.prepare(root, HexText(kNewSize, 2));
@@ -152,10 +153,10 @@ TEST(SafeReplacement, EveryWriterKeepsTheOldFileWhenAStepFails) {
             EXPECT_EQ(Listing(root), names) << "a temporary file was left behind";
             if (fault == Fault::None) {
                 EXPECT_EQ(status, 0);
-                EXPECT_NE(ReadFile(target), old);
+                EXPECT_NE(ReadText(target), old);
             } else {
                 EXPECT_EQ(status, 1) << "the failure must reach the caller";
-                EXPECT_EQ(ReadFile(target), old);
+                EXPECT_EQ(ReadText(target), old);
             }
         }
     }
