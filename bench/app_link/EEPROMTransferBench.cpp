@@ -12,6 +12,7 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"
+#include "bench/LibraryFolder.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/WirePacer.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -36,7 +36,7 @@ constexpr int32_t kWriteCall = 240; // verified writes take at most 255 bytes
 constexpr int32_t kReadCall = 255;
 
 struct Rig {
-    Rig() : adapter(Options()), api(nullptr, OutDir()) {
+    Rig() : adapter(Options()), api(nullptr, bench::LibraryFolder()) {
         adapter.Export();
         KVDebug::Attach(&ui, &startup);
         link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), startup, clock, sleeper);
@@ -58,10 +58,6 @@ struct Rig {
         programmer->Disconnect(false);
         api.CloseDevice();
         KVDebug::Attach(nullptr, nullptr);
-    }
-    static std::string OutDir() {
-        const char* dir = std::getenv("KVLINK_OUT_DIR");
-        return dir ? dir : "build/out";
     }
     static testkit::SimOptions Options() {
         testkit::SimOptions o;
