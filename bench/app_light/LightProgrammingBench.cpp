@@ -13,6 +13,7 @@
 #include "app/core/startup/Startup.h"
 #include "app/light/LightProgram.h"
 #include "app/light/programmer/LightProgrammingHost.h"
+#include "bench/LibraryFolder.h"
 #include "platform/Clock.h"
 #include "testkit/random/ScriptedRandom.h"
 #include "testkit/sim/LightControllerHandler.h"
@@ -25,17 +26,11 @@
 #include <QObject>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 using namespace app;
 
 namespace {
-
-std::string OutDir() {
-    const char* dir = std::getenv("KVLINK_OUT_DIR");
-    return dir ? dir : "build/out";
-}
 
 testkit::SimOptions Options(uint8_t minor) {
     testkit::SimOptions o;
@@ -53,7 +48,7 @@ void FillFullProgram(LightProgram& program) {
 
 struct Rig {
     explicit Rig(uint8_t minor)
-        : adapter(Options(minor)), api(nullptr, OutDir()),
+        : adapter(Options(minor)), api(nullptr, bench::LibraryFolder()),
           link(api, KVProducts::ProductList(), startup, clock, sleeper),
           host(link, ui, [this](QObject*, const auto& p) {
               QObject::connect(p.get(), &KVLightProgrammer::ProgrammingStarted, [this] { StartCounting(); });
