@@ -1,0 +1,5 @@
+#include "app/core/Model.h"
+
+#include "platform/Clock.h"
+
+int Value() { return Ticks(); }

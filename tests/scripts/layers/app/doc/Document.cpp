@@ -1,0 +1,5 @@
+#include "app/doc/Document.h"
+
+#include "app/core/Model.h"
+
+int Load() { return Value(); }

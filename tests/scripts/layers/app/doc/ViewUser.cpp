@@ -1,0 +1,3 @@
+#include "app/ui/View.h"
+
+int Shown() { return Show(); }

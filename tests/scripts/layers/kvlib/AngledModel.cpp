@@ -1,0 +1,3 @@
+#include <app/core/Model.h>
+
+int Angled() { return Value(); }

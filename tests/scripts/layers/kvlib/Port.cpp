@@ -1,0 +1,5 @@
+#include "kvlib/Port.h"
+
+#include "platform/Clock.h"
+
+int Open() { return Ticks(); }

@@ -1,0 +1,3 @@
+#include <kvlib/Port.h>
+
+int Angled() { return Open(); }

@@ -1,0 +1,3 @@
+#include "platform/Clock.h"
+
+int Ticks() { return 0; }
