@@ -1,3 +1,5 @@
 #include <app/core/Model.h>
 
-int Angled() { return Value(); }
+int Angled() {
+    return Value();
+}

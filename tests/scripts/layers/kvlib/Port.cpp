@@ -2,4 +2,6 @@
 
 #include "platform/Clock.h"
 
-int Open() { return Ticks(); }
+int Open() {
+    return Ticks();
+}

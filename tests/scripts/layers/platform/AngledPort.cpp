@@ -1,3 +1,5 @@
 #include <kvlib/Port.h>
 
-int Angled() { return Open(); }
+int Angled() {
+    return Open();
+}

@@ -1,3 +1,5 @@
 #include "platform/Clock.h"
 
-int Ticks() { return 0; }
+int Ticks() {
+    return 0;
+}

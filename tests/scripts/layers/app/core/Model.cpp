@@ -2,4 +2,6 @@
 
 #include "platform/Clock.h"
 
-int Value() { return Ticks(); }
+int Value() {
+    return Ticks();
+}

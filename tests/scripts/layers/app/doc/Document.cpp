@@ -2,4 +2,6 @@
 
 #include "app/core/Model.h"
 
-int Load() { return Value(); }
+int Load() {
+    return Value();
+}

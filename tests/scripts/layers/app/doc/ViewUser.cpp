@@ -1,3 +1,5 @@
 #include "app/ui/View.h"
 
-int Shown() { return Show(); }
+int Shown() {
+    return Show();
+}

@@ -1,3 +1,5 @@
 #include <QtWidgets/QWidget>
 
-int Widgets() { return 0; }
+int Widgets() {
+    return 0;
+}

@@ -2,4 +2,6 @@
 
 #include "app/core/Model.h"
 
-int Show() { return Value(); }
+int Show() {
+    return Value();
+}
