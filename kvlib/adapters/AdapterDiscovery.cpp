@@ -1,7 +1,7 @@
 #include "kvlib/adapters/AdapterDiscovery.h"
 
 #include "kvlib/adapters/AdapterIdentity.h"
-#include "kvlib/exports/CharConversion.h"
+#include "kvlib/bytes/CharConversion.h"
 #include "kvlib/link/PortHandle.h"
 #include "kvlib/linux/FtdiAccess.h"
 #include "kvlib/linux/FtdiLibrary.h"

@@ -1,6 +1,6 @@
 #include "kvlib/adapters/AdapterIdentity.h"
 
-#include "kvlib/exports/CharConversion.h"
+#include "kvlib/bytes/CharConversion.h"
 #include "kvlib/linux/FtdiLibrary.h"
 #include "kvlib/linux/FtdiPort.h"
 #include "kvlib/linux/HidDevice.h"

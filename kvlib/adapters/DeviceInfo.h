@@ -1,7 +1,7 @@
 #pragma once
 // The identity of one adapter as the device list shows it.
 
-#include "kvlib/adapters/DeviceCandidate.h"
+#include "kvlib/link/DeviceCandidate.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "kvlib/exports/CharConversion.h"
+#include "kvlib/bytes/CharConversion.h"
 
 namespace kvlib {
 

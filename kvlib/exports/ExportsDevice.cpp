@@ -4,7 +4,7 @@
 
 #include "kvlib/adapters/AdapterDiscovery.h"
 #include "kvlib/adapters/AdapterIdentity.h"
-#include "kvlib/exports/CharConversion.h"
+#include "kvlib/bytes/CharConversion.h"
 #include "kvlib/exports/ExportGuard.h"
 #include "kvlib/exports/LibraryState.h"
 #include "kvlib/linux/DeviceTree.h"
@@ -24,9 +24,7 @@ const DeviceList::value_type* EntryAt(int32_t index) {
 }
 
 void CloseCurrent() {
-    LibraryState& state = State();
-    ClosePort(state.port);
-    state.link = LinkState();
+    State().ClosePort();
 }
 
 } // namespace
@@ -60,12 +58,7 @@ KVLIB_EXPORT int32_t OpenDevice(int32_t index) {
         const auto* entry = EntryAt(index);
         if (!entry)
             return kFalse;
-        LibraryState& state = State();
-        state.port = OpenPort(entry->first);
-        if (state.port.Kind() == PortKind::None)
-            return kFalse;
-        state.link = LinkState(state.port);
-        return kTrue;
+        return ToResult(State().OpenPort(entry->first));
     });
 }
 

@@ -2,7 +2,7 @@
 
 #include "kvlib/include/KVLib.h"
 
-#include "kvlib/exports/CharConversion.h"
+#include "kvlib/bytes/CharConversion.h"
 #include "kvlib/exports/ExportGuard.h"
 #include "kvlib/exports/LibraryState.h"
 #include "patcher/engine/BuildSettings.h"

@@ -1,8 +1,10 @@
 #pragma once
 // The library's process-wide state: one instance for the life of the loaded
 // library, built before the first export runs, in the order of the members
-// below, and destroyed in reverse order at unload. Every export works on it;
-// nothing else in the library is global.
+// below, and destroyed in reverse order at unload. Every export works on it,
+// and it hands the lower folders what they need (the trace callbacks to the
+// port); nothing else in the library is global but what the loaded libftdi1
+// is bound into (linux/FtdiLibrary).
 
 #include "kvlib/adapters/DeviceInfo.h"
 #include "kvlib/bytes/ByteBuffer.h"
@@ -21,9 +23,18 @@ class UpdateCheck;
 
 namespace kvlib {
 
-struct FtdiFunctions;
-
 struct LibraryState {
+    // The port and the link report to the callbacks below.
+    LibraryState();
+    LibraryState(const LibraryState&) = delete;
+    LibraryState& operator=(const LibraryState&) = delete;
+
+    // Opens a device as the current port and builds its link; both report to
+    // the callbacks. False, with no port, when it cannot be opened.
+    bool OpenPort(const DeviceCandidate& candidate);
+    // Closes the current port; the link has no port until the next one opens.
+    void ClosePort();
+
     // 1. device-id prefix strings (adapter discovery)
     // 2. record-file read list, write list and current line
     RecordFile recordFile;
@@ -40,10 +51,9 @@ struct LibraryState {
     // 8. update-check object and its cached result
     std::shared_ptr<Mirava::Patcher::UpdateCheck> updateCheck; // released (worker joined) at unload
     int32_t updateCheckResult = 0;                             // remembered UC_GetState result, 0 for none
-    // 9. zero-initialised: trace callbacks and whether the FTDI library was found
+    // 9. zero-initialised: trace callbacks (whether the FTDI library was
+    // found is FtdiLibrary's: the table it returns, null when not found)
     DebugCallbacks callbacks;
-    bool ftdiLibraryFound = false;
-    const FtdiFunctions* ftdiFunctions = nullptr; // the found library's table
 };
 
 LibraryState& State();

@@ -32,6 +32,8 @@ public:
     explicit LinkState(const PortHandle& port, platform::ISleeper* sleeper = nullptr);
 
     const PortHandle& Port() const { return port_; }
+    // Where the port's reads and writes report (PortHandle::ReportTo).
+    void ReportTo(const DebugCallbacks* trace) { port_.ReportTo(trace); }
 
     void QueuePacket(uint8_t channel, const uint8_t* payload, uint32_t length);
     // Writes one piece of the queue; false when the queue was empty.

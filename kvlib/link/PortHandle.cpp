@@ -1,6 +1,5 @@
 #include "kvlib/link/PortHandle.h"
 
-#include "kvlib/exports/LibraryState.h"
 #include "kvlib/linux/DeviceRoots.h"
 #include "kvlib/linux/FtdiPort.h"
 #include "kvlib/linux/HidDevice.h"
@@ -60,6 +59,11 @@ PortHandle PortHandle::Ftdi(std::shared_ptr<FtdiPort> ftdi) {
     return port;
 }
 
+const DebugCallbacks& PortHandle::Trace() const {
+    static const DebugCallbacks kNone;
+    return trace_ ? *trace_ : kNone;
+}
+
 void PortHandle::Configure() {
     SetBaudRate(kLineBaud);
     if (kind_ == PortKind::Native)
@@ -98,7 +102,7 @@ bool PortHandle::Read(uint8_t* buffer, uint32_t capacity, uint32_t& count) {
         ok = serial_->Read(buffer, capacity, count);
     else if (kind_ == PortKind::Ftdi)
         ok = ftdi_->Read(buffer, capacity, count);
-    const DebugCallbacks& trace = State().callbacks;
+    const DebugCallbacks& trace = Trace();
     if (!ok)
         trace.LinkError(LinkErrorCode::ReadFailed);
     else if (count > 0)
@@ -108,7 +112,7 @@ bool PortHandle::Read(uint8_t* buffer, uint32_t capacity, uint32_t& count) {
 
 bool PortHandle::Write(const uint8_t* bytes, uint32_t length, uint32_t& written) {
     written = 0;
-    const DebugCallbacks& trace = State().callbacks;
+    const DebugCallbacks& trace = Trace();
     if (length > 0)
         trace.Sending(bytes, static_cast<int32_t>(length));
     bool ok = false;

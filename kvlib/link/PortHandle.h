@@ -4,9 +4,11 @@
 // serial node for the data). A PortHandle is a value: copies share the same
 // open devices, and closing one copy closes them for every copy, which then
 // fails cleanly instead of touching a reused descriptor.
-// Reads and writes report to the trace callbacks of the library state.
+// Reads and writes report to the trace callbacks it is given, if any; copies
+// report to the same ones.
 
-#include "kvlib/adapters/DeviceCandidate.h"
+#include "kvlib/link/DebugCallbacks.h"
+#include "kvlib/link/DeviceCandidate.h"
 #include "platform/Clock.h"
 
 #include <cstdint>
@@ -29,6 +31,10 @@ public:
     SerialLine* Serial() const { return serial_.get(); }
     FtdiPort* FtdiDevice() const { return ftdi_.get(); }
 
+    // Where reads and writes report from now on; null for nowhere. The
+    // callbacks must outlive the handle and its copies. Closing keeps them.
+    void ReportTo(const DebugCallbacks* trace) { trace_ = trace; }
+
     // 19200 baud, 8 data bits, no parity, 2 stop bits, no flow control,
     // reset line high. The results of the line calls are not examined.
     void Configure();
@@ -43,10 +49,13 @@ public:
     void Close();
 
 private:
+    const DebugCallbacks& Trace() const;
+
     PortKind kind_ = PortKind::None;
     std::shared_ptr<FtdiPort> ftdi_;
     std::shared_ptr<HidDevice> hid_;
     std::shared_ptr<SerialLine> serial_;
+    const DebugCallbacks* trace_ = nullptr;
 };
 
 // Kind None when the candidate cannot be opened.

@@ -1,6 +1,5 @@
 #include "kvlib/linux/FtdiLibrary.h"
 
-#include "kvlib/exports/LibraryState.h"
 #include "kvlib/linux/DeviceTree.h"
 #include "kvlib/linux/FtdiPacketWriter.h"
 #include "platform/SharedLibrary.h"
@@ -43,6 +42,9 @@ struct LibFtdi {
 // Bound once when libftdi1 loads; like the loaded library itself it lives for
 // the process (the table's functions take no context to carry it).
 LibFtdi g_lib{};
+// The table Functions hands out: the real library's once it has loaded, or the
+// one given to UseFunctions.
+const FtdiFunctions* g_table = nullptr;
 // Set by UseFunctions: no more attempts to load the real library.
 bool g_tableFixed = false;
 
@@ -324,18 +326,14 @@ constexpr FtdiFunctions kLibFtdiTable = {
 } // namespace
 
 const FtdiFunctions* FtdiLibrary::Functions() {
-    LibraryState& state = State();
-    if (!state.ftdiLibraryFound && !g_tableFixed && LoadLibFtdi()) {
-        state.ftdiFunctions = &kLibFtdiTable;
-        state.ftdiLibraryFound = true;
-    }
-    return state.ftdiLibraryFound ? state.ftdiFunctions : nullptr;
+    if (!g_table && !g_tableFixed && LoadLibFtdi())
+        g_table = &kLibFtdiTable;
+    return g_table;
 }
 
 void FtdiLibrary::UseFunctions(const FtdiFunctions* table) {
     g_tableFixed = true;
-    State().ftdiFunctions = table;
-    State().ftdiLibraryFound = table != nullptr;
+    g_table = table;
 }
 
 } // namespace kvlib

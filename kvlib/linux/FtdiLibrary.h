@@ -112,8 +112,8 @@ struct FtdiFunctions {
 
 class FtdiLibrary {
 public:
-    // The table, loading libftdi1 on first use; null when it cannot be loaded.
-    // Records the outcome in the library state's "FTDI library found" flag.
+    // The table, loading libftdi1 on first use; null when it cannot be loaded
+    // (a load that failed is tried again on the next call).
     static const FtdiFunctions* Functions();
 
     // Test seam: use `table` from now on (null acts as a missing library).

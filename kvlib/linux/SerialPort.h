@@ -5,7 +5,7 @@
 // time-outs of the original adapter driver do: a read returns what arrived by
 // its deadline, a write returns what it could hand over by its deadline.
 
-#include "kvlib/link/SerialLine.h"
+#include "kvlib/linux/SerialLine.h"
 
 #include <cstdint>
 #include <string>

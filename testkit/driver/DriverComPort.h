@@ -8,7 +8,7 @@
 //
 // One caller thread at a time, as a COM handle.
 
-#include "kvlib/link/SerialLine.h"
+#include "kvlib/linux/SerialLine.h"
 #include "testkit/driver/SimulatedHost.h"
 
 #include <array>

@@ -1,19 +1,26 @@
-// The trace procedures installed straight into the library state, for tests
-// that link the library's core rather than calling its exports.
-
-#include "testkit/linktrace/LinkTrace.h"
-
-#include "kvlib/exports/LibraryState.h"
+#include "testkit/linktrace/LibraryTracing.h"
 
 namespace testkit {
+namespace {
+
+kvlib::DebugCallbacks& Callbacks() {
+    static kvlib::DebugCallbacks callbacks;
+    return callbacks;
+}
+
+} // namespace
 
 void StartTracing() {
-    kvlib::State().callbacks = {OnReceived, OnSent, OnSending, OnLinkError};
+    Callbacks() = {OnReceived, OnSent, OnSending, OnLinkError};
     Trace().Clear();
 }
 
 void StopTracing() {
-    kvlib::State().callbacks = {};
+    Callbacks() = {};
+}
+
+const kvlib::DebugCallbacks* LibraryTrace() {
+    return &Callbacks();
 }
 
 } // namespace testkit

@@ -30,9 +30,4 @@ void OnSent(const uint8_t* data, int32_t length);
 void OnSending(const uint8_t* data, int32_t length);
 void OnLinkError(const uint8_t* data, int32_t length);
 
-// Installs the four procedures in the library's state with a clear record; StopTracing removes them.
-// (For tests that link the library's core; LibraryTracing.cpp.)
-void StartTracing();
-void StopTracing();
-
 } // namespace testkit

@@ -12,7 +12,7 @@
 #include "testkit/driver/DriverComPort.h"
 #include "testkit/driver/SimulatedCdcDevice.h"
 #include "testkit/driver/SimulatedHost.h"
-#include "testkit/linktrace/LinkTrace.h"
+#include "testkit/linktrace/LibraryTracing.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,7 @@ Bytes ReadEeprom(LinkState& link) {
 
 Transcript RunExchange(LinkState& link, testkit::SimulatedProduct& product) {
     testkit::StartTracing();
+    link.ReportTo(testkit::LibraryTrace());
     Transcript t;
     EXPECT_TRUE(link.SendHello(125));
     Packet identification;

@@ -122,6 +122,22 @@ TEST_F(PacketExportsOverPty, QueueHelloAndEveryByteValue) {
     EXPECT_EQ(testkit::Trace().errors, Bytes{});
 }
 
+// The callbacks stay with the library, not with one device: they report for
+// no device after a close, and for the next device opened.
+TEST_F(PacketExportsOverPty, TheTraceFollowsTheLibraryThroughCloseAndReopen) {
+    CloseDevice();
+    int32_t failed = 0;
+    EXPECT_EQ(SendPacket(0x17F, nullptr, 0), -1);
+    EXPECT_EQ(SendQueue(&failed), -1);
+    EXPECT_EQ(failed, -1);
+    EXPECT_EQ(testkit::Trace().errors, (Bytes{1}));
+
+    ASSERT_EQ(OpenDevice(0), -1);
+    testkit::Trace().Clear();
+    EXPECT_EQ(SendHello(125), -1);
+    EXPECT_EQ(testkit::Trace().sent, (std::vector<Bytes>{Bytes(32, 0xAA)}));
+}
+
 TEST_F(PacketExportsOverPty, ResetReachesTheProductAndAHangUpKillsTheDevice) {
     ResetDevice();
     Bytes low(63, 0), high(63, 0);

@@ -1,10 +1,9 @@
 // The packet link and the native adapter port over a real pseudo-terminal,
 // with the simulated product behind a fake sysfs tree.
 
-#include "kvlib/exports/LibraryState.h"
 #include "kvlib/link/LinkState.h"
 #include "kvlib/linux/SerialPort.h"
-#include "testkit/linktrace/LinkTrace.h"
+#include "testkit/linktrace/LibraryTracing.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +44,7 @@ protected:
         testkit::StartTracing();
         port_ = OpenPort({PortKind::Native, adapter_.Nodes().hidPath, adapter_.Nodes().portName, 0});
         ASSERT_EQ(port_.Kind(), PortKind::Native);
+        port_.ReportTo(testkit::LibraryTrace());
         link_ = LinkState(port_, &sleeper_);
         // Opening raised the reset line once.
         ASSERT_TRUE(Product().WaitUntil([](const auto& p) { return p.ResetReports().size() == 1; }));

@@ -1,12 +1,11 @@
 // The FTDI kind of adapter port, over the fake FTDI function table (no FTDI
 // chip can be plugged in here).
 
-#include "kvlib/exports/LibraryState.h"
 #include "kvlib/link/LinkState.h"
 #include "kvlib/linux/FtdiLibrary.h"
 #include "kvlib/linux/FtdiPacketWriter.h"
 #include "testkit/ftdi/FakeFtdi.h"
-#include "testkit/linktrace/LinkTrace.h"
+#include "testkit/linktrace/LibraryTracing.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +40,7 @@ TEST_F(FtdiPortTest, OpensByLocationAndSetsUpTheLine) {
     EXPECT_EQ(OpenPort({PortKind::Ftdi, "", "", 0x999}).Kind(), PortKind::None);
     PortHandle port = OpenPort({PortKind::Ftdi, "", "", 0x112});
     ASSERT_EQ(port.Kind(), PortKind::Ftdi);
-    EXPECT_TRUE(State().ftdiLibraryFound);
+    EXPECT_NE(FtdiLibrary::Functions(), nullptr);
     RecordingSleeper sleeper(chip_);
     LinkState link(port, &sleeper);
     EXPECT_EQ(chip_.baud, 19200u);
@@ -64,6 +63,7 @@ TEST_F(FtdiPortTest, OpensByLocationAndSetsUpTheLine) {
 TEST_F(FtdiPortTest, CarriesTheLinkAndReportsAnUnpluggedChip) {
     PortHandle port = OpenPort({PortKind::Ftdi, "", "", 0x112});
     ASSERT_EQ(port.Kind(), PortKind::Ftdi);
+    port.ReportTo(testkit::LibraryTrace());
     LinkState link(port);
     link.QueuePacket(0xD0, Bytes{0x10, 0x00, 0x08}.data(), 3);
     Bytes reply{0x7E, 0x01, 0x09, 0x7E, 0xAA};
@@ -96,6 +96,7 @@ TEST_F(FtdiPortTest, CarriesTheLinkAndReportsAnUnpluggedChip) {
 TEST_F(FtdiPortTest, AChipThatTakesNothingInTimeIsNotAFailedWrite) {
     PortHandle port = OpenPort({PortKind::Ftdi, "", "", 0x112});
     ASSERT_EQ(port.Kind(), PortKind::Ftdi);
+    port.ReportTo(testkit::LibraryTrace());
     LinkState link(port);
     link.QueuePacket(0x20, Bytes{1, 2}.data(), 2);
     chip_.usb.SetRoom(0);
@@ -158,15 +159,14 @@ TEST(FtdiPacketWriter, ReportsWhatTheChipTookAndNeverSendsAByteTwice) {
 TEST(FtdiLibraryMissing, OnlyFtdiAdaptersAreLost) {
     FtdiLibrary::UseFunctions(nullptr);
     EXPECT_EQ(OpenPort({PortKind::Ftdi, "", "", 0x112}).Kind(), PortKind::None);
-    EXPECT_FALSE(State().ftdiLibraryFound);
+    EXPECT_EQ(FtdiLibrary::Functions(), nullptr);
 }
 
 // The machine's own libftdi1, loaded by its soname: every function the table
 // is built from binds. A fresh process, since the tests above fix a table.
 TEST(FtdiLibraryInstalled, LoadsAndBindsEveryFunctionOfTheTable) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(FtdiLibrary::Functions() && State().ftdiLibraryFound ? 0 : 1),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(FtdiLibrary::Functions() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
