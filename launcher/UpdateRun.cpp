@@ -1,8 +1,8 @@
 #include "launcher/UpdateRun.h"
 
 #include "launcher/LauncherNames.h"
-#include "patcher/async/LibraryInitialization.h"
 #include "patcher/async/PatcherAsync.h"
+#include "patcher/download/LibraryInitialization.h"
 #include "patcher/engine/BuildSettings.h"
 #include "patcher/install/PendingInstall.h"
 

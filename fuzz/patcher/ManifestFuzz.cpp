@@ -1,8 +1,8 @@
 // Any manifest either fails or yields entries whose every path stays inside the installation
 // folder and whose names are unique.
-#include "patcher/engine/Properties.h"
 #include "patcher/install/Manifest.h"
 #include "patcher/security/Sha512.h"
+#include "patcher/system/Properties.h"
 
 #include <cstdlib>
 #include <set>

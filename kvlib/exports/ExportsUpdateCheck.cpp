@@ -5,8 +5,8 @@
 #include "kvlib/bytes/CharConversion.h"
 #include "kvlib/exports/ExportGuard.h"
 #include "kvlib/exports/LibraryState.h"
+#include "patcher/check/UpdateCheck.h"
 #include "patcher/engine/BuildSettings.h"
-#include "patcher/engine/UpdateCheck.h"
 #include "platform/ProgramFolder.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "patcher/download/DownloadManager.h"
 
 #include "patcher/download/Download.h"
-#include "patcher/engine/Properties.h"
+#include "patcher/system/Properties.h"
 
 #include <algorithm>
 #include <cstdint>

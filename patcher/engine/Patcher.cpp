@@ -1,6 +1,6 @@
 #include "patcher/engine/Patcher.h"
 
-#include "patcher/async/LibraryInitialization.h"
+#include "patcher/download/LibraryInitialization.h"
 #include "patcher/download/UpdateUrl.h"
 #include "patcher/install/InstallationRecord.h"
 #include "patcher/install/Manifest.h"

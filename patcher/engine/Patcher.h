@@ -10,12 +10,12 @@
 
 #include "patcher/download/DownloadManager.h"
 #include "patcher/engine/PatcherState.h"
-#include "patcher/engine/Properties.h"
 #include "patcher/install/FileEntry.h"
 #include "patcher/install/FileProgress.h"
 #include "patcher/install/FileSystem.h"
 #include "patcher/install/InstallLock.h"
 #include "patcher/install/InstallationRecord.h"
+#include "patcher/system/Properties.h"
 
 #include <chrono>
 #include <deque>

@@ -2,8 +2,8 @@
 
 #include "patcher/download/DownloadRequest.h"
 #include "patcher/download/UpdateUrl.h"
-#include "patcher/engine/Properties.h"
 #include "patcher/security/Sha512.h"
+#include "patcher/system/Properties.h"
 
 #include <cctype>
 #include <charconv>

@@ -2,7 +2,7 @@
 // An installation folder, an update server on 127.0.0.1 and a patcher driven
 // step by step on the test's thread, with everything it reports recorded.
 
-#include "patcher/async/LibraryInitialization.h"
+#include "patcher/download/LibraryInitialization.h"
 #include "patcher/engine/Patcher.h"
 #include "patcher/install/InstallationRecord.h"
 #include "testkit/http/FixtureHttpServer.h"

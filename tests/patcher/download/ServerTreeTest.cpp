@@ -2,11 +2,11 @@
 // the tree lays out, the decompressed record verifies, and the manifest leads to the patch files.
 #include "patcher/download/DownloadManager.h"
 #include "patcher/download/UpdateUrl.h"
-#include "patcher/engine/Properties.h"
 #include "patcher/install/InstallationRecord.h"
 #include "patcher/install/Manifest.h"
 #include "patcher/security/Sha512.h"
 #include "patcher/security/Signature.h"
+#include "patcher/system/Properties.h"
 #include "testkit/http/FixtureHttpServer.h"
 #include "testkit/updatetree/TestSigningKey.h"
 #include "testkit/updatetree/UpdateTreeBuilder.h"

@@ -1,6 +1,6 @@
 // Disk faults and crashes at every point of an update.
 
-#include "FaultyFileSystem.h"
+#include "testkit/update/FaultyFileSystem.h"
 #include "testkit/update/UpdateFixture.h"
 
 #include <cerrno>
@@ -9,10 +9,12 @@ namespace patcher_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::FaultyFileSystem;
 using testkit::kNewRelease;
 using testkit::kOldRelease;
 using testkit::ManifestFor;
 using testkit::Recorder;
+using testkit::SimulatedCrash;
 using testkit::UpdateFixture;
 
 using namespace Mirava::Patcher;

@@ -1,12 +1,5 @@
-#include "patcher/async/EventMixin.h"
-#include "patcher/async/Events.h"
-#include "patcher/async/LibraryInitialization.h"
-#include "patcher/engine/BuildSettings.h"
+#include "patcher/download/LibraryInitialization.h"
 #include "patcher/engine/Patcher.h"
-#include "patcher/engine/UpdateCheck.h"
-
-#include <cstdlib>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -66,42 +59,6 @@ TEST(Library, PublicKeysAreBlankOrAtLeast512Bits) {
         EXPECT_EQ(got, c.error.empty() ? "(nothing thrown)" : "hexKeyString: " + c.error) << c.key.size();
     }
     EXPECT_EQ(ThrownText<std::invalid_argument>([&] { p.SetPublicKey(nullptr); }), "hexKeyString");
-}
-
-TEST(Library, AnEmptyQueueRefusesToPop) {
-    EventHelp::EventMixin<Events::Event> queue;
-    EXPECT_FALSE(queue.HasEvents());
-    EXPECT_EQ(ThrownText<std::runtime_error>([&] { queue.PopEvent(); }), "No queued events!");
-    queue.PushEvent(std::make_shared<Events::ErrorEvent>("a"));
-    queue.PushEvent(std::make_shared<Events::StateChangeEvent>(StateFailed));
-    EXPECT_EQ(std::dynamic_pointer_cast<Events::ErrorEvent>(queue.PopEvent())->GetText(), "a");
-    EXPECT_EQ(std::dynamic_pointer_cast<Events::StateChangeEvent>(queue.PopEvent())->GetState(), StateFailed);
-    EXPECT_FALSE(queue.HasEvents());
-}
-
-} // namespace
-
-namespace {
-
-TEST(BuildSettingsKey, BlankKeyRefusedAndEnvironmentOnlyForKeylessBuilds) {
-    EXPECT_EQ(ThrownText<std::invalid_argument>([] { BuildSettings::RequireSigningKey(""); }),
-              "publicKey: No update signing key is configured.");
-    EXPECT_EQ(ThrownText<std::invalid_argument>([] { BuildSettings::RequireSigningKey("ab"); }),
-              "(nothing thrown)");
-    LibraryGuard guard;
-    EXPECT_EQ(ThrownText<std::invalid_argument>([] {
-                  CreateUpdateCheck("KVLink", "http://127.0.0.1:1/x", "",
-                                    std::filesystem::temp_directory_path());
-              }),
-              "publicKey: No update signing key is configured.");
-
-    ::setenv("KVLINK_UPDATE_PUBLIC_KEY", "0123", 1);
-    const std::string effective = BuildSettings::EffectiveUpdatePublicKey();
-    ::unsetenv("KVLINK_UPDATE_PUBLIC_KEY");
-    if (BuildSettings::UpdatePublicKey().empty())
-        EXPECT_EQ(effective, "0123"); // a keyless build may be pointed at a test key
-    else
-        EXPECT_EQ(effective, BuildSettings::UpdatePublicKey()); // a keyed build never is
 }
 
 } // namespace

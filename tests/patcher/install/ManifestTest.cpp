@@ -1,6 +1,6 @@
 #include "patcher/install/Manifest.h"
 #include "patcher/download/UpdateUrl.h"
-#include "patcher/engine/Properties.h"
+#include "patcher/system/Properties.h"
 #include "testkit/updatetree/Bzip2.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "patcher/async/LibraryInitialization.h"
+#include "patcher/download/LibraryInitialization.h"
 
 #include <curl/curl.h>
 

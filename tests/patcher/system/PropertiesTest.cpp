@@ -1,4 +1,4 @@
-#include "patcher/engine/Properties.h"
+#include "patcher/system/Properties.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace patcher_test {
+namespace testkit {
 
 struct SimulatedCrash : std::runtime_error {
     SimulatedCrash() : std::runtime_error("simulated crash") {}
@@ -74,4 +74,4 @@ private:
     Rule rule_;
 };
 
-} // namespace patcher_test
+} // namespace testkit

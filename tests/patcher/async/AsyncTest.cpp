@@ -1,6 +1,6 @@
 // The patcher on its worker thread: events, pauses, Continue and Join.
 
-#include "FaultyFileSystem.h"
+#include "testkit/update/FaultyFileSystem.h"
 #include "testkit/update/UpdateFixture.h"
 
 #include "patcher/async/PatcherAsync.h"
@@ -12,6 +12,7 @@ namespace patcher_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::FaultyFileSystem;
 using testkit::kNewRelease;
 using testkit::kOldRelease;
 using testkit::UpdateFixture;

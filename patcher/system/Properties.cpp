@@ -1,4 +1,4 @@
-#include "patcher/engine/Properties.h"
+#include "patcher/system/Properties.h"
 
 #include <bit>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "patcher/engine/UpdateCheck.h"
+#include "patcher/check/UpdateCheck.h"
 
 #include "patcher/engine/BuildSettings.h"
 

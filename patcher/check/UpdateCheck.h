@@ -3,8 +3,8 @@
 // point where the user must agree to download, downloads on request, and stops
 // before installing, which is left to the launcher at the next start.
 
-#include "patcher/async/LibraryInitialization.h"
 #include "patcher/async/PatcherAsync.h"
+#include "patcher/download/LibraryInitialization.h"
 
 #include <cstdint>
 #include <filesystem>
