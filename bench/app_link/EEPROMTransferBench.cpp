@@ -8,6 +8,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
@@ -50,7 +51,7 @@ struct Rig {
             replyBytes += testkit::SimulatedProduct::EncodeFrame(frame).size();
         });
         link->Update();
-        if (!programmer->Connect("KVLink.EEPROMEditorControl", "microcontroller", true)) {
+        if (!programmer->Connect(EditorClasses::kEEPROMEditorControl, "microcontroller", true)) {
             throw std::runtime_error("the simulated product does not connect");
         }
     }

@@ -7,6 +7,7 @@
 
 #include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/uiseam/Twips.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVOptions.h"
@@ -56,7 +57,7 @@ protected:
         program = std::make_unique<Program>(ui, check, clock, launcher, registry);
         link =
             std::make_unique<KVCommLink>(check, KVProducts::ProductList(), program->startup(), clock, clock);
-        editors.Register(QString::fromLatin1(MainForm::kStartPageClass),
+        editors.Register(EditorClasses::kDefaultControl,
                          [](const EditorServices&, QWidget* parent) { return new StartPage(parent); });
         check.results = {2};
         form = std::make_unique<MainForm>(*program, *link, editors);
