@@ -6,10 +6,9 @@
 #include "app/core/startup/Program.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/process/ChildGate.h"
 #include "testkit/ui/RecordingUi.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -106,8 +105,8 @@ TEST(Program, AttachesTheDebugOutputForItsLifetime) {
     testkit::ManualClock clock;
     RecordingLauncher launcher;
     KVLibBinding link(nullptr, std::getenv("KVLINK_OUT_DIR"));
-    QTemporaryDir home;
-    platform::RegistryStore registry((home.path() + "/registry").toStdString());
+    testkit::TempFolder home{"kvos"};
+    platform::RegistryStore registry(home.File("registry"));
     {
         Program program(ui, link, clock, launcher, registry);
         EXPECT_FALSE(program.startup().IsDebugMode());

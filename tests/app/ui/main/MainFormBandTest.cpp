@@ -19,12 +19,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gmock/gmock.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace updateband_test {
 namespace {
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         testkit::EnsureQApplication();
         // The desktop files written at the end live in this test's folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        qputenv("XDG_DATA_HOME", home.File("data").c_str());
         KVOptions::SetAutopatchEnabled(registry, true);
         program = std::make_unique<Program>(ui, check, clock, launcher, registry);
         link =
@@ -68,8 +68,8 @@ protected:
 
     void Advance(uint32_t ms) { AdvanceBand(clock, form->UpdateBand()->Model(), ms); }
 
-    QTemporaryDir home;
-    platform::RegistryStore registry{(home.path() + "/registry").toStdString()};
+    testkit::TempFolder home{"mainform-band"};
+    platform::RegistryStore registry{home.File("registry")};
     testkit::RecordingUi ui;
     testkit::ManualClock clock{1000};
     ScriptedUpdateCheck check{clock};
