@@ -16,9 +16,9 @@
 #include "bench/LibraryFolder.h"
 #include "platform/Clock.h"
 #include "testkit/random/ScriptedRandom.h"
-#include "testkit/sim/LightControllerHandler.h"
 #include "testkit/sim/SimulatedAdapter.h"
-#include "testkit/sim/WirePacer.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/transports/WirePacer.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <benchmark/benchmark.h>

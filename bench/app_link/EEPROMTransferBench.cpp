@@ -16,7 +16,7 @@
 #include "bench/LibraryFolder.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
-#include "testkit/sim/WirePacer.h"
+#include "testkit/sim/transports/WirePacer.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <benchmark/benchmark.h>

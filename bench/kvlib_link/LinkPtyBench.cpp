@@ -9,7 +9,7 @@
 
 #include "kvlib/link/LinkState.h"
 #include "testkit/sim/SimulatedAdapter.h"
-#include "testkit/sim/WirePacer.h"
+#include "testkit/sim/transports/WirePacer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "testkit/sim/AdapterResetLine.h"
+#include "testkit/sim/core/AdapterResetLine.h"
 
 namespace testkit {
 

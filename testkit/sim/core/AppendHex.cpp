@@ -1,4 +1,4 @@
-#include "testkit/sim/AppendHex.h"
+#include "testkit/sim/core/AppendHex.h"
 
 namespace testkit {
 

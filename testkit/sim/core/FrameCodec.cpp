@@ -1,4 +1,4 @@
-#include "testkit/sim/FrameCodec.h"
+#include "testkit/sim/core/FrameCodec.h"
 
 namespace testkit {
 namespace {

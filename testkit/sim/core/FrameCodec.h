@@ -4,7 +4,7 @@
 // frames. Encoding is stateless; decoding keeps the state of a frame that
 // spans several reads.
 
-#include "testkit/sim/SimPacket.h"
+#include "testkit/sim/core/SimPacket.h"
 
 #include <cstddef>
 #include <cstdint>

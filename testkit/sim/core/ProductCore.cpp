@@ -1,4 +1,4 @@
-#include "testkit/sim/ProductCore.h"
+#include "testkit/sim/core/ProductCore.h"
 
 #include <string>
 

@@ -26,10 +26,10 @@
 // Thread-safe: a transport's thread feeds it while a test controls and
 // queries it; handlers run under the core's lock (see ProductHandler).
 
-#include "testkit/sim/AdapterResetLine.h"
-#include "testkit/sim/FrameCodec.h"
-#include "testkit/sim/ProductHandler.h"
-#include "testkit/sim/SimFault.h"
+#include "testkit/sim/core/AdapterResetLine.h"
+#include "testkit/sim/core/FrameCodec.h"
+#include "testkit/sim/core/ProductHandler.h"
+#include "testkit/sim/core/SimFault.h"
 
 #include <chrono>
 #include <condition_variable>

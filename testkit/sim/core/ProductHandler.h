@@ -8,7 +8,7 @@
 // of its own, must not call back into the product, and its state is read from
 // other threads only through ProductCore::WithLock.
 
-#include "testkit/sim/SimPacket.h"
+#include "testkit/sim/core/SimPacket.h"
 
 #include <string>
 #include <vector>

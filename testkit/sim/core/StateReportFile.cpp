@@ -1,4 +1,4 @@
-#include "testkit/sim/StateReportFile.h"
+#include "testkit/sim/core/StateReportFile.h"
 
 #include "platform/SafeFileWriter.h"
 

@@ -1,6 +1,6 @@
-#include "testkit/sim/EepromHandler.h"
+#include "testkit/sim/handlers/EepromHandler.h"
 
-#include "testkit/sim/AppendHex.h"
+#include "testkit/sim/core/AppendHex.h"
 
 #include <algorithm>
 #include <span>

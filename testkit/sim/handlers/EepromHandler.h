@@ -4,7 +4,7 @@
 // (address low, address high, bytes) is acknowledged on 0x51. Reads past the
 // end give 0xFF, writes past it are dropped.
 
-#include "testkit/sim/ProductHandler.h"
+#include "testkit/sim/core/ProductHandler.h"
 
 #include <cstdint>
 #include <vector>

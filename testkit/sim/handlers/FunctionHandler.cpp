@@ -1,4 +1,4 @@
-#include "testkit/sim/FunctionHandler.h"
+#include "testkit/sim/handlers/FunctionHandler.h"
 
 namespace testkit {
 

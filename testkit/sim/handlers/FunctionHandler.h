@@ -2,7 +2,7 @@
 // A handler made of a function, which a test may replace while the line
 // runs (through ProductCore::WithLock); with no function it takes nothing.
 
-#include "testkit/sim/ProductHandler.h"
+#include "testkit/sim/core/ProductHandler.h"
 
 #include <cstdint>
 #include <functional>

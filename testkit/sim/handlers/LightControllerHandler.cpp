@@ -1,6 +1,6 @@
-#include "testkit/sim/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
 
-#include "testkit/sim/AppendHex.h"
+#include "testkit/sim/core/AppendHex.h"
 
 #include <numeric>
 #include <string>

@@ -15,7 +15,7 @@
 // Faults bend the replies to programming requests (see LightFault); the
 // product core's faults (late, duplicated, corrupt, hang-up) come on top.
 
-#include "testkit/sim/ProductHandler.h"
+#include "testkit/sim/core/ProductHandler.h"
 
 #include <array>
 #include <cstdint>

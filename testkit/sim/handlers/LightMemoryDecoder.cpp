@@ -1,4 +1,4 @@
-#include "testkit/sim/LightMemoryDecoder.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // EEPROM image of a type 1.2 one. Tests compare the result with what the
 // editor meant, so they check the device's contents rather than the traffic.
 
-#include "testkit/sim/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
 
 #include <array>
 #include <cstdint>

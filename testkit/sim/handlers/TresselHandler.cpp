@@ -1,6 +1,6 @@
-#include "testkit/sim/TresselHandler.h"
+#include "testkit/sim/handlers/TresselHandler.h"
 
-#include "testkit/sim/AppendHex.h"
+#include "testkit/sim/core/AppendHex.h"
 
 #include <algorithm>
 

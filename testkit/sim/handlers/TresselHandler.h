@@ -17,7 +17,7 @@
 // State report lines: "tressel setting <n>" and "tressel program <i> <bytes>"
 // (hexadecimal, the whole program on one line).
 
-#include "testkit/sim/ProductHandler.h"
+#include "testkit/sim/core/ProductHandler.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "testkit/sim/PtyTransport.h"
+#include "testkit/sim/transports/PtyTransport.h"
 
-#include "testkit/sim/AdapterResetLine.h"
+#include "testkit/sim/core/AdapterResetLine.h"
 
 #include <cerrno>
 #include <cstdlib>

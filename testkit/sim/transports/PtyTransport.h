@@ -4,7 +4,7 @@
 // adapter's reset reports come through a FIFO that stands in for its HID node
 // (see FakeSysfs).
 
-#include "testkit/sim/SimTransport.h"
+#include "testkit/sim/transports/SimTransport.h"
 
 namespace testkit {
 

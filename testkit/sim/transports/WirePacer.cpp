@@ -1,4 +1,4 @@
-#include "testkit/sim/WirePacer.h"
+#include "testkit/sim/transports/WirePacer.h"
 
 #include <algorithm>
 #include <thread>

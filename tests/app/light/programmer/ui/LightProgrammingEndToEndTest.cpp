@@ -17,9 +17,9 @@
 #include "platform/Clock.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/QtTestApp.h"
-#include "testkit/sim/LightControllerHandler.h"
-#include "testkit/sim/LightMemoryDecoder.h"
 #include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLabel>
