@@ -12,7 +12,7 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightHistoryLoader.h"
-#include "fuzz/app_light/LightFuzzSupport.h"
+#include "fuzz/app/light/LightFuzzSupport.h"
 
 using namespace lightfuzz;
 

@@ -13,7 +13,7 @@
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"
 #include "app/light/document/LightDocument.h"
-#include "fuzz/app_light/LightFuzzSupport.h"
+#include "fuzz/app/light/LightFuzzSupport.h"
 #include "testkit/clock/ManualClock.h"
 #include "testkit/documents/RecordFileFake.h"
 
