@@ -2,7 +2,6 @@
 #include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/system/KVOS.h"
 #include "app/core/base/system/ProcessLauncher.h"
-#include "app/core/base/uiseam/Twips.h"
 #include "app/core/startup/Program.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
@@ -47,16 +46,6 @@ TEST(KVOS, DesktopCentreFallsBackToTheScreen) {
     const KVOS::TwipsPoint zero = KVOS::DesktopCentre(KVOS::PixelRect{0, 0, 0, 0}, 1000, 600);
     EXPECT_EQ(zero.x, 500);
     EXPECT_EQ(zero.y, 300);
-}
-
-TEST(Twips, FifteenPerPixel) {
-    EXPECT_EQ(Twips::FromPixels(448), 6720);
-    EXPECT_EQ(Twips::ToPixels(6720), 448);
-    EXPECT_EQ(Twips::ToPixels(225), 15);
-    EXPECT_EQ(Twips::ToPixels(7), 0);
-    EXPECT_EQ(Twips::ToPixels(8), 1);
-    EXPECT_EQ(Twips::ToPixels(22), 1); // 1.4667
-    EXPECT_EQ(Twips::ToPixels(-8), -1);
 }
 
 struct RecordingLauncher : IProcessLauncher {

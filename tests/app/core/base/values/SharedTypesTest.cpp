@@ -1,6 +1,4 @@
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/base/uiseam/MenuList.h"
-#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/KVRgbValue.h"
 #include "app/core/base/values/Rounding.h"
@@ -32,52 +30,6 @@ TEST_F(SharedTypesTest, VersionEqualsComparesBothPartsAndAssertsAnUnsetOther) {
     b.Initialize(2, 2);
     EXPECT_FALSE(a.Equals(&b));
     EXPECT_THROW(a.Equals(nullptr), AbandonError);
-}
-
-TEST_F(SharedTypesTest, MessengerListenersAnswerThroughTheValue) {
-    Messenger messenger;
-    QObject source;
-    QStringList heard;
-    QObject::connect(&messenger, &Messenger::MessageReceived,
-                     [&](const QString& message, QObject*& sender, QVariant& value) {
-                         heard << message;
-                         EXPECT_EQ(sender, &source);
-                         value = QStringLiteral("answer");
-                     });
-    QVariant value = 1;
-    messenger.Notify("CanPaste", &source, value);
-    EXPECT_EQ(value.toString(), "answer");
-    EXPECT_EQ(messenger.Notify("Update", &source).toString(), "answer");
-    EXPECT_EQ(heard, (QStringList{"CanPaste", "Update"}));
-}
-
-TEST_F(SharedTypesTest, MenuListCountsChangesAndSelectsByCaption) {
-    auto messenger = std::make_shared<Messenger>();
-    MenuList menu;
-    menu.Initialize(messenger);
-    int changes = 0;
-    QObject::connect(&menu, &MenuList::Changed, [&] { ++changes; });
-    menu.Add("Debug dump");
-    EXPECT_EQ(menu.count(), 1);
-    EXPECT_EQ(menu.Item(1), "Debug dump");
-    EXPECT_THROW(menu.Item(0), AbandonError);
-    EXPECT_THROW(menu.Item(2), AbandonError);
-
-    QString selected;
-    QObject* from = nullptr;
-    QObject::connect(messenger.get(), &Messenger::MessageReceived,
-                     [&](const QString& message, QObject*& sender, QVariant& value) {
-                         EXPECT_EQ(message, "MenuItemSelected");
-                         from = sender;
-                         selected = value.toString();
-                     });
-    menu.SelectItem("Debug dump");
-    EXPECT_EQ(selected, "Debug dump");
-    EXPECT_EQ(from, &menu);
-
-    menu.Reset();
-    EXPECT_EQ(changes, 2);
-    EXPECT_EQ(menu.count(), 0);
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
