@@ -210,7 +210,7 @@ TEST_F(QtUiTest, FileDialogsStartInTheDocumentsOrLastFolderAndSaveWithTheTypesEx
     EXPECT_FALSE(ui.OpenFileName({QString(), filter, root + "/documents"}));
     EXPECT_EQ(inDocuments.startedIn, root + "/documents");
 
-    FileDialogAnswer save{root + "/elsewhere", QStringLiteral("myrelay")};
+    FileDialogAnswer save{root + "/elsewhere", QStringLiteral("myrelay"), QString()};
     save.Arm();
     EXPECT_EQ(ui.SaveFileName({QString(), filter, QString()}), root + "/elsewhere/myrelay.relay");
     EXPECT_EQ(save.startedIn, root + "/home");
