@@ -2,6 +2,8 @@
 #include "driver/TransferSteps.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace driver {
 
@@ -19,6 +21,45 @@ constexpr uint64_t kReceiveRoomThreshold = SerialRing::kSize - kTransferBufferSi
 // for a device that keeps failing.
 void PauseBeforeRetry(SerialPort& port) {
     port.pumpMailbox.requestEvent->Wait(kRetryPauseMs);
+}
+
+// What sets one bulk pipe apart from the other; the pump's step is the same for both.
+struct BulkDirection {
+    // Takes what a finished transfer moved, never more than was asked.
+    std::function<void(size_t count)> takeResult;
+    // The length of the next transfer, with its bytes in the buffer for a
+    // write, or nothing when the pipe is to rest.
+    std::function<std::optional<size_t>()> nextLength;
+    NTSTATUS (UsbPipe::*format)(Request& request, uint8_t* buffer, size_t length);
+};
+
+// A transfer in flight keeps the pipe busy (true); a finished one hands its
+// result on, or, when it failed, is tried again after a pause (a failed write
+// keeps its bytes in the ring); then, unless stopping, the next is sent.
+bool PumpBulk(SerialPort& port, UsbPipe& pipe, RequestBlock& block, BulkTransferState& state, bool stopping,
+              const BulkDirection& direction) {
+    if (AwaitingCompletion(block, state, stopping))
+        return true;
+    if (state.inFlight) {
+        if (TransferFailed(*block.request)) {
+            // A transfer cancelled by a stop is expected: no pause then.
+            if (!stopping)
+                PauseBeforeRetry(port);
+        } else {
+            // A device that reports more than was asked gets no further than the transfer's length.
+            direction.takeResult(std::min<size_t>(block.request->Information(), state.bytesAsked));
+        }
+        EndTransfer(block, state);
+    }
+    if (stopping)
+        return false;
+    const std::optional<size_t> length = direction.nextLength();
+    if (!length)
+        return false;
+    state.bytesAsked = *length;
+    if (!NT_SUCCESS((pipe.*direction.format)(*block.request, block.buffer512, state.bytesAsked)))
+        return false;
+    return SendTransfer(pipe, block, state);
 }
 
 } // namespace
@@ -100,65 +141,46 @@ void RunUsbPump(SerialPort& port) {
 }
 
 bool PumpBulkIn(SerialPort& port, bool stopping) {
-    BulkTransferState& state = port.bulkIn;
-    RequestBlock& block = port.bulkInBlock;
-    if (AwaitingCompletion(block, state, stopping))
-        return true;
-    if (state.inFlight) {
-        if (TransferFailed(*block.request)) {
-            // A transfer cancelled by a stop is expected: no pause then.
-            if (!stopping)
-                PauseBeforeRetry(port);
-        } else {
-            // A device that reports more than was asked gets no further than the read's length.
-            const size_t count = std::min<size_t>(block.request->Information(), state.bytesAsked);
-            port.receiveRing.Put(block.buffer512, count);
-            port.portWakeEvent->Set();
-        }
-        EndTransfer(block, state);
-    }
-    if (stopping)
-        return false;
-    const uint64_t used = port.receiveRing.Used();
-    if (used > kReceiveRoomThreshold || used >= port.effectiveReceiveSize.load())
-        return false;
-    UsbPipe* pipe = port.pumpUsb.bulkInPipe;
-    // Preparing the hardware already clamps the packet size; this only guards the buffer.
-    state.bytesAsked = std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kTransferBufferSize);
-    if (!NT_SUCCESS(pipe->FormatRead(*block.request, block.buffer512, state.bytesAsked)))
-        return false;
-    return SendTransfer(*pipe, block, state);
+    const BulkDirection in{
+        .takeResult =
+            [&port](size_t count) {
+                port.receiveRing.Put(port.bulkInBlock.buffer512, count);
+                port.portWakeEvent->Set();
+            },
+        .nextLength = [&port]() -> std::optional<size_t> {
+            const uint64_t used = port.receiveRing.Used();
+            if (used > kReceiveRoomThreshold || used >= port.effectiveReceiveSize.load())
+                return std::nullopt;
+            // Preparing the hardware already clamps the packet size; this only guards the buffer.
+            return std::min<size_t>(port.pumpUsb.bulkInMaxPacketSize, kTransferBufferSize);
+        },
+        .format = &UsbPipe::FormatRead,
+    };
+    return PumpBulk(port, *port.pumpUsb.bulkInPipe, port.bulkInBlock, port.bulkIn, stopping, in);
 }
 
 bool PumpBulkOut(SerialPort& port, bool stopping) {
-    BulkTransferState& state = port.bulkOut;
-    RequestBlock& block = port.bulkOutBlock;
-    if (AwaitingCompletion(block, state, stopping))
-        return true;
-    if (state.inFlight) {
-        if (TransferFailed(*block.request)) {
-            // The bytes stay in the ring and go again.
-            if (!stopping)
-                PauseBeforeRetry(port);
-        } else if (block.request->Information() != 0) {
-            // Only what the device took leaves the ring; the rest goes in the next transfer.
-            port.transmitRing.Advance(std::min<size_t>(block.request->Information(), state.bytesAsked));
-            port.portWakeEvent->Set();
-        }
-        EndTransfer(block, state);
-    }
-    if (stopping)
-        return false;
-    const uint64_t used = port.transmitRing.Used();
-    if (used == 0)
-        return false;
-    const size_t count = std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kTransferBufferSize});
-    port.transmitRing.Peek(block.buffer512, count);
-    state.bytesAsked = count;
-    UsbPipe* pipe = port.pumpUsb.bulkOutPipe;
-    if (!NT_SUCCESS(pipe->FormatWrite(*block.request, block.buffer512, count)))
-        return false;
-    return SendTransfer(*pipe, block, state);
+    const BulkDirection out{
+        .takeResult =
+            [&port](size_t count) {
+                // Only what the device took leaves the ring; the rest goes in the next transfer.
+                if (count == 0)
+                    return;
+                port.transmitRing.Advance(count);
+                port.portWakeEvent->Set();
+            },
+        .nextLength = [&port]() -> std::optional<size_t> {
+            const uint64_t used = port.transmitRing.Used();
+            if (used == 0)
+                return std::nullopt;
+            const size_t count =
+                std::min<uint64_t>({used, port.pumpUsb.bulkOutMaxPacketSize, kTransferBufferSize});
+            port.transmitRing.Peek(port.bulkOutBlock.buffer512, count);
+            return count;
+        },
+        .format = &UsbPipe::FormatWrite,
+    };
+    return PumpBulk(port, *port.pumpUsb.bulkOutPipe, port.bulkOutBlock, port.bulkOut, stopping, out);
 }
 
 } // namespace driver

@@ -1,10 +1,10 @@
 #include "app/main/Editors.h"
 
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/startup/Program.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
-#include "app/editors/tressel/TresselModel.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/ui/ProductEditorFactory.h"
@@ -14,13 +14,13 @@ namespace app {
 
 void RegisterEditors(ProductEditorFactory& editors) {
     RegisterCoreEditors(editors);
-    editors.Register<KVLightControl>(KVLightControl::kClassName);
-    editors.Register<KVRelayControl>(QStringLiteral("KVLink.KVRelayControl"));
-    editors.Register(QStringLiteral("KVLink.EEPROMEditorControl"),
+    editors.Register<KVLightControl>(EditorClasses::kKVLightControl);
+    editors.Register<KVRelayControl>(EditorClasses::kKVRelayControl);
+    editors.Register(EditorClasses::kEEPROMEditorControl,
                      [](const EditorServices& services, QWidget* parent) {
                          return new EEPROMEditorControl(services.link, services.program.ui(), parent);
                      });
-    editors.Register<TresselControl>(TresselModel::kClassName);
+    editors.Register<TresselControl>(EditorClasses::kTresselControl);
 }
 
 } // namespace app

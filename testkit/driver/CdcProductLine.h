@@ -6,7 +6,7 @@
 // this way.
 
 #include "testkit/driver/SimulatedCdcDevice.h"
-#include "testkit/sim/SimTransport.h"
+#include "testkit/sim/transports/SimTransport.h"
 
 #include <condition_variable>
 #include <mutex>

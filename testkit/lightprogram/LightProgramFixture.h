@@ -6,7 +6,7 @@
 #include "app/light/programmer/KVLightProgrammer.h"
 #include "app/light/programmer/LightProgramBytes.h"
 #include "testkit/random/ScriptedRandom.h"
-#include "testkit/sim/LightMemoryDecoder.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/link/LinkHarness.h"
-#include "testkit/sim/ProductHandler.h"
+#include "testkit/sim/core/ProductHandler.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "testkit/sim/SimulatedProduct.h"
 
-#include "testkit/sim/EepromHandler.h"
-#include "testkit/sim/PtyTransport.h"
-#include "testkit/sim/StateReportFile.h"
+#include "testkit/sim/core/StateReportFile.h"
+#include "testkit/sim/handlers/EepromHandler.h"
+#include "testkit/sim/transports/PtyTransport.h"
 
 #include <algorithm>
 

@@ -12,12 +12,12 @@
 //
 // It runs on a thread of its own; every query and setting is thread-safe.
 
-#include "testkit/sim/FunctionHandler.h"
-#include "testkit/sim/ProductCore.h"
-#include "testkit/sim/SimFault.h"
-#include "testkit/sim/SimPacket.h"
-#include "testkit/sim/SimTransport.h"
-#include "testkit/sim/WirePacer.h"
+#include "testkit/sim/core/ProductCore.h"
+#include "testkit/sim/core/SimFault.h"
+#include "testkit/sim/core/SimPacket.h"
+#include "testkit/sim/handlers/FunctionHandler.h"
+#include "testkit/sim/transports/SimTransport.h"
+#include "testkit/sim/transports/WirePacer.h"
 
 #include <atomic>
 #include <chrono>

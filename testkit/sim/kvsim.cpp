@@ -18,10 +18,10 @@
 // replaced whole after every change; the format is in ProductCore.h.
 // As device 1.1 it is a KVLight controller (LightControllerHandler.h).
 
-#include "testkit/sim/LightControllerHandler.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/SimulatedProduct.h"
-#include "testkit/sim/TresselHandler.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/handlers/TresselHandler.h"
 
 #include <csignal>
 #include <cstdio>

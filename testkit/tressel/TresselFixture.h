@@ -10,7 +10,7 @@
 #include "testkit/clock/ManualClock.h"
 #include "testkit/documents/RecordFileFake.h"
 #include "testkit/link/LinkHarness.h"
-#include "testkit/sim/TresselHandler.h"
+#include "testkit/sim/handlers/TresselHandler.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <vector>

@@ -5,6 +5,7 @@
 #include "app/core/base/system/StartupSwitches.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/core/binding/ILinkApi.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVProductList.h"
 #include "platform/Clock.h"
 
@@ -31,11 +32,6 @@ constexpr int32_t kConnectTimeoutMs = 5000;
 // let windows paint. Far more than the wire brings between two timer ticks.
 constexpr int kMaxPacketsPerStep = 64;
 
-const QString kDefaultClass = QStringLiteral("KVLink.DefaultControl");
-const QString kLightClass = QStringLiteral("KVLink.KVLightControl");
-const QString kEEPROMClass = QStringLiteral("KVLink.EEPROMEditorControl");
-const QString kProgrammerClass = QStringLiteral("KVLink.ProgrammerControl");
-
 void Debug(const QString& line) {
     KVDebug::DebugPrint(line);
 }
@@ -55,12 +51,12 @@ private:
 KVCommLink::KVCommLink(ILinkApi& api, const KVProductList& products, const StartupSwitches& startup,
                        platform::IClock& clock, platform::ISleeper& sleeper, QObject* parent)
     : QObject(parent), api_(api), products_(products), startup_(startup), clock_(clock), sleeper_(sleeper),
-      class_(kDefaultClass) {
+      class_(EditorClasses::kDefaultControl) {
     if (!startup_.IsProgramMode()) {
-        class_ = kLightClass;
+        class_ = EditorClasses::kKVLightControl;
     }
     if (startup_.IsEEPROMMode()) {
-        class_ = kEEPROMClass;
+        class_ = EditorClasses::kEEPROMEditorControl;
     }
 }
 
@@ -221,7 +217,7 @@ void KVCommLink::FindAdapter() {
         // an earlier bare chip must not leave its programmer class behind.
         helloCapable_ = candidateSaysHello;
         if (!candidateSaysHello) {
-            SetProductClass(kProgrammerClass, Version(), Version());
+            SetProductClass(EditorClasses::kProgrammerControl, Version(), Version());
         }
         api_.OpenDevice(candidate); // a failed open shows as a vanished device at the next step
         ResetLinkState();

@@ -2,6 +2,7 @@
 
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/debug/KVDebug.h"
+#include "app/core/link/EditorClasses.h"
 
 namespace app {
 
@@ -20,14 +21,14 @@ QStringList KVProductList::BuildVendors() {
 KVProductList::KVProductList() : KVProductList(BuildVendors()) {}
 
 KVProductList::KVProductList(QStringList admittedVendors) : admittedVendors_(std::move(admittedVendors)) {
-    AddProduct("KV", "KVLight", "KVLink.KVLightControl", 1, 1, "kvlight", "KVLight File", true);
-    AddProduct("KV", "KVLight", "KVLink.KVLightControl", 1, 2, "kvlight", "KVLight File", false);
-    AddProduct("KV", "KVRelay", "KVLink.KVRelayControl", 2, 1, "relay", "Relay Settings File", true);
-    AddProduct("KV", "KVRelay", "KVLink.KVRelayControl", 3, 1, "relay", "Relay Settings File", true);
-    AddProduct("KV", "CorEEPROM", "KVLink.EEPROMEditorControl", 255, 1, "cor_eeprom", "EEPROM Editor File",
-               false);
+    AddProduct("KV", "KVLight", EditorClasses::kKVLightControl, 1, 1, "kvlight", "KVLight File", true);
+    AddProduct("KV", "KVLight", EditorClasses::kKVLightControl, 1, 2, "kvlight", "KVLight File", false);
+    AddProduct("KV", "KVRelay", EditorClasses::kKVRelayControl, 2, 1, "relay", "Relay Settings File", true);
+    AddProduct("KV", "KVRelay", EditorClasses::kKVRelayControl, 3, 1, "relay", "Relay Settings File", true);
+    AddProduct("KV", "CorEEPROM", EditorClasses::kEEPROMEditorControl, 255, 1, "cor_eeprom",
+               "EEPROM Editor File", false);
     // Admitted only where the build (or the caller) admits its vendor prefix.
-    AddProduct("NQ", "Tressel", "KVLink.TresselControl", 100, 1, "Tressel", "Tressel File", true);
+    AddProduct("NQ", "Tressel", EditorClasses::kTresselControl, 100, 1, "Tressel", "Tressel File", true);
     KVDebug::Assert(hasRows_);
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVLib.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/editors/eeprom/CorEEPROMUndoableTextChange.h"
@@ -24,7 +25,7 @@ public:
     explicit Run(EEPROMDeviceTransfer& owner) : owner_(owner), hold_(owner.link_.Transfers()) {
         owner_.programmer_ = std::make_shared<GenericEEPROMProgrammer>(owner_.link_, owner_.ui_);
         owner_.ui_.SetBusyCursor(true);
-        connected_ = owner_.programmer_->Connect(QStringLiteral("KVLink.EEPROMEditorControl"),
+        connected_ = owner_.programmer_->Connect(EditorClasses::kEEPROMEditorControl,
                                                  QStringLiteral("microcontroller"), true);
     }
     ~Run() {

@@ -4,6 +4,7 @@
 #include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/NumberReader.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
@@ -154,7 +155,7 @@ void KVRelayModel::UpdateSimulator(bool immediate) {
 void KVRelayModel::Program() {
     DeviceSession session(*this);
     GenericEEPROMProgrammer& programmer = session.Programmer();
-    if (!programmer.Connect(kClassName, kDeviceName, false))
+    if (!programmer.Connect(EditorClasses::kKVRelayControl, kDeviceName, false))
         return;
     if (programmer.WriteEEPROM(KVRelayImage::kAddress, KVRelayImage::Encode(settings_)))
         SetStatus(QStringLiteral("Programmed."), false);
@@ -166,7 +167,7 @@ void KVRelayModel::Program() {
 void KVRelayModel::ReadSettings() {
     DeviceSession session(*this);
     GenericEEPROMProgrammer& programmer = session.Programmer();
-    if (!programmer.Connect(kClassName, kDeviceName, false))
+    if (!programmer.Connect(EditorClasses::kKVRelayControl, kDeviceName, false))
         return;
     KVBuffer image;
     if (!programmer.ReadEEPROM(KVRelayImage::kAddress, KVRelayImage::kLength, image)) {

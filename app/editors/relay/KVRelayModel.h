@@ -29,7 +29,6 @@ class KVPacket;
 class KVRelayModel : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kClassName = QStringLiteral("KVLink.KVRelayControl");
     static inline const QString kProductName = QStringLiteral("Nubble/Brontle");
     static inline const QString kTypeCode = QStringLiteral("KVRelay");
     static constexpr int32_t kVersionCode = 1;

@@ -33,7 +33,6 @@ class Messenger;
 class TresselModel : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kClassName = QStringLiteral("KVLink.TresselControl");
     static inline const QString kTypeCode = QStringLiteral("Tressel");
     static constexpr int32_t kVersionCode = 1;
     static inline const QString kFilter = QStringLiteral("Tressel Programs (*.Tressel)|*.Tressel");

@@ -2,6 +2,7 @@
 
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/uiseam/IUi.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 #include "app/editors/tressel/TresselChannels.h"
@@ -19,7 +20,7 @@ bool TresselRequester::ConnectToController() {
         ShowError(QStringLiteral("No ") + QStringLiteral("KVLink") + QStringLiteral(" is connected."));
         return false;
     }
-    if (link_.Connect(TresselModel::kClassName, false))
+    if (link_.Connect(EditorClasses::kTresselControl, false))
         return true;
     // Another product answered: it would otherwise stay held with hellos.
     link_.DisconnectAndBlock(false);

@@ -4,6 +4,7 @@
 #include "app/core/base/debug/KVDebugger.h"
 #include "app/core/base/uiseam/BusyCursor.h"
 #include "app/core/base/uiseam/IUi.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
@@ -34,7 +35,7 @@ void LightDebugDump::WriteLine(const QString& line) {
 void LightDebugDump::Dump() {
     TransferHold::Scope hold(link_.Transfers());
     BusyCursor busy(ui_);
-    if (!link_.Connect(QStringLiteral("KVLink.KVLightControl"), false)) {
+    if (!link_.Connect(EditorClasses::kKVLightControl, false)) {
         WriteLine(QStringLiteral("Couldn't connect."));
         return;
     }

@@ -5,6 +5,7 @@
 #include "app/core/base/uiseam/IUi.h"
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/Rounding.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/GenericEEPROMProgrammer.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
@@ -16,7 +17,6 @@ namespace app {
 
 namespace {
 
-const QString kLightClass = QStringLiteral("KVLink.KVLightControl");
 const QString kCrLf = QStringLiteral("\r\n");
 
 constexpr int32_t kEEPROMRequestSize = 64;
@@ -58,7 +58,7 @@ void KVLightProgrammer::Begin(QObject* hostForm, const LightProgram& program) {
         openWindow_(hostForm, shared_from_this());
     }
 
-    if (!link_.Connect(kLightClass, false)) {
+    if (!link_.Connect(EditorClasses::kKVLightControl, false)) {
         // A product of another kind stays identified after Connect: let it go.
         EndRun(false);
         emit ConnectionFailed();

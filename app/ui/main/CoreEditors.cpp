@@ -1,5 +1,6 @@
 #include "app/ui/main/CoreEditors.h"
 
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/startup/Program.h"
 #include "app/ui/BrandingForm.h"
@@ -10,12 +11,11 @@
 namespace app {
 
 void RegisterCoreEditors(ProductEditorFactory& editors) {
-    editors.Register<DefaultControl>(QStringLiteral("KVLink.DefaultControl"));
-    editors.Register(
-        QStringLiteral("KVLink.ProgrammerControl"), [](const EditorServices& services, QWidget* parent) {
-            return new ProgrammerControl(services.link.Api(), services.program.ui(),
-                                         services.program.random(), BrandingForm::Shared().Logo(), parent);
-        });
+    editors.Register<DefaultControl>(EditorClasses::kDefaultControl);
+    editors.Register(EditorClasses::kProgrammerControl, [](const EditorServices& services, QWidget* parent) {
+        return new ProgrammerControl(services.link.Api(), services.program.ui(), services.program.random(),
+                                     BrandingForm::Shared().Logo(), parent);
+    });
 }
 
 } // namespace app

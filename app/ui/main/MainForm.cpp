@@ -15,6 +15,7 @@
 #include "app/core/documents/RecordError.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/host/MRUList.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVFlash.h"
 #include "app/core/link/KVProductList.h"
@@ -306,7 +307,8 @@ void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
                             QStringLiteral("; the start page stays."));
         if (ui != nullptr)
             return;
-        created = editors_.Create(QLatin1String(kStartPageClass), services, client_);
+        // The start page stands in while the selected class has no editor (yet).
+        created = editors_.Create(EditorClasses::kDefaultControl, services, client_);
         if (!created)
             return;
     }

@@ -39,8 +39,6 @@ class SoftwareUpdateBand;
 class MainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // The class shown when the selected class has no editor (yet).
-    static inline const char* kStartPageClass = "KVLink.DefaultControl";
     static constexpr int kUpdateIntervalMs = 50;
 
     MainForm(Program& program, KVCommLink& link, const ProductEditorFactory& editors,

@@ -2,6 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/host/KVInterfaceChanger.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/ui/BrandingForm.h"
 #include "app/ui/KVOSWidgets.h"
@@ -118,7 +119,8 @@ void DefaultControl::OnPictureClicked(QObject* picture) {
         return;
     // The host may replace this page from inside the call; nothing of it is
     // used afterwards.
-    interfaceChanger_->SetClass(QString::fromLatin1(picture == lightPicture_ ? kLightClass : kRelayClass));
+    interfaceChanger_->SetClass(picture == lightPicture_ ? EditorClasses::kKVLightControl
+                                                         : EditorClasses::kKVRelayControl);
 }
 
 void DefaultControl::resizeEvent(QResizeEvent* event) {

@@ -19,9 +19,6 @@ struct EditorServices;
 class DefaultControl : public QWidget, public IProductEditor {
     Q_OBJECT
 public:
-    static inline const char* const kLightClass = "KVLink.KVLightControl";
-    static inline const char* const kRelayClass = "KVLink.KVRelayControl";
-
     // With the program's shared logo.
     DefaultControl(const EditorServices& services, QWidget* parent);
     DefaultControl(KVCommLink& link, const QPixmap& logo, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "app/core/host/InstanceLock.h"
 #include "app/core/host/InstanceServer.h"
 #include "app/core/link/KVProductList.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,19 +35,18 @@ class KVLinkProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        ASSERT_TRUE(root.isValid());
-        folder = root.path() + "/run";
+        folder = root + "/run";
         QDir().mkpath(folder);
         ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0700), 0);
         for (const char* sub : {"config", "data", "sys", "dev"})
-            QDir().mkpath(root.path() + "/" + sub);
+            QDir().mkpath(root + "/" + sub);
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", folder);
-        environment.insert("XDG_CONFIG_HOME", root.path() + "/config");
-        environment.insert("XDG_DATA_HOME", root.path() + "/data");
+        environment.insert("XDG_CONFIG_HOME", root + "/config");
+        environment.insert("XDG_DATA_HOME", root + "/data");
         // No adapter: an empty device tree.
-        environment.insert("KVLINK_SYSFS_ROOT", root.path() + "/sys");
-        environment.insert("KVLINK_DEV_ROOT", root.path() + "/dev");
+        environment.insert("KVLINK_SYSFS_ROOT", root + "/sys");
+        environment.insert("KVLINK_DEV_ROOT", root + "/dev");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         program = QString::fromLocal8Bit(qgetenv("KVLINK_OUT_DIR")) + "/KVLink.bin";
         ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
@@ -79,7 +78,8 @@ protected:
         return connected;
     }
 
-    QTemporaryDir root;
+    testkit::TempFolder temp{"kvlink-processes"};
+    const QString root = QString::fromStdString(temp.Path());
     QString folder;
     QProcessEnvironment environment;
     QString program;
@@ -90,7 +90,7 @@ TEST_F(KVLinkProcesses, TheSecondHandsItsDocumentToTheFirstAndEnds) {
     QProcess& first = Start({});
     ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return Marked(); }));
 
-    QProcess& second = Start({root.path() + "/My Light & More.kvlight"});
+    QProcess& second = Start({root + "/My Light & More.kvlight"});
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -107,7 +107,7 @@ TEST_F(KVLinkProcesses, ARunningWindowReceivesTheSecondInstancesPath) {
     QObject::connect(&mark, &InstanceServer::DocumentReceived, [&](const QString& p) { received << p; });
     QObject::connect(&mark, &InstanceServer::Found, [&] { ++found; });
 
-    const QString path = root.path() + "/Caf\u00e9 lights.kvlight";
+    const QString path = root + "/Caf\u00e9 lights.kvlight";
     QProcess& second = Start({path});
     ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 0);
@@ -123,13 +123,13 @@ TEST_F(KVLinkProcesses, TheSecondStartsAloneOnceTheFirstIsGone) {
     ASSERT_TRUE(first.waitForFinished(5000));
     ASSERT_TRUE(QFile::exists(InstanceChannel::SocketPath(folder)));
 
-    QProcess& second = Start({root.path() + "/doc.relay"});
+    QProcess& second = Start({root + "/doc.relay"});
     ASSERT_TRUE(
         testkit::ProcessEventsUntil([&] { return Marked() || second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.state(), QProcess::Running);
 
     // Now it is the one that later instances find.
-    QProcess& third = Start({root.path() + "/other.relay"});
+    QProcess& third = Start({root + "/other.relay"});
     ASSERT_TRUE(third.waitForFinished(15000));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(second.state(), QProcess::Running);
@@ -143,7 +143,7 @@ TEST_F(KVLinkProcesses, RegisterWritesTheAssociationsAndEndsWithoutADisplay) {
     ASSERT_TRUE(process.waitForFinished(15000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(InstanceChannel::SocketPath(folder))); // never marked a window
-    QFile store(root.path() + "/config/KVLink/registry");
+    QFile store(root + "/config/KVLink/registry");
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     const QByteArray text = store.readAll();
     EXPECT_TRUE(text.contains(".kvlight")) << text.toStdString();

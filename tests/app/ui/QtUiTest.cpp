@@ -3,6 +3,7 @@
 #include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -188,13 +188,14 @@ struct FileDialogAnswer {
 // in the document's folder, the last folder used or home; a name typed
 // without an extension is saved with the chosen type's.
 TEST_F(QtUiTest, FileDialogsStartInTheDocumentsOrLastFolderAndSaveWithTheTypesExtension) {
-    QTemporaryDir root;
+    const testkit::TempFolder temp{"qtui-dialogs"};
+    const QString root = QString::fromStdString(temp.Path());
     for (const char* folder : {"program", "home", "documents", "elsewhere"})
-        ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+        ASSERT_TRUE(QDir(root).mkpath(folder));
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(root.path() + "/program"));
-    platform::RegistryStore registry{(root.path() + "/registry").toStdString()};
-    FileDialogFolder folders(registry, root.path() + "/home");
+    ASSERT_TRUE(QDir::setCurrent(root + "/program"));
+    platform::RegistryStore registry{temp.File("registry")};
+    FileDialogFolder folders(registry, root + "/home");
     QtUi ui;
     ui.SetDialogFolder(&folders);
     const QString filter = QStringLiteral("Relay Settings (*.relay);;All Files (*)");
@@ -202,23 +203,23 @@ TEST_F(QtUiTest, FileDialogsStartInTheDocumentsOrLastFolderAndSaveWithTheTypesEx
     FileDialogAnswer first;
     first.Arm();
     EXPECT_FALSE(ui.OpenFileName({QString(), filter, QString()}));
-    EXPECT_EQ(first.startedIn, root.path() + "/home");
+    EXPECT_EQ(first.startedIn, root + "/home");
 
     FileDialogAnswer inDocuments;
     inDocuments.Arm();
-    EXPECT_FALSE(ui.OpenFileName({QString(), filter, root.path() + "/documents"}));
-    EXPECT_EQ(inDocuments.startedIn, root.path() + "/documents");
+    EXPECT_FALSE(ui.OpenFileName({QString(), filter, root + "/documents"}));
+    EXPECT_EQ(inDocuments.startedIn, root + "/documents");
 
-    FileDialogAnswer save{root.path() + "/elsewhere", QStringLiteral("myrelay")};
+    FileDialogAnswer save{root + "/elsewhere", QStringLiteral("myrelay"), QString()};
     save.Arm();
-    EXPECT_EQ(ui.SaveFileName({QString(), filter, QString()}), root.path() + "/elsewhere/myrelay.relay");
-    EXPECT_EQ(save.startedIn, root.path() + "/home");
+    EXPECT_EQ(ui.SaveFileName({QString(), filter, QString()}), root + "/elsewhere/myrelay.relay");
+    EXPECT_EQ(save.startedIn, root + "/home");
 
     // The folder last chosen in, from now on.
     FileDialogAnswer next;
     next.Arm();
     EXPECT_FALSE(ui.OpenFileName({QString(), filter, QString()}));
-    EXPECT_EQ(next.startedIn, root.path() + "/elsewhere");
+    EXPECT_EQ(next.startedIn, root + "/elsewhere");
 
     QDir::setCurrent(previous);
 }

@@ -1,8 +1,8 @@
 // The simulated product's protocol core on its own: bytes in, bytes due out,
 // in the core's own time, with product handlers of the test's making.
 
-#include "testkit/sim/ProductCore.h"
-#include "testkit/sim/EepromHandler.h"
+#include "testkit/sim/core/ProductCore.h"
+#include "testkit/sim/handlers/EepromHandler.h"
 
 #include <gtest/gtest.h>
 

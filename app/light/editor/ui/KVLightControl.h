@@ -48,7 +48,6 @@ struct EditorServices;
 class KVLightControl : public QWidget, public IProductEditor {
     Q_OBJECT
 public:
-    static inline const QString kClassName = QStringLiteral("KVLink.KVLightControl");
     static constexpr int32_t kTabCount = 9;
     static constexpr int32_t kAllChannelsTab = 7;
 

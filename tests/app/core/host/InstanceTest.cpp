@@ -8,13 +8,13 @@
 #include "app/core/host/SingleInstance.h"
 #include "platform/Clock.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 
@@ -114,9 +114,8 @@ class InstanceFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
-        folder = dir.path();
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+        folder = QString::fromStdString(dir.Path());
     }
     // Runs body on a thread (as another instance would run) while this thread
     // serves the socket, until body ends.
@@ -130,7 +129,7 @@ protected:
         other.join();
         QCoreApplication::processEvents();
     }
-    QTemporaryDir dir;
+    testkit::TempFolder dir{"kvinstance"};
     QString folder;
 };
 
@@ -450,15 +449,16 @@ TEST_F(InstanceFolder, TheLockTellsWhetherAnotherInstanceRuns) {
 }
 
 TEST(InstanceChannelFolder, UsesOnlyAPrivateRuntimeFolder) {
-    QTemporaryDir dir;
+    const testkit::TempFolder temp{"kvruntime"};
+    const QString dir = QString::fromStdString(temp.Path());
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-    EXPECT_EQ(InstanceChannel::Folder(), dir.path());
+    ASSERT_EQ(chmod(temp.Path().c_str(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", temp.Path().c_str());
+    EXPECT_EQ(InstanceChannel::Folder(), dir);
     // A folder others may enter is not used: the private fallback is.
-    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(temp.Path().c_str(), 0755), 0);
     const QString fallback = InstanceChannel::Folder();
-    EXPECT_NE(fallback, dir.path());
+    EXPECT_NE(fallback, dir);
     struct stat info {};
     ASSERT_EQ(lstat(QFile::encodeName(fallback).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

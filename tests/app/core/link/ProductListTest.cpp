@@ -4,12 +4,12 @@
 #include "app/core/settings/RegistryKey.h"
 #include "app/core/startup/Startup.h"
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -180,9 +180,9 @@ protected:
             Table().ByIndex(i).RegisterFileAssociations(store, launcher, dataHome);
         }
     }
-    QTemporaryDir dir;
-    platform::RegistryStore store{(dir.path() + "/config/KVLink/registry").toStdString()};
-    QString dataHome = dir.path() + "/data";
+    testkit::TempFolder dir{"kvassociations"};
+    platform::RegistryStore store{dir.File("config/KVLink/registry")};
+    QString dataHome = QString::fromStdString(dir.File("data"));
     QString launcher = "/opt/kv link/KVLink";
 };
 
@@ -228,16 +228,17 @@ TEST_F(Associations, ExecLineKeepsUnusualLauncherPathsIntact) {
     EXPECT_TRUE(entry.contains("\nExec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d%%e/KVLink\" %f\n"))
         << entry.constData();
     // A line break would split the entry: the desktop side is left out.
-    QTemporaryDir other;
-    Table().ByIndex(1).RegisterFileAssociations(store, "/opt/a\nExec=x/KVLink", other.path());
-    EXPECT_TRUE(QDir(other.path()).isEmpty());
+    testkit::TempFolder other{"kvassociations-other"};
+    const QString otherHome = QString::fromStdString(other.Path());
+    Table().ByIndex(1).RegisterFileAssociations(store, "/opt/a\nExec=x/KVLink", otherHome);
+    EXPECT_TRUE(QDir(otherHome).isEmpty());
 }
 
 TEST_F(Associations, AStoreThatCannotBeWrittenStopsTheRowQuietly) {
-    QFile blocker(dir.path() + "/blocked");
+    QFile blocker(QString::fromStdString(dir.File("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    platform::RegistryStore unwritable((dir.path() + "/blocked/registry").toStdString());
+    platform::RegistryStore unwritable(dir.File("blocked/registry"));
     Table().ByIndex(1).RegisterFileAssociations(unwritable, launcher, dataHome);
     EXPECT_FALSE(QDir(dataHome).exists());
 }

@@ -2,9 +2,9 @@
 // used (kept in the settings store), else home; never the current folder.
 #include "app/core/settings/FileDialogFolder.h"
 #include "platform/RegistryStore.h"
+#include "testkit/files/TempFolder.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,15 @@ namespace {
 class FileDialogFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QDir(root.path()).mkpath("home"));
-        ASSERT_TRUE(QDir(root.path()).mkpath("documents"));
-        ASSERT_TRUE(QDir(root.path()).mkpath("elsewhere"));
+        ASSERT_TRUE(QDir(root).mkpath("home"));
+        ASSERT_TRUE(QDir(root).mkpath("documents"));
+        ASSERT_TRUE(QDir(root).mkpath("elsewhere"));
     }
-    QString Path(const char* name) const { return root.path() + "/" + name; }
+    QString Path(const char* name) const { return root + "/" + name; }
 
-    QTemporaryDir root;
-    platform::RegistryStore registry{(root.path() + "/registry").toStdString()};
+    testkit::TempFolder temp{"kvdialogs"};
+    const QString root = QString::fromStdString(temp.Path());
+    platform::RegistryStore registry{temp.File("registry")};
 };
 
 TEST_F(FileDialogFolderTest, StartsInTheDocumentsFolderElseTheLastFolderElseHome) {
@@ -61,7 +62,7 @@ TEST_F(FileDialogFolderTest, TheLastFolderUsedIsKeptInTheSettingsStore) {
     EXPECT_EQ(folders.StartPath(Path("documents")), Path("documents"));
 
     // A later run reads it from the store.
-    platform::RegistryStore again{(root.path() + "/registry").toStdString()};
+    platform::RegistryStore again{temp.File("registry")};
     EXPECT_EQ(FileDialogFolder(again, Path("home")).StartPath(QString()), Path("elsewhere"));
 }
 

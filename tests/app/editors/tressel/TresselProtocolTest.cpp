@@ -11,7 +11,7 @@
 #include "app/editors/tressel/TresselModel.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
-#include "testkit/sim/TresselHandler.h"
+#include "testkit/sim/handlers/TresselHandler.h"
 #include "testkit/tressel/TresselFixture.h"
 #include "testkit/ui/RecordingUi.h"
 

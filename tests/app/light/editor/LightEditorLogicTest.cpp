@@ -10,8 +10,8 @@
 #include "app/light/editor/LightSwitchQuestion.h"
 #include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
-#include "testkit/sim/EepromHandler.h"
-#include "testkit/sim/LightControllerHandler.h"
+#include "testkit/sim/handlers/EepromHandler.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
 
 #include <gtest/gtest.h>
 

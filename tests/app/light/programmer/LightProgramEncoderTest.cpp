@@ -6,8 +6,8 @@
 
 #include "app/light/programmer/LightProgramEncoder.h"
 #include "testkit/random/SeededRandom.h"
-#include "testkit/sim/LightControllerHandler.h"
-#include "testkit/sim/LightMemoryDecoder.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
-#include "testkit/sim/EepromHandler.h"
-#include "testkit/sim/LightControllerHandler.h"
-#include "testkit/sim/LightMemoryDecoder.h"
+#include "testkit/sim/handlers/EepromHandler.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 
 #include <gtest/gtest.h>
 

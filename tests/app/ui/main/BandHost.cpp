@@ -9,6 +9,7 @@
 #include "StartPage.h"
 #include "app/core/base/system/ProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Program.h"
@@ -68,9 +69,9 @@ int main(int argc, char** argv) {
     Program program(ui, library, clock, launcher, registry);
     KVCommLink link(library, KVProducts::ProductList(), program.startup(), clock, sleeper);
     ProductEditorFactory editors;
-    editors.Register(
-        QString::fromLatin1(MainForm::kStartPageClass),
-        [](const EditorServices&, QWidget* parent) { return new updateband_test::StartPage(parent); });
+    editors.Register(EditorClasses::kDefaultControl, [](const EditorServices&, QWidget* parent) {
+        return new updateband_test::StartPage(parent);
+    });
 
     MainForm form(program, link, editors);
     ui.SetParent(&form);

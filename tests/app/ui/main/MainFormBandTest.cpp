@@ -7,6 +7,7 @@
 
 #include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/base/uiseam/Twips.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/settings/KVOptions.h"
@@ -18,12 +19,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <gmock/gmock.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace updateband_test {
 namespace {
@@ -51,12 +52,12 @@ protected:
     void SetUp() override {
         testkit::EnsureQApplication();
         // The desktop files written at the end live in this test's folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        qputenv("XDG_DATA_HOME", home.File("data").c_str());
         KVOptions::SetAutopatchEnabled(registry, true);
         program = std::make_unique<Program>(ui, check, clock, launcher, registry);
         link =
             std::make_unique<KVCommLink>(check, KVProducts::ProductList(), program->startup(), clock, clock);
-        editors.Register(QString::fromLatin1(MainForm::kStartPageClass),
+        editors.Register(EditorClasses::kDefaultControl,
                          [](const EditorServices&, QWidget* parent) { return new StartPage(parent); });
         check.results = {2};
         form = std::make_unique<MainForm>(*program, *link, editors);
@@ -67,8 +68,8 @@ protected:
 
     void Advance(uint32_t ms) { AdvanceBand(clock, form->UpdateBand()->Model(), ms); }
 
-    QTemporaryDir home;
-    platform::RegistryStore registry{(home.path() + "/registry").toStdString()};
+    testkit::TempFolder home{"mainform-band"};
+    platform::RegistryStore registry{home.File("registry")};
     testkit::RecordingUi ui;
     testkit::ManualClock clock{1000};
     ScriptedUpdateCheck check{clock};

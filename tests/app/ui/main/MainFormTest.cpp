@@ -27,6 +27,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "testkit/clock/ManualClock.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/link/FakeLinkApi.h"
 #include "testkit/link/ProgrammingApi.h"
 #include "testkit/process/ChildGate.h"
@@ -43,7 +44,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -166,8 +166,8 @@ protected:
     void SetUp() override {
         testkit::EnsureQApplication();
         // The desktop files written at each exit go to a folder of this test program.
-        static QTemporaryDir home;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        static const testkit::TempFolder home{"mainform-home"};
+        qputenv("XDG_DATA_HOME", home.File("data").c_str());
         program = std::make_unique<Program>(ui, api, clock, launcher, registry);
         program->startup().ParseCommandLine(QStringLiteral("-debug"));
         link = std::make_unique<KVCommLink>(api, KVProducts::ProductList(), program->startup(), clock, clock);
@@ -194,8 +194,8 @@ protected:
     bool Visible(const char* name) const { return form->Item(QLatin1String(name))->isVisible(); }
     bool Enabled(const char* name) const { return form->Item(QLatin1String(name))->isEnabled(); }
 
-    QTemporaryDir settingsFolder;
-    platform::RegistryStore registry{(settingsFolder.path() + "/registry").toStdString()};
+    testkit::TempFolder settingsFolder{"mainform"};
+    platform::RegistryStore registry{settingsFolder.File("registry")};
     testkit::RecordingUi ui;
     testkit::ManualClock clock{1000};
     DocumentApi api{&clock};
@@ -453,12 +453,12 @@ TEST_F(MainFormTest, TheStartDocumentChoosesTheEditorByItsExtension) {
 // this run's folder is opened (and so remembered) by its full path.
 TEST_F(MainFormTest, ARelativeStartDocumentIsOpenedByItsFullPath) {
     Register("KVLink.KVRelayControl", Offers{.history = true, .productName = QString("KVRelay")});
-    QTemporaryDir folder;
+    testkit::TempFolder folder{"mainform-run"};
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
+    QDir::setCurrent(QString::fromStdString(folder.Path()));
     form->Initialize("lights.relay");
     QDir::setCurrent(previous);
-    EXPECT_EQ(api.loadedPath, QDir(folder.path()).filePath("lights.relay").toStdString());
+    EXPECT_EQ(api.loadedPath, folder.File("lights.relay"));
 }
 
 TEST_F(MainFormTest, TheAutomaticUpdateItemTogglesTheSetting) {
@@ -478,8 +478,8 @@ TEST_F(MainFormTest, TheAutomaticUpdateItemTogglesTheSetting) {
 // Each program keeps its options, recent files and file associations in the
 // store it was given, even with another program beside it in this process.
 TEST_F(MainFormTest, TwoProgramsSideBySideKeepToTheirOwnStores) {
-    QTemporaryDir otherFolder;
-    platform::RegistryStore otherRegistry((otherFolder.path() + "/registry").toStdString());
+    testkit::TempFolder otherFolder{"mainform-other"};
+    platform::RegistryStore otherRegistry(otherFolder.File("registry"));
     testkit::RecordingUi otherUi;
     RecordingLauncher otherLauncher;
     Program other(otherUi, api, clock, otherLauncher, otherRegistry);
@@ -677,8 +677,8 @@ TEST_F(MainFormInstallerTest, AnEndedDriverInstallerIsReapedWhileTheWindowStaysO
     ASSERT_NE(childSignal.sa_handler, SIG_IGN) << "the system would reap every child by itself";
 
     // It tells its id, then waits at the gate until the test lets it end.
-    QTemporaryDir folder;
-    const std::filesystem::path work = QFile::encodeName(folder.path()).toStdString();
+    testkit::TempFolder folder{"mainform-drivers"};
+    const std::filesystem::path work = folder.FsPath();
     testkit::ChildGate gate(work / "gate");
     StandInInstaller installer("echo $$ > '" + (work / "pid.new").string() + "'\nmv '" +
                                (work / "pid.new").string() + "' '" + (work / "pid").string() +
@@ -749,8 +749,8 @@ TEST(MainFormProgramMode, ABareAdapterChipShowsTheProgrammingPageWhichWritesTheI
     testkit::ManualClock clock{1000};
     testkit::ProgrammingApi api{&clock};
     RecordingLauncher launcher;
-    QTemporaryDir settingsFolder;
-    platform::RegistryStore registry((settingsFolder.path() + "/registry").toStdString());
+    testkit::TempFolder settingsFolder{"mainform-program"};
+    platform::RegistryStore registry(settingsFolder.File("registry"));
     Program program(ui, api, clock, launcher, registry);
     testkit::ScriptedRandom random{{0xC, 0, 0xF, 0xF, 0xE, 0xE, 7}};
     program.SetRandom(random);

@@ -9,12 +9,12 @@
 #include "app/ui/main/MainForm.h"
 #include "app/ui/pages/DefaultControl.h"
 #include "testkit/app/MainWindowRig.h"
+#include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
 
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,9 +47,10 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
         testkit::SimulatedAdapter adapter(options);
         adapter.Export();
 
-        QTemporaryDir settingsFolder;
-        testkit::MainWindowRig window(settingsFolder.path() + "/registry", KVProducts::ProductList(),
-                                      QString::fromLatin1(c.commandLine), RegisterCoreEditors);
+        testkit::TempFolder settingsFolder{"simulated-product"};
+        testkit::MainWindowRig window(QString::fromStdString(settingsFolder.File("registry")),
+                                      KVProducts::ProductList(), QString::fromLatin1(c.commandLine),
+                                      RegisterCoreEditors);
         window.form->Initialize(QString());
         const std::unique_ptr<MainForm>& form = window.form;
         KVCommLink& link = *window.link;
@@ -71,13 +72,13 @@ TEST(MainFormWithSimulatedProduct, StartsOnTheStartPageAndFollowsTheIdentifiedPr
 
 TEST(MainFormWithSimulatedProduct, PowerCycleKeepsTheLinkMaintainedAsItWas) {
     testkit::EnsureQApplication();
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    testkit::TempFolder home{"simulated-product-home"};
+    qputenv("XDG_CONFIG_HOME", home.Path().c_str());
     testkit::SimulatedAdapter adapter;
     adapter.Export();
-    QTemporaryDir settingsFolder;
-    testkit::MainWindowRig window(settingsFolder.path() + "/registry", KVProducts::ProductList(),
-                                  QStringLiteral("-program"), RegisterCoreEditors);
+    testkit::TempFolder settingsFolder{"simulated-product"};
+    testkit::MainWindowRig window(QString::fromStdString(settingsFolder.File("registry")),
+                                  KVProducts::ProductList(), QStringLiteral("-program"), RegisterCoreEditors);
     window.form->Initialize(QString());
     KVCommLink& link = *window.link;
     testkit::SimulatedProduct& product = adapter.Product();

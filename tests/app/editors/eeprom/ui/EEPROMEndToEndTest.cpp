@@ -21,8 +21,8 @@
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
-#include "testkit/sim/EepromHandler.h"
 #include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/handlers/EepromHandler.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QComboBox>

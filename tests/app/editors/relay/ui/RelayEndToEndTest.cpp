@@ -6,6 +6,7 @@
 #include "app/core/base/system/IProcessLauncher.h"
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/host/KVInterface.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Program.h"
@@ -53,7 +54,7 @@ struct MainProgram : testkit::MainWindowRig {
         : MainWindowRig(registryPath, KVProducts::ProductList(), commandLine,
                         [](ProductEditorFactory& editors) {
                             RegisterCoreEditors(editors);
-                            editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+                            editors.Register<KVRelayControl>(EditorClasses::kKVRelayControl);
                         }) {}
     KVRelayControl* Relay() const { return Shown<KVRelayControl>(); }
     bool ReachesTheRelayEditor() {

@@ -4,6 +4,7 @@
 // shows a document it writes first, with no adapter attached.
 
 #include "app/core/documents/KVIOWriter.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVProductList.h"
 #include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     testkit::MainWindowRig rig(QString::fromStdString(platform::RegistryStore::DefaultPath()),
                                KVProducts::ProductList(), QString(), [](ProductEditorFactory& editors) {
                                    RegisterCoreEditors(editors);
-                                   editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+                                   editors.Register<KVRelayControl>(EditorClasses::kKVRelayControl);
                                });
 
     // Trip point 65 %, a band of 10 %, the relay on at loss of signal.

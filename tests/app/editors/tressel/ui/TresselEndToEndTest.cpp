@@ -22,7 +22,7 @@
 #include "testkit/qt/MainProgramProcess.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/sim/SimulatedAdapter.h"
-#include "testkit/sim/TresselHandler.h"
+#include "testkit/sim/handlers/TresselHandler.h"
 #include "testkit/tressel/TresselFixture.h"
 #include "testkit/ui/RecordingUi.h"
 

@@ -33,9 +33,9 @@
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/random/ScriptedRandom.h"
-#include "testkit/sim/LightControllerHandler.h"
-#include "testkit/sim/LightMemoryDecoder.h"
 #include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 #include "testkit/ui/RecordingUi.h"
 #include "tests/app/light/editor/ui/LightControlFixture.h"
 

@@ -7,6 +7,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/binding/KVLibBinding.h"
+#include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Startup.h"
@@ -16,9 +17,9 @@
 #include "platform/Clock.h"
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/qt/QtTestApp.h"
-#include "testkit/sim/LightControllerHandler.h"
-#include "testkit/sim/LightMemoryDecoder.h"
 #include "testkit/sim/SimulatedAdapter.h"
+#include "testkit/sim/handlers/LightControllerHandler.h"
+#include "testkit/sim/handlers/LightMemoryDecoder.h"
 #include "testkit/ui/RecordingUi.h"
 
 #include <QLabel>
@@ -32,8 +33,6 @@ using namespace app;
 using namespace testkit;
 
 namespace {
-
-const QString kLightClass = QStringLiteral("KVLink.KVLightControl");
 
 SimOptions Controller(uint8_t minor, const std::shared_ptr<LightControllerHandler>& light) {
     SimOptions options;
@@ -147,7 +146,7 @@ TEST(LightProgrammingEndToEnd, Type11HoldsTheProgramAndDumpsIt) {
         for (int32_t i = 1; i <= p.buffer().Length(); ++i)
             bytes.push_back(p.buffer().Data(i));
     });
-    ASSERT_TRUE(rig.link.Connect(kLightClass, false));
+    ASSERT_TRUE(rig.link.Connect(EditorClasses::kKVLightControl, false));
     KVPacket request;
     request.SetChannel(0x95);
     ASSERT_TRUE(request.Send(rig.api));
@@ -217,7 +216,7 @@ TEST(LightProgrammingEndToEnd, FaultsEndTheRunAndReleaseTheLink) {
         SCOPED_TRACE(c.name);
         Rig rig(1);
         // Connected first, so that the fault bends the programming only.
-        ASSERT_TRUE(rig.link.Connect(kLightClass, false));
+        ASSERT_TRUE(rig.link.Connect(EditorClasses::kKVLightControl, false));
         c.fault(rig);
         testkit::ProgramBuilder b;
         rig.Program(b.program);

@@ -7,7 +7,7 @@
 #include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/qt/QtTestApp.h"
-#include "testkit/sim/EepromHandler.h"
+#include "testkit/sim/handlers/EepromHandler.h"
 
 #include <QApplication>
 #include <QLabel>
