@@ -29,11 +29,19 @@ void ElidedTitleFrame::showEvent(QShowEvent* event) {
     Elide();
 }
 
+void ElidedTitleFrame::Show(const QString& shown) {
+    // A title is read for a mnemonic: an "&" in a file name stays an "&".
+    QString escaped = shown;
+    escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (title() != escaped)
+        setTitle(escaped);
+    setToolTip(shown == fullTitle_ ? QString() : fullTitle_);
+}
+
 void ElidedTitleFrame::Elide() {
     // Until it is shown the frame has no width of its own to fit.
     if (!isVisible()) {
-        setTitle(fullTitle_);
-        setToolTip(QString());
+        Show(fullTitle_);
         return;
     }
     QStyleOptionGroupBox option;
@@ -42,10 +50,7 @@ void ElidedTitleFrame::Elide() {
     const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
     // As much room right of the title as the style leaves left of it.
     const int room = std::max(0, width() - 2 * std::max(0, label.left()));
-    const QString shown = fontMetrics().elidedText(fullTitle_, Qt::ElideMiddle, room);
-    if (title() != shown)
-        setTitle(shown);
-    setToolTip(shown == fullTitle_ ? QString() : fullTitle_);
+    Show(fontMetrics().elidedText(fullTitle_, Qt::ElideMiddle, room));
 }
 
 } // namespace app

@@ -2,7 +2,7 @@
 // A frame whose title never widens it: a title longer than the frame's width
 // (a long file name) is shortened in its middle while the frame is shown,
 // with the whole title in its tooltip, so the frame keeps the width its
-// contents ask for.
+// contents ask for. The title is shown as it is, an "&" included.
 
 #include <QGroupBox>
 #include <QString>
@@ -26,6 +26,7 @@ protected:
 
 private:
     void Elide();
+    void Show(const QString& shown);
 
     QString fullTitle_;
 };

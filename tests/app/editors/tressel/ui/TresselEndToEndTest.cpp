@@ -171,7 +171,7 @@ TEST_F(TresselEndToEndTest, ADocumentGivenFromOutsideOpensInProgramOne) {
 TEST_F(TresselEndToEndTest, ALongFileNameIsShortenedInItsFrameAndKeepsTheLayout) {
     const QString shortName = WriteDocument(QStringLiteral("a.Tressel"), {1, 2});
     const QString longName = WriteDocument(
-        QStringLiteral("the lights of the tug boat at the far end of the long harbour wall.Tressel"), {3, 4});
+        QStringLiteral("tug and barge lights at the far end of the long harbour wall, R&D.Tressel"), {3, 4});
     MainProgram main(Path("registry"), testkit::tressel::TresselProducts());
     main.form->Initialize(shortName);
     main.form->show();
@@ -194,6 +194,9 @@ TEST_F(TresselEndToEndTest, ALongFileNameIsShortenedInItsFrameAndKeepsTheLayout)
     EXPECT_EQ(frame->toolTip(), caption);
     EXPECT_TRUE(frame->title().startsWith("Program 1 - ")) << frame->title().toStdString();
     EXPECT_TRUE(frame->title().endsWith(".Tressel")) << frame->title().toStdString();
+    // A file name's "&" is shown, not taken for a mnemonic.
+    EXPECT_TRUE(frame->title().contains("&&")) << frame->title().toStdString();
+    EXPECT_FALSE(QString(frame->title()).remove("&&").contains('&')) << frame->title().toStdString();
     EXPECT_LE(CaptionFit::Shortfall(*frame), 1.0);
     EXPECT_TRUE(main.ui.boxes.empty());
 }
