@@ -3,6 +3,7 @@
 #include "app/core/base/uiseam/DialogFilter.h"
 #include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
+#include "app/ui/TitleFit.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -86,6 +87,8 @@ MessageResult QtUi::MessageBox(const QString& text, const QString& title, Messag
     box.setStandardButtons(set);
     if (defaultButton >= 0 && defaultButton < static_cast<int>(list.size()))
         box.setDefaultButton(list[static_cast<size_t>(defaultButton)].first);
+    // A short text ("Assertion failed.") must not leave the title cut.
+    TitleFit::Apply(box);
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& entry : list)
         if (entry.first == clicked)

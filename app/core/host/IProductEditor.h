@@ -37,6 +37,10 @@ public:
     virtual bool SetInterfaceChanger(KVInterfaceChanger* /*changer*/) { return false; }
     // The document; null when the editor has none.
     virtual History* HistoryObject() { return nullptr; }
+    // Opens a document given from outside (command line, file manager, a
+    // second start) in an editor that keeps its documents itself, without a
+    // history for the main window; false (the default) when it takes none.
+    virtual bool OpenDocument(const QString& /*path*/) { return false; }
     virtual std::optional<QString> ProductName() const { return std::nullopt; }
     // The client size it would like, in twips; false when it has no wish.
     virtual bool GetSuggestedClientSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }

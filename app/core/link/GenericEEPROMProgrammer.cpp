@@ -56,8 +56,15 @@ void GenericEEPROMProgrammer::ProcessPacket(const KVPacket& packet) {
     // Only the kind of reply that the wait expects ends it: a late
     // acknowledgement must not pass for read data, nor a late read reply for
     // an acknowledgement. A read reply is taken as it came, whatever its
-    // length; the caller compares it.
+    // length, unless the read asked for exactly its length: one cut short
+    // or padded is no answer to it.
     if (packet.Channel() == kReadReply && waiting_ == Reply::Read) {
+        if (expectedReadLength_ >= 0 && packet.buffer().Length() != expectedReadLength_) {
+            KVDebug::DebugPrint(QStringLiteral("Read reply of %1 bytes where %2 were asked for.")
+                                    .arg(packet.buffer().Length())
+                                    .arg(expectedReadLength_));
+            return;
+        }
         readData_ = packet.buffer().Clone();
         StopReplyWait();
     } else if (packet.Channel() == kWriteReply && waiting_ == Reply::Write) {
@@ -91,7 +98,8 @@ bool GenericEEPROMProgrammer::WaitForReply() {
     return replied;
 }
 
-bool GenericEEPROMProgrammer::ReadEEPROM(int32_t address, int32_t length, KVBuffer& buffer) {
+bool GenericEEPROMProgrammer::ReadEEPROM(int32_t address, int32_t length, KVBuffer& buffer,
+                                         ReplyLength accept) {
     TransferHold::Scope hold(link_.Transfers());
     KVDebug::Assert(length >= 0 && length <= kLargestRead);
     buffer.Clear();
@@ -108,8 +116,11 @@ bool GenericEEPROMProgrammer::ReadEEPROM(int32_t address, int32_t length, KVBuff
     request.buffer().Append(static_cast<uint8_t>(length));
     request.Send(link_.Api());
     emit Reading(0, length);
+    expectedReadLength_ = accept == ReplyLength::Exact ? length : -1;
     StartReplyWait(Reply::Read);
-    if (!WaitForReply()) {
+    const bool replied = WaitForReply();
+    expectedReadLength_ = -1;
+    if (!replied) {
         ShowError(QStringLiteral("Read timed out."));
         return false;
     }

@@ -28,8 +28,15 @@ public:
     bool Connect(const QString& className, const QString& deviceName, bool acceptAnyProduct);
     void Disconnect(bool resetAfterwards);
     void ProcessPacket(const KVPacket& packet);
+    // How a read takes a reply of another length than the one asked for.
+    enum class ReplyLength {
+        AsReceived, // it is the reply; the caller compares its length
+        Exact,      // it is no reply to this read, which waits on and times out without one
+    };
+
     // length must be below 256. One request, no retry.
-    bool ReadEEPROM(int32_t address, int32_t length, KVBuffer& buffer);
+    bool ReadEEPROM(int32_t address, int32_t length, KVBuffer& buffer,
+                    ReplyLength accept = ReplyLength::AsReceived);
     // Writes in chunks with retries, then reads the range back to verify it
     // (so at most 255 bytes per call).
     bool WriteEEPROM(int32_t address, const KVBuffer& buffer);
@@ -60,6 +67,8 @@ private:
     KVBuffer readData_;
     uint32_t replyWaitStart_ = 0;
     Reply waiting_ = Reply::None;
+    // The length a read reply must have; -1 takes any.
+    int32_t expectedReadLength_ = -1;
 };
 
 } // namespace app

@@ -80,7 +80,9 @@ const KVProductProfile* KVProductList::ByIdentificationBuffer(const KVBuffer& bu
     };
 
     if (buffer.Length() < 5) {
-        reportBadPayload(QStringLiteral("Short product identification (length %1)").arg(buffer.Length()));
+        // Assertions guard this program's own limits; a product's reply cut
+        // short is not one of them.
+        KVDebug::DebugPrint(QStringLiteral("Short product identification (length %1)").arg(buffer.Length()));
         return nullptr;
     }
     const int b1 = buffer.Data(1);

@@ -44,9 +44,10 @@ public:
     // minor, firmware major, minor, checksum). On a match deviceType and
     // firmwareVersion are set; when no row matches they are unset. A payload
     // that is short or fails its checksum answers no product and leaves
-    // them as they were; it is written to the debug output and shown as a
-    // failed assertion, without abandoning the caller (the payload comes
-    // from outside). With faultShown the box appears only while *faultShown
+    // them as they were; it is written to the debug output. A wrong checksum
+    // is also shown as a failed assertion, without abandoning the caller;
+    // a payload cut short is only a failed exchange, like a lost one, and
+    // shows no box. With faultShown the box appears only while *faultShown
     // is false, which it then becomes.
     const KVProductProfile* ByIdentificationBuffer(const KVBuffer& buffer, std::optional<Version>& deviceType,
                                                    std::optional<Version>& firmwareVersion,

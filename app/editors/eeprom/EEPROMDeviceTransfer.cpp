@@ -133,12 +133,12 @@ void EEPROMDeviceTransfer::ReadSettings() {
                       QStringLiteral("Read."), QStringLiteral("Reading failed!")};
     ForEachEntry(texts, [this](GenericEEPROMProgrammer& programmer, int32_t i, const EEPROMEntry& entry,
                                const QString& label) {
+        // A reply of another length is no reading of this field: the read
+        // times out with its message and the field keeps its value.
         KVBuffer buffer;
         if (!CheckRange(entry.Address(), entry.Length(), label) ||
-            !programmer.ReadEEPROM(entry.Address(), entry.Length(), buffer))
-            return false;
-        // A reply of another length is no reading of this field: it keeps its value.
-        if (buffer.Length() != entry.Length())
+            !programmer.ReadEEPROM(entry.Address(), entry.Length(), buffer,
+                                   GenericEEPROMProgrammer::ReplyLength::Exact))
             return false;
         const ByteArray bytes = buffer.GetDataArray();
         if (!KVLib::ByteArraysEqual(bytes, entry.DataValue())) {

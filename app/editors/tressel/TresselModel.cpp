@@ -141,6 +141,10 @@ bool TresselModel::DownloadProgram(int32_t program) {
 
     transferOffset_ = 0;
     transferLength_ = 0;
+    // Only a download that timed out keeps what arrived before; one whose
+    // replies were wrong keeps nothing, so a downloaded program always has
+    // the length the controller announced.
+    bool keep = true;
     if (!requester_.Request(kGetLength, Bytes({program}))) {
         requester_.ShowError(QStringLiteral("Download timed out while getting length."));
     } else {
@@ -148,16 +152,23 @@ bool TresselModel::DownloadProgram(int32_t program) {
             transferOffset_ = offset;
             const int32_t count = std::min(transferLength_ - offset, kLargestRead);
             transferCount_ = count;
+            badChunkLength_.reset();
             if (!requester_.Request(kRead, Bytes({program, offset % 256, offset / 256, count}))) {
-                requester_.ShowError(QStringLiteral("Download timed out."));
+                keep = requester_.TimedOut();
+                if (badChunkLength_)
+                    requester_.ShowError(
+                        QStringLiteral("Download failed: the Tressel sent %1 bytes where %2 were asked for.")
+                            .arg(*badChunkLength_)
+                            .arg(count));
+                else
+                    requester_.ShowError(QStringLiteral("Download timed out."));
                 break;
             }
             ShowProgress(offset, transferLength_);
         }
     }
-    // An empty or all-zero program is nothing to keep; a download cut short
-    // after some non-zero bytes keeps what arrived.
-    if (transferLength_ < 1 || downloadAllZero_)
+    // An empty or all-zero program is nothing to keep either.
+    if (transferLength_ < 1 || downloadAllZero_ || !keep)
         history.NewHistory();
     return true;
 }
@@ -203,9 +214,15 @@ void TresselModel::UploadProgram(int32_t program, const KVBuffer& data) {
 }
 
 void TresselModel::LoadFromDisk(int32_t program) {
+    OpenDocument(program, QString());
+}
+
+bool TresselModel::OpenDocument(int32_t program, const QString& path) {
     currentProgram_ = program;
-    if (ProgramHistory(program).OpenHistory(QString()))
-        emit CaptionsChanged(program);
+    if (!ProgramHistory(program).OpenHistory(path))
+        return false;
+    emit CaptionsChanged(program);
+    return true;
 }
 
 void TresselModel::SaveToDisk(int32_t program) {
@@ -240,21 +257,23 @@ void TresselModel::ProcessPacket(const KVPacket& packet) {
     if (!requester_.Expects(packet.Channel()))
         return;
     try {
+        bool good = true;
         switch (packet.Channel()) {
         case kLengthReply:
-            TakeLength(packet.buffer());
+            good = TakeLength(packet.buffer());
             break;
         case kReadReply:
-            if (!TakeChunk(packet.buffer())) {
-                requester_.ReplyRejected();
-                return;
-            }
+            good = TakeChunk(packet.buffer());
             break;
         case kSettingReply:
-            TakeSetting(packet.buffer());
+            good = TakeSetting(packet.buffer());
             break;
         default:
             break;
+        }
+        if (!good) {
+            requester_.ReplyRejected();
+            return;
         }
     } catch (const AbandonError&) {
         // The box has been shown; the command ends as if no reply had come.
@@ -264,27 +283,32 @@ void TresselModel::ProcessPacket(const KVPacket& packet) {
     requester_.ReplyArrived();
 }
 
-void TresselModel::RequireLength(const KVBuffer& reply, int32_t length) {
-    KVDebug::Assert(reply.Length() >= length,
-                    QStringLiteral("Short reply: %1 of %2 bytes").arg(reply.Length()).arg(length));
-}
-
-void TresselModel::TakeLength(const KVBuffer& reply) {
-    RequireLength(reply, 3);
+bool TresselModel::TakeLength(const KVBuffer& reply) {
+    // A reply too short for its fields is a failed exchange, not a fault of
+    // this program: no assertion box.
+    if (reply.Length() < 3)
+        return false;
     KVDebug::Assert(reply.Data(1) == currentProgram_);
     transferLength_ = reply.Data(2) + 256 * reply.Data(3);
+    return true;
 }
 
 bool TresselModel::TakeChunk(const KVBuffer& reply) {
-    RequireLength(reply, 3);
+    // Every chunk has the length asked for, so the program gets the length
+    // announced; one too short for its program and offset is no chunk either.
+    if (reply.Length() < 3) {
+        badChunkLength_ = 0;
+        return false;
+    }
     KVDebug::Assert(reply.Data(1) == currentProgram_,
                     QStringLiteral("51 DD1 %1 %2").arg(reply.Data(1)).arg(currentProgram_));
     const int32_t offset = reply.Data(2) + 256 * reply.Data(3);
     KVDebug::Assert(offset == transferOffset_,
                     QStringLiteral("51 DD2 %1 %2").arg(offset).arg(transferOffset_));
-    // Every chunk has the length asked for, so the program gets the length announced.
-    if (reply.Length() - 3 != transferCount_)
+    if (reply.Length() - 3 != transferCount_) {
+        badChunkLength_ = reply.Length() - 3;
         return false;
+    }
     History& history = ProgramHistory(currentProgram_);
     for (int32_t i = 4; i <= reply.Length(); ++i) {
         auto change = std::make_shared<TresselUndoablePWMChange>();
@@ -296,9 +320,11 @@ bool TresselModel::TakeChunk(const KVBuffer& reply) {
     return true;
 }
 
-void TresselModel::TakeSetting(const KVBuffer& reply) {
-    RequireLength(reply, 1);
+bool TresselModel::TakeSetting(const KVBuffer& reply) {
+    if (reply.Length() < 1)
+        return false;
     emit ConfigurationRead(reply.Data(1));
+    return true;
 }
 
 } // namespace app

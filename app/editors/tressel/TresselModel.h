@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -62,6 +63,9 @@ public:
     void Download(int32_t program);
     void Upload(int32_t program);
     void LoadFromDisk(int32_t program);
+    // Load from Disk of the document at path (asking for one when empty);
+    // false when it was not opened.
+    bool OpenDocument(int32_t program, const QString& path);
     void SaveToDisk(int32_t program);
     // Reads the receiver setting; its reply raises ConfigurationRead.
     void ConfigureController();
@@ -86,12 +90,11 @@ private:
     // Whether the download may go on after the save question.
     bool DownloadProgram(int32_t program);
     void UploadProgram(int32_t program, const KVBuffer& data);
-    void TakeLength(const KVBuffer& reply);
-    // False for a chunk of another length than the one asked for, which
-    // changes nothing.
+    // Each false for a reply too short for its fields, which changes nothing.
+    bool TakeLength(const KVBuffer& reply);
+    // Also false for a chunk of another length than the one asked for.
     bool TakeChunk(const KVBuffer& reply);
-    void TakeSetting(const KVBuffer& reply);
-    static void RequireLength(const KVBuffer& reply, int32_t length);
+    bool TakeSetting(const KVBuffer& reply);
 
     KVCommLink& link_;
     IUi& ui_;
@@ -104,6 +107,8 @@ private:
     int32_t transferLength_ = 0;
     // Bytes asked for in the chunk being requested.
     int32_t transferCount_ = 0;
+    // The data bytes of a chunk refused for its length.
+    std::optional<int32_t> badChunkLength_;
     bool downloadAllZero_ = false;
     std::shared_ptr<Messenger> myMessenger_;
     std::unique_ptr<MenuList> optionsMenu_;

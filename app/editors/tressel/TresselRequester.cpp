@@ -52,6 +52,7 @@ bool TresselRequester::Request(int32_t channel, const KVBuffer& payload) {
             loop.Pass();
     }
     const bool replied = !awaitingReply_ && !rejected_;
+    timedOut_ = awaitingReply_;
     awaitingReply_ = false;
     expectedReply_ = -1;
     return replied;

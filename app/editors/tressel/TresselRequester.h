@@ -33,6 +33,8 @@ public:
     void ReplyArrived() { awaitingReply_ = false; }
     // The reply failed its checks: the request ends as unanswered.
     void ReplyRejected();
+    // Whether the last request failed for want of a reply (not a rejected one).
+    bool TimedOut() const { return timedOut_; }
     // Hourglass off, then the error box.
     void ShowError(const QString& text);
 
@@ -42,6 +44,7 @@ private:
     uint32_t replyStart_ = 0;
     bool awaitingReply_ = false;
     bool rejected_ = false;
+    bool timedOut_ = false;
     int32_t expectedReply_ = -1;
 };
 

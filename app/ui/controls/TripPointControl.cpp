@@ -130,9 +130,11 @@ void TripPointControl::ShowDragTip() {
 }
 
 int32_t TripPointControl::TypedValue() const {
-    // The number the box starts with, halves to even; anything beyond the
-    // range only needs to stay beyond it (SetValue clamps and rewrites).
-    const double typed = Rounding::Round(NumberReader::ReadDouble(box_->text()));
+    // The number the box starts with (digits and a point: a pasted "1e2" is
+    // 1), halves to even; anything beyond the range only needs to stay beyond
+    // it (SetValue clamps and rewrites).
+    const double typed = Rounding::Round(NumberReader::ReadDouble(box_->text(), NumberReader::Blanks::Leading,
+                                                                  NumberReader::Exponent::Ignored));
     return static_cast<int32_t>(KVMath::Clamp(typed, -1.0, 101.0));
 }
 

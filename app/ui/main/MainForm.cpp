@@ -288,8 +288,20 @@ History* MainForm::HistoryObject() const {
 
 void MainForm::OpenFile(const QString& path) {
     entryGate_->Commit();
-    if (history_)
+    if (history_) {
         history_->OpenHistory(path);
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    // An editor without a document for the window may keep its own; where
+    // none takes it the user is told, never left with nothing in silence.
+    bool opened = false;
+    KVDebug::RunHandler([&] { opened = ui_ != nullptr && ui_->OpenDocument(path); });
+    if (!opened)
+        program_.ui().MessageBox(QStringLiteral("Can't open \"%1\" here: this editor takes no documents.")
+                                     .arg(QFileInfo(path).fileName()),
+                                 QString::fromLatin1(kErrorTitle), MessageIcon::Critical, MessageButtons::Ok);
 }
 
 void MainForm::HandOver(const QString& path) {

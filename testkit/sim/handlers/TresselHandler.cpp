@@ -23,9 +23,15 @@ size_t Word(const std::vector<uint8_t>& p, size_t at) {
 
 } // namespace
 
-void TresselHandler::Reply(uint8_t requestChannel, SimPacket reply, std::vector<SimPacket>& replies) const {
-    auto fault = faults_.find(requestChannel);
-    switch (fault == faults_.end() ? TresselFault::None : fault->second) {
+void TresselHandler::Reply(uint8_t requestChannel, SimPacket reply, std::vector<SimPacket>& replies) {
+    TresselFault fault = TresselFault::None;
+    if (auto it = faults_.find(requestChannel); it != faults_.end()) {
+        if (it->second.spared > 0)
+            --it->second.spared;
+        else
+            fault = it->second.fault;
+    }
+    switch (fault) {
     case TresselFault::Silent:
         return;
     case TresselFault::WrongProgram:

@@ -48,17 +48,25 @@ public:
     void SetProgram(int index, Program bytes) { programs_.at(static_cast<size_t>(index)) = std::move(bytes); }
     uint8_t Setting() const { return setting_; }
     void SetSetting(uint8_t setting) { setting_ = setting; }
-    void SetFault(uint8_t requestChannel, TresselFault fault) { faults_[requestChannel] = fault; }
+    // The fault hits the replies on that channel after the first `spared`.
+    void SetFault(uint8_t requestChannel, TresselFault fault, uint32_t spared = 0) {
+        faults_[requestChannel] = {fault, spared};
+    }
 
 private:
     static bool ProgramIndexFits(uint8_t index) { return index < 2; }
-    void Reply(uint8_t requestChannel, SimPacket reply, std::vector<SimPacket>& replies) const;
+    struct Fault {
+        TresselFault fault = TresselFault::None;
+        uint32_t spared = 0;
+    };
+
+    void Reply(uint8_t requestChannel, SimPacket reply, std::vector<SimPacket>& replies);
 
     std::array<Program, 2> programs_;
     // The program being written between 0xB4 and 0xB6.
     std::array<Program, 2> pending_;
     uint8_t setting_ = 0;
-    std::map<uint8_t, TresselFault> faults_;
+    std::map<uint8_t, Fault> faults_;
 };
 
 } // namespace testkit

@@ -2,6 +2,7 @@
 #include "app/core/base/values/KVLib.h"
 #include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
+#include "app/ui/TitleFit.h"
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
@@ -48,10 +49,13 @@ struct BoxAnswer {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     Qt::TextFormat format = Qt::AutoText;
+    int width = 0, titleWidth = 0;
     void Arm() {
         QTimer::singleShot(0, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
+            width = box->width();
+            titleWidth = TitleFit::NeededWidth(*box);
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
@@ -61,6 +65,29 @@ struct BoxAnswer {
         });
     }
 };
+
+// A box with a short text is still wide enough for its title bar to show
+// the whole title.
+TEST_F(QtUiTest, MessageBoxesAreWideEnoughForTheirTitles) {
+    QtUi ui;
+    const struct {
+        const char* text;
+        const char* title;
+        MessageIcon icon;
+    } cases[] = {
+        {"Assertion failed.", "KVLink", MessageIcon::None},
+        {"OK.", "Controller Configuration", MessageIcon::None},
+        {"No.", "A rather long title for a box with a short text", MessageIcon::Critical},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        BoxAnswer answer{QMessageBox::Ok, {}, {}};
+        answer.Arm();
+        ui.MessageBox(c.text, c.title, c.icon, MessageButtons::Ok);
+        EXPECT_EQ(answer.title, c.title);
+        EXPECT_GE(answer.width, answer.titleWidth);
+    }
+}
 
 TEST_F(QtUiTest, MessageBoxesShowTitleIconAndButtons) {
     QtUi ui;

@@ -18,7 +18,10 @@ uint32_t GetMilliseconds(platform::IClock& clock) {
 double SafeCDbl(const QString& text) {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : NumberReader::ReadDouble(text);
+    // The fallback takes digits and a point only: "1e3x" is 1.
+    return ok && std::isfinite(value) ? value
+                                      : NumberReader::ReadDouble(text, NumberReader::Blanks::Leading,
+                                                                 NumberReader::Exponent::Ignored);
 }
 
 QString TrimBlanks(const QString& text) {

@@ -19,8 +19,8 @@ namespace app::KVLib {
 uint32_t GetMilliseconds(platform::IClock& clock);
 
 // The text's value by the locale's number conversion; when that fails, the
-// number the text begins with (NumberReader: a point as the decimal
-// separator), else 0.
+// number the text begins with (digits and a point, no exponent: "1e3x" is 1),
+// else 0.
 double SafeCDbl(const QString& text);
 
 // The text without the blanks (spaces only) at its start and end.

@@ -31,7 +31,7 @@ struct Number {
     int64_t leadExponent = 0;
 };
 
-Number Scan(QStringView text, qsizetype i) {
+Number Scan(QStringView text, qsizetype i, Exponent exponentForm) {
     Number n;
     int64_t integerDigits = 0; // significant digits before the point
     int64_t fractionZeros = 0; // zeros after the point before the first significant digit
@@ -59,7 +59,8 @@ Number Scan(QStringView text, qsizetype i) {
         return n;
     n.leadExponent = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
     // An exponent counts only with digits; "1e" reads as 1.
-    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    if (exponentForm == Exponent::Read && i < text.size() &&
+        (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         qsizetype j = i + 1;
         bool negative = false;
         if (j < text.size() && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
@@ -81,14 +82,14 @@ Number Scan(QStringView text, qsizetype i) {
 
 } // namespace
 
-double ReadDouble(QStringView text, Blanks blanks) {
+double ReadDouble(QStringView text, Blanks blanks, Exponent exponent) {
     if (blanks == Blanks::Ignored) {
         QString packed;
         packed.reserve(text.size());
         for (QChar c : text)
             if (!IsBlank(c))
                 packed += c;
-        return ReadDouble(packed, Blanks::Leading);
+        return ReadDouble(packed, Blanks::Leading, exponent);
     }
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i]))
@@ -96,7 +97,7 @@ double ReadDouble(QStringView text, Blanks blanks) {
     bool negative = false;
     if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         negative = text[i++] == QLatin1Char('-');
-    const Number n = Scan(text, i);
+    const Number n = Scan(text, i, exponent);
     if (!n.hasDigits)
         return 0.0;
     double value = 0.0;

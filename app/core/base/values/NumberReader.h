@@ -6,6 +6,8 @@
 // locale plays no part: the point is always the decimal separator. Where the
 // light program's texts are read, blanks inside the number are ignored too
 // ("2 00" is 200), as a user's typing or a hand-edited document may hold them.
+// Where a box takes only digits and a point (a segment's time, a trip point),
+// the number ends before an "e" ("1e3" is 1).
 
 #include <QStringView>
 
@@ -19,9 +21,15 @@ enum class Blanks {
     Ignored, // every blank, wherever it stands
 };
 
+// Whether an exponent after the digits belongs to the number.
+enum class Exponent {
+    Read,    // "1e3" is 1000
+    Ignored, // digits and a point only: "1e3" is 1
+};
+
 // The leading number; magnitudes beyond the double range read as the largest
 // finite double of that sign, those below it as 0.
-double ReadDouble(QStringView text, Blanks blanks = Blanks::Leading);
+double ReadDouble(QStringView text, Blanks blanks = Blanks::Leading, Exponent exponent = Exponent::Read);
 
 // The leading number rounded to the nearest integer (halves to even), held
 // to the int32 range.

@@ -7,7 +7,6 @@
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 #include "app/ui/ProductEditorFactory.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,8 +22,9 @@ TresselControl::TresselControl(const EditorServices& services, QWidget* parent)
 TresselControl::TresselControl(KVCommLink& link, IUi& ui, QWidget* parent)
     : QWidget(parent), model_(std::make_unique<TresselModel>(link, ui)) {
     auto* row = new QHBoxLayout(this);
+    // The two frames share the width equally, whatever their titles.
     for (int i = 0; i < TresselModel::kProgramCount; ++i)
-        row->addWidget(BuildFrame(i));
+        row->addWidget(BuildFrame(i), 1);
     connect(model_.get(), &TresselModel::CaptionsChanged, this, &TresselControl::RefreshCaptions);
     connect(model_.get(), &TresselModel::ProgressChanged, this, &TresselControl::RefreshProgress);
     connect(model_.get(), &TresselModel::ConfigurationRead, this, &TresselControl::OpenConfiguration);
@@ -36,9 +36,9 @@ TresselControl::TresselControl(KVCommLink& link, IUi& ui, QWidget* parent)
 
 TresselControl::~TresselControl() = default;
 
-QGroupBox* TresselControl::BuildFrame(int i) {
+ElidedTitleFrame* TresselControl::BuildFrame(int i) {
     const auto index = static_cast<size_t>(i);
-    auto* frame = new QGroupBox(this);
+    auto* frame = new ElidedTitleFrame(this);
     frame->setObjectName(QStringLiteral("ProgramFrame"));
     auto* column = new QVBoxLayout(frame);
     TresselModel* model = model_.get();
@@ -69,7 +69,7 @@ QGroupBox* TresselControl::BuildFrame(int i) {
 }
 
 void TresselControl::RefreshCaptions(int i) {
-    At(frames_, i)->setTitle(model_->FrameCaption(i));
+    At(frames_, i)->SetFullTitle(model_->FrameCaption(i));
     At(info_, i)->setText(model_->InfoCaption(i));
 }
 
@@ -102,6 +102,13 @@ bool TresselControl::SetInterfaceChanger(KVInterfaceChanger* changer) {
 bool TresselControl::GetSuggestedClientSize(int32_t& width, int32_t& height) {
     width = kSuggestedWidth;
     height = kSuggestedHeight;
+    return true;
+}
+
+bool TresselControl::OpenDocument(const QString& path) {
+    // Its own failure (a file not found, not a Tressel document) has been
+    // told by the history: the document was taken either way.
+    model_->OpenDocument(0, path);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // do the document work) and no product name.
 
 #include "app/core/host/IProductEditor.h"
+#include "app/editors/tressel/ui/ElidedTitleFrame.h"
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <array>
 #include <memory>
 
-class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -45,9 +45,13 @@ public:
     bool SetInterfaceChanger(KVInterfaceChanger* changer) override;
     bool GetSuggestedClientSize(int32_t& width, int32_t& height) override;
     MenuList* OptionsMenu() override;
+    // A document given from outside goes into Program 1, as Load from Disk
+    // would put it there.
+    bool OpenDocument(const QString& path) override;
 
     TresselModel& Model() { return *model_; }
-    QGroupBox* ProgramFrame(int i) const { return At(frames_, i); }
+    // Its title shortened to its width while shown; FullTitle() is the caption.
+    ElidedTitleFrame* ProgramFrame(int i) const { return At(frames_, i); }
     QPushButton* DownloadButton(int i) const { return At(download_, i); }
     QPushButton* UploadButton(int i) const { return At(upload_, i); }
     QPushButton* OpenButton(int i) const { return At(open_, i); }
@@ -61,12 +65,12 @@ private:
     template <typename T> static T* At(const std::array<T*, 2>& controls, int i) {
         return controls.at(static_cast<size_t>(i));
     }
-    QGroupBox* BuildFrame(int i);
+    ElidedTitleFrame* BuildFrame(int i);
     void RefreshCaptions(int i);
     void RefreshProgress(int i);
     void OpenConfiguration(int32_t setting);
 
-    std::array<QGroupBox*, 2> frames_{};
+    std::array<ElidedTitleFrame*, 2> frames_{};
     std::array<QPushButton*, 2> download_{};
     std::array<QPushButton*, 2> upload_{};
     std::array<QPushButton*, 2> open_{};

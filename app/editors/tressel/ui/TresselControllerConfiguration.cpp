@@ -2,6 +2,7 @@
 
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/editors/tressel/TresselModel.h"
+#include "app/ui/TitleFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ TresselControllerConfiguration::TresselControllerConfiguration(QWidget* parent)
     ok_->setDefault(true);
     GuardedConnect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::close);
+    TitleFit::Apply(*this);
 }
 
 void TresselControllerConfiguration::Initialize(TresselModel& control, int32_t setting) {

@@ -3,6 +3,7 @@
 #include "app/core/base/values/PercentText.h"
 #include "app/light/programmer/KVLightProgrammer.h"
 #include "app/ui/KVOSWidgets.h"
+#include "app/ui/TitleFit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -54,6 +55,7 @@ KVLightProgramming::KVLightProgramming(QWidget* owner) : QWidget(owner, Qt::Wind
     layout->addWidget(ProgressBar);
     layout->addLayout(figures);
     layout->addWidget(OKButton, 0, Qt::AlignRight);
+    TitleFit::Apply(*this);
 }
 
 KVLightProgramming::~KVLightProgramming() = default;

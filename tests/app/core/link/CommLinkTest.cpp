@@ -288,9 +288,9 @@ TEST(CommLink, TimerTicksUnderABoxShownInsideAStepDoNotReenterTheLink) {
     h.api.attached = {NativeAdapter()};
     h.link->SetMaintainConnection(true);
     h.Tick();
-    // A short identification, then more packets in the same step.
-    h.api.Receive(0, {1, 1});
-    h.api.Receive(0, {1, 1});
+    // An identification with a wrong checksum, then more packets in the same step.
+    h.api.Receive(0, {1, 1, 0, 0, 99});
+    h.api.Receive(0, {1, 1, 0, 0, 98});
     h.api.Receive(0x40, {7});
     size_t queuedInBox = 0;
     ui.insideBox = [&] {

@@ -215,6 +215,42 @@ TEST(LinkEndToEnd, FaultsEndInTheirOutcomeNeverAHang) {
     }
 }
 
+// A product whose replies are cut short: its identification names no
+// product, so a command for it cannot connect; a read that asks for exactly
+// its length gets no answer. Each fails with its own message and never with
+// an assertion box, which is for this program's own limits.
+TEST(LinkEndToEnd, RepliesCutShortFailTheCommandWithItsOwnMessage) {
+    FastClock clock;
+    SimOptions options;
+    options.deviceMajor = 2; // a relay switch
+    options.deviceMinor = 1;
+    EndToEnd e(options, clock, clock);
+    e.adapter.Product().SetFault(SimFault::Short);
+    e.Open();
+    EXPECT_FALSE(e.programmer->Connect("KVLink.KVRelayControl", "KVRelay", false));
+    EXPECT_TRUE(e.link->ready()); // it did answer, cut short
+    EXPECT_EQ(e.link->Class(), "KVLink.KVLightControl");
+    ASSERT_EQ(e.ui.boxes.size(), 1u);
+    EXPECT_EQ(e.ui.boxes[0].text, "Unable to connect to the KVRelay.");
+    EXPECT_EQ(e.ui.boxes[0].title, "Error");
+
+    // Connected to whatever answers, a read of 20 bytes gets 10.
+    e.ui.boxes.clear();
+    ASSERT_TRUE(e.programmer->Connect("KVLink.EEPROMEditorControl", "microcontroller", true));
+    KVBuffer read;
+    EXPECT_FALSE(e.programmer->ReadEEPROM(0, 20, read, GenericEEPROMProgrammer::ReplyLength::Exact));
+    EXPECT_EQ(read.Length(), 0);
+    ASSERT_EQ(e.ui.boxes.size(), 1u);
+    EXPECT_EQ(e.ui.boxes[0].text, "Read timed out.");
+    EXPECT_EQ(e.ui.boxes[0].icon, MessageIcon::Critical);
+
+    // A product that answers in full again is read as usual.
+    e.adapter.Product().SetFault(SimFault::None);
+    EXPECT_TRUE(e.programmer->ReadEEPROM(0, 20, read, GenericEEPROMProgrammer::ReplyLength::Exact));
+    EXPECT_EQ(read.Length(), 20);
+    e.programmer->Disconnect(false);
+}
+
 TEST(LinkEndToEnd, ProductThatNeverIdentifiesMakesConnectResetOnceAndGiveUp) {
     SimOptions options;
     options.identifies = false;

@@ -148,10 +148,15 @@ TEST(ProductList, BadOrShortIdentificationIsReportedOnceAndAnswersNoProduct) {
     EXPECT_EQ(type->Major(), 7);
     EXPECT_FALSE(firmware.has_value());
 
+    // A payload cut short is logged only: no assertion box for a product's reply.
     bool shown = false;
     EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3}), type, firmware, &shown), nullptr);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(h.Logged("Short product identification (length 3)"));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(h.ui.boxes.size(), 1u);
     EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3, 4, 0}), type, firmware, &shown), nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Table().ByIdentificationBuffer(BufferOf({1, 2, 3, 4, 1}), type, firmware, &shown), nullptr);
     EXPECT_EQ(h.ui.boxes.size(), 2u); // the second fault with the flag set shows no box
     EXPECT_TRUE(h.Logged("Bad product checksum 0 (device 1,2 version 3.4)"));
 }

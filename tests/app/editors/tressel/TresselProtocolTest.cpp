@@ -201,6 +201,19 @@ TEST_F(TresselProtocolTest, TheOptionsMenuReadsTheReceiverSettingAndOKWritesIt) 
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// Only a download that timed out keeps the bytes that arrived before.
+TEST_F(TresselProtocolTest, ADownloadThatTimesOutKeepsWhatArrived) {
+    const Bytes stored = Counting(200);
+    Controller([&](testkit::TresselHandler& c) {
+        c.SetProgram(0, stored);
+        c.SetFault(0xB3, TresselFault::Silent, 1);
+    });
+    model.Download(0);
+    EXPECT_EQ(TakeBoxes(), std::vector<QString>{"Download timed out."});
+    EXPECT_EQ(Contents(model.Program(0)), Bytes(stored.begin(), stored.begin() + 128));
+    EXPECT_TRUE(Released());
+}
+
 // A command of the editor.
 using Command = std::function<void(TresselModel&)>;
 
@@ -240,6 +253,11 @@ TEST_F(TresselProtocolTest, EachUnansweredRequestEndsItsCommandWithItsOwnMessage
     }
 }
 
+// Checks of the program and offset a reply names are the ones an assertion
+// box reports; a reply too short for its fields, or a chunk of another length
+// than asked for, is a failed exchange with the message of its own. Whatever
+// the chunk, a download whose replies are wrong keeps nothing: the second
+// chunk fails after the first has arrived.
 TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer) {
     const Command download = [](TresselModel& m) { m.Download(0); };
     const struct {
@@ -252,10 +270,7 @@ TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer
          TresselFault::WrongProgram,
          download,
          {"Assertion failed.", "Download timed out while getting length."}},
-        {0xB2,
-         TresselFault::Short,
-         download,
-         {"Assertion failed.\n\nShort reply: 1 of 3 bytes", "Download timed out while getting length."}},
+        {0xB2, TresselFault::Short, download, {"Download timed out while getting length."}},
         {0xB3,
          TresselFault::WrongProgram,
          download,
@@ -263,18 +278,23 @@ TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer
         {0xB3,
          TresselFault::WrongOffset,
          download,
-         {"Assertion failed.\n\n51 DD2 1 0", "Download timed out."}},
+         {"Assertion failed.\n\n51 DD2 129 128", "Download timed out."}},
         {0xB3,
          TresselFault::Short,
          download,
-         {"Assertion failed.\n\nShort reply: 1 of 3 bytes", "Download timed out."}},
-        // Chunks of another length than asked for: the download takes none of them.
-        {0xB3, TresselFault::Padded, download, {"Download timed out."}},
-        {0xB3, TresselFault::Truncated, download, {"Download timed out."}},
+         {"Download failed: the Tressel sent 0 bytes where 72 were asked for."}},
+        {0xB3,
+         TresselFault::Padded,
+         download,
+         {"Download failed: the Tressel sent 1072 bytes where 72 were asked for."}},
+        {0xB3,
+         TresselFault::Truncated,
+         download,
+         {"Download failed: the Tressel sent 10 bytes where 72 were asked for."}},
         {0xB7,
          TresselFault::Short,
          [](TresselModel& m) { m.ConfigureController(); },
-         {"Assertion failed.\n\nShort reply: 0 of 1 bytes", "Couldn't read controller settings."}},
+         {"Couldn't read controller settings."}},
     };
     const Bytes stored = Counting(200);
     Controller([&](testkit::TresselHandler& c) { c.SetProgram(0, stored); });
@@ -282,13 +302,15 @@ TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer
     QObject::connect(&model, &TresselModel::ConfigurationRead, [&] { ++dialogs; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.boxes.back().toStdString() + " on " + std::to_string(c.channel));
-        Controller([&](testkit::TresselHandler& h) { h.SetFault(c.channel, c.fault); });
+        const uint32_t spared = c.channel == 0xB3 ? 1 : 0;
+        Controller([&](testkit::TresselHandler& h) { h.SetFault(c.channel, c.fault, spared); });
         c.command(model);
         Controller([&](testkit::TresselHandler& h) { h.SetFault(c.channel, TresselFault::None); });
         EXPECT_EQ(TakeBoxes(), c.boxes);
         EXPECT_TRUE(Released());
         if (c.channel != 0xB7) {
-            EXPECT_EQ(model.Program(0).Length(), 0); // nothing of the bad chunk was kept
+            EXPECT_EQ(model.Program(0).Length(), 0); // nothing of the download was kept
+            EXPECT_EQ(model.ProgramHistory(0).Length(), 0);
         }
         EXPECT_EQ(dialogs, 0);
         EXPECT_FALSE(ui.busy);

@@ -152,6 +152,28 @@ TEST_F(ElementTest, TextIsCommittedOnlyWhenTheFocusMovesToAnotherControl) {
     EXPECT_EQ(reports.size(), 2u);
 }
 
+// A time is read as the box's number: digits and a point, blanks inside
+// skipped only before it; an exponent is not part of it.
+TEST_F(ElementTest, ATypedTimeIsReadAsItsLeadingDigitsAndPoint) {
+    const struct {
+        const char* typed;
+        const char* reported;
+    } cases[] = {
+        {"1e3x", "time 1 1"}, {"1.5e1s", "time 1 1.5"}, {"2e-1", "time 1 0.2"}, {" 0.25 s", "time 1 0.25"}};
+    model.InsertTrack(1, 2.0, 50, QString(), -1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        model.SetTime(1, 2.0);
+        reports.clear();
+        QLineEdit* time = Box(1, KVLightElementPanel::TimeBox);
+        QTest::mouseClick(time, Qt::LeftButton);
+        time->selectAll();
+        QTest::keyClicks(time, c.typed);
+        host.outside->setFocus();
+        EXPECT_EQ(reports, std::vector<std::string>{c.reported});
+    }
+}
+
 TEST_F(ElementTest, GripDragMovesInHundredthsAndReportsOneTimeOnRelease) {
     model.InsertTrack(1, 1.0, 50, QString(), -1);
     model.InsertTrack(2, 1.0, 50, QString(), -1);

@@ -67,7 +67,8 @@ TEST_F(TripPointControlTest, TypedTextIsReadAsItsLeadingNumberAndRewritten) {
     const Case cases[] = {
         {"5.5", 6, "6"},  {"4.5", 4, "4"},    {"", 0, "0"},    {"150", 100, "100"},
         {"abc", 0, "0"},  {"12ab", 12, "12"}, {"-20", 0, "0"}, {"99999999999999999999", 100, "100"},
-        {"42", 42, "42"},
+        {"42", 42, "42"}, {"1e2", 1, "1"}, // digits and a point only: a pasted exponent is not read
+        {"5E+1", 5, "5"},
     };
     for (const Case& c : cases) {
         control.SetValue(50);

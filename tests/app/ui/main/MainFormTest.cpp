@@ -430,11 +430,12 @@ TEST_F(MainFormTest, TheStartDocumentChoosesTheEditorByItsExtension) {
     struct Case {
         const char* path;
         const char* editorClass;
-        bool opened; // handed to a document, which reports the missing file
+        bool told; // a box says why the document did not open
     };
     const Case cases[] = {
-        {"/nowhere/lights.RELAY", "KVLink.KVRelayControl", true},
-        {"/nowhere/notes.txt", "KVLink.KVLightControl", false}, // the link's class; no document there
+        {"/nowhere/lights.RELAY", "KVLink.KVRelayControl", true}, // its document reports the missing file
+        // The link's class, whose editor here keeps no document: never a silent start.
+        {"/nowhere/notes.txt", "KVLink.KVLightControl", true},
         {"", "KVLink.KVLightControl", false},
     };
     for (const Case& c : cases) {
@@ -443,7 +444,7 @@ TEST_F(MainFormTest, TheStartDocumentChoosesTheEditorByItsExtension) {
         Register("KVLink.KVRelayControl", Offers{.history = true, .productName = QString("KVRelay")});
         form->Initialize(c.path);
         EXPECT_EQ(form->Interface().InterfaceClass(), c.editorClass);
-        EXPECT_EQ(ui.boxes.size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(ui.boxes.size(), c.told ? 1u : 0u);
         TearDown();
         ui.boxes.clear();
     }

@@ -30,9 +30,25 @@ TEST_F(KVLibFunctionsTest, SafeCDblFallsBackToTheLeadingNumber) {
     const QLocale c = QLocale::c();
     const QLocale german(QLocale::German, QLocale::Germany);
     const Case cases[] = {
-        {c, "12.5", 12.5},    {c, " -3.25 ", -3.25}, {c, "42abc", 42},     {c, "abc", 0},     {c, "", 0},
-        {c, "1,5", 1},        {c, "+7.5kg", 7.5},    {c, "-.5x", -0.5},    {c, "nan", 0},     {c, "- 4", 0},
-        {german, "1,5", 1.5}, {german, "1.5", 1.5},  {german, "2,5 V", 2}, {german, "x1", 0},
+        {c, "12.5", 12.5},
+        {c, " -3.25 ", -3.25},
+        {c, "42abc", 42},
+        {c, "abc", 0},
+        {c, "", 0},
+        {c, "1,5", 1},
+        {c, "+7.5kg", 7.5},
+        {c, "-.5x", -0.5},
+        {c, "nan", 0},
+        {c, "- 4", 0},
+        {german, "1,5", 1.5},
+        {german, "1.5", 1.5},
+        {german, "2,5 V", 2},
+        {german, "x1", 0},
+        // The locale's conversion takes an exponent; the fallback reads digits and a point only.
+        {c, "1e3", 1000},
+        {c, "1e3x", 1},
+        {c, "2.5E-1s", 2.5},
+        {german, "1e3x", 1},
     };
     for (const Case& k : cases) {
         QLocale::setDefault(k.locale);

@@ -84,6 +84,32 @@ TEST(NumberReader, IgnoresInnerBlanksOnlyWhenAsked) {
     EXPECT_EQ(NumberReader::ReadInt32(u"2 2.5", NumberReader::Blanks::Ignored), 22); // halves to even
 }
 
+// Boxes that take digits and a point end the number before an exponent;
+// the documents' texts read it.
+TEST(NumberReader, ReadsAnExponentOnlyWhenAsked) {
+    using NumberReader::Blanks;
+    using NumberReader::Exponent;
+    const struct {
+        const char* text;
+        Blanks blanks;
+        double withExponent, without;
+    } cases[] = {
+        {"1e3x", Blanks::Leading, 1000, 1},
+        {"2.5E-1", Blanks::Leading, 0.25, 2.5},
+        {"-4e+2", Blanks::Leading, -400, -4},
+        {".5e1", Blanks::Leading, 5, 0.5},
+        {"1 e 2", Blanks::Ignored, 100, 1},
+        {"7", Blanks::Leading, 7, 7},
+        {"e5", Blanks::Leading, 0, 0},
+        {"1e400", Blanks::Leading, std::numeric_limits<double>::max(), 1},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(NumberReader::ReadDouble(text, c.blanks, Exponent::Read), c.withExponent) << c.text;
+        EXPECT_EQ(NumberReader::ReadDouble(text, c.blanks, Exponent::Ignored), c.without) << c.text;
+    }
+}
+
 TEST(NumberReader, HoldsValuesOutsideTheInt32RangeWithoutUndefinedConversions) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

@@ -342,6 +342,8 @@ TEST_F(EEPROMEndToEnd, AReadReplyOfAnotherLengthFailsItsEntryAndKeepsTheValue) {
 
         EXPECT_EQ(Status(), "Reading failed!");
         EXPECT_TRUE(StatusIsRed());
+        // The read's own message says why, as for any failed exchange.
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{"Read timed out."});
         EXPECT_EQ(ui.beeps, (std::vector<BeepKind>{BeepKind::Exclamation, BeepKind::Exclamation}));
         EXPECT_EQ(editor->Document().Data(1, "Data Value"), "01020304");
         EXPECT_EQ(editor->HistoryObject()->Length(), before);

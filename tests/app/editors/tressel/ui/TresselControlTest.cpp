@@ -6,6 +6,7 @@
 #include "app/core/host/KVInterfaceChanger.h"
 #include "app/editors/tressel/TresselModel.h"
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
+#include "app/ui/TitleFit.h"
 #include "testkit/qt/EventWait.h"
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/tressel/TresselFixture.h"
@@ -93,6 +94,7 @@ TEST_F(TresselControlTest, TheControllerSettingOpensTheDialogWithItsReceiverSele
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->parentWidget(), &window);
     EXPECT_EQ(dialog->windowTitle(), "Controller Configuration");
+    EXPECT_GE(dialog->width(), TitleFit::NeededWidth(*dialog)); // the title is not cut
     EXPECT_EQ(dialog->OptReceiver(2)->text(), "3");
     EXPECT_TRUE(dialog->OptReceiver(2)->isChecked());
     EXPECT_FALSE(s.link.MaintainConnection()); // the link is let go while the dialog stays

@@ -10,8 +10,10 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/startup/Program.h"
 #include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselUndoablePWMChange.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/main/Editors.h"
+#include "app/ui/CaptionFit.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
@@ -27,7 +29,9 @@
 #include "testkit/ui/RecordingUi.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -72,6 +76,22 @@ protected:
         adapter.Product().Core().WithLock([&] { controller->SetProgram(program, std::move(bytes)); });
     }
 
+    // A Tressel document holding bytes, saved as the editor saves it.
+    QString WriteDocument(const QString& name, const std::vector<int>& bytes) {
+        MainProgram writer(Path("writer-registry"), testkit::tressel::TresselProducts());
+        TresselModel model(*writer.link, writer.ui);
+        for (int byte : bytes) {
+            auto change = std::make_shared<TresselUndoablePWMChange>();
+            change->Initialize(model, byte);
+            model.ProgramHistory(0).Record(change, true);
+        }
+        const QString path = QString::fromStdString(folder.File(name.toStdString()));
+        writer.ui.saveAnswers.push_back(path);
+        model.SaveToDisk(0);
+        EXPECT_TRUE(writer.ui.boxes.empty());
+        return path;
+    }
+
     testkit::TempFolder folder{"tressel-e2e"};
     testkit::SimulatedAdapter adapter;
     std::shared_ptr<testkit::TresselHandler> controller = std::make_shared<testkit::TresselHandler>();
@@ -85,8 +105,9 @@ TEST_F(TresselEndToEndTest, ATresselDocumentOpensTheEditorOnlyWhereTheVendorIsAd
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vendors);
         const KVProductList products(QString::fromLatin1(c.vendors).split(','));
+        const QString document = WriteDocument(QStringLiteral("program.Tressel"), {1, 2});
         MainProgram main(Path("registry"), products);
-        main.form->Initialize(Path("program.Tressel"));
+        main.form->Initialize(document);
         if (!c.tressel) {
             // Not a known document: a normal start, with the light editor.
             EXPECT_EQ(main.Tressel(), nullptr);
@@ -103,6 +124,81 @@ TEST_F(TresselEndToEndTest, ATresselDocumentOpensTheEditorOnlyWhereTheVendorIsAd
         EXPECT_EQ(items, QStringList{"Configure &Controller..."});
         EXPECT_TRUE(main.ui.boxes.empty());
     }
+}
+
+// A document given on the command line (as the file manager gives it) or
+// handed over by a second start goes into Program 1, as Load from Disk puts
+// it there; one that cannot be opened says so; a window whose editor keeps
+// no documents says that it did not open it.
+TEST_F(TresselEndToEndTest, ADocumentGivenFromOutsideOpensInProgramOne) {
+    const QString first = WriteDocument(QStringLiteral("first.Tressel"), {5, 6, 7});
+    const QString second = WriteDocument(QStringLiteral("second.Tressel"), std::vector<int>(125, 9));
+    {
+        MainProgram main(Path("registry"), testkit::tressel::TresselProducts());
+        main.form->Initialize(first);
+        TresselControl* tressel = main.Tressel();
+        ASSERT_NE(tressel, nullptr);
+        EXPECT_EQ(tressel->Model().Program(0).Length(), 3);
+        EXPECT_EQ(tressel->ProgramFrame(0)->title(), "Program 1 - first.Tressel");
+        EXPECT_EQ(tressel->ProgramInfo(0)->text(), "0.06 seconds");
+        EXPECT_EQ(tressel->Model().Program(1).Length(), 0);
+        EXPECT_TRUE(main.ui.boxes.empty());
+
+        main.form->HandOver(second);
+        EXPECT_EQ(tressel->Model().Program(0).Length(), 125);
+        EXPECT_EQ(tressel->ProgramFrame(0)->title(), "Program 1 - second.Tressel");
+        EXPECT_EQ(tressel->ProgramInfo(0)->text(), "2.50 seconds");
+        EXPECT_TRUE(main.ui.boxes.empty());
+
+        main.form->HandOver(Path("missing.Tressel"));
+        ASSERT_EQ(main.ui.boxes.size(), 1u);
+        EXPECT_EQ(main.ui.boxes[0].text, "File not found.");
+        EXPECT_EQ(tressel->Model().Program(0).Length(), 125);
+    }
+
+    // The start page (the Tressel not admitted, so it stays) keeps no documents.
+    const KVProductList shipped(QStringList{QStringLiteral("KV")});
+    MainProgram start(Path("registry"), shipped, QStringLiteral("-program"));
+    start.form->Initialize(QString());
+    start.form->HandOver(first);
+    ASSERT_EQ(start.ui.boxes.size(), 1u);
+    EXPECT_EQ(start.ui.boxes[0].text, "Can't open \"first.Tressel\" here: this editor takes no documents.");
+    EXPECT_EQ(start.ui.boxes[0].title, "Error");
+}
+
+// A long file name is shortened in its frame's title, with the whole caption
+// in the tooltip: the window keeps its width and the two frames stay equal.
+TEST_F(TresselEndToEndTest, ALongFileNameIsShortenedInItsFrameAndKeepsTheLayout) {
+    const QString shortName = WriteDocument(QStringLiteral("a.Tressel"), {1, 2});
+    const QString longName = WriteDocument(
+        QStringLiteral("tug and barge lights at the far end of the long harbour wall, R&D.Tressel"), {3, 4});
+    MainProgram main(Path("registry"), testkit::tressel::TresselProducts());
+    main.form->Initialize(shortName);
+    main.form->show();
+    TresselControl* tressel = main.Tressel();
+    ASSERT_NE(tressel, nullptr);
+    QCoreApplication::processEvents();
+    const int windowWidth = main.form->width();
+    const int frameWidth = tressel->ProgramFrame(0)->width();
+    EXPECT_EQ(tressel->ProgramFrame(0)->title(), "Program 1 - a.Tressel");
+    EXPECT_TRUE(tressel->ProgramFrame(0)->toolTip().isEmpty());
+
+    main.form->HandOver(longName);
+    QCoreApplication::processEvents();
+    ElidedTitleFrame* frame = tressel->ProgramFrame(0);
+    EXPECT_EQ(main.form->width(), windowWidth);
+    EXPECT_EQ(frame->width(), frameWidth);
+    EXPECT_EQ(tressel->ProgramFrame(1)->width(), frameWidth);
+    const QString caption = "Program 1 - " + QFileInfo(longName).fileName();
+    EXPECT_EQ(frame->FullTitle(), caption);
+    EXPECT_EQ(frame->toolTip(), caption);
+    EXPECT_TRUE(frame->title().startsWith("Program 1 - ")) << frame->title().toStdString();
+    EXPECT_TRUE(frame->title().endsWith(".Tressel")) << frame->title().toStdString();
+    // A file name's "&" is shown, not taken for a mnemonic.
+    EXPECT_TRUE(frame->title().contains("&&")) << frame->title().toStdString();
+    EXPECT_FALSE(QString(frame->title()).remove("&&").contains('&')) << frame->title().toStdString();
+    EXPECT_LE(CaptionFit::Shortfall(*frame), 1.0);
+    EXPECT_TRUE(main.ui.boxes.empty());
 }
 
 TEST_F(TresselEndToEndTest, BothProgramsAreDownloadedSavedReopenedAndUploaded) {

@@ -4,6 +4,7 @@
 
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
+#include "app/ui/TitleFit.h"
 #include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/qt/QtTestApp.h"
@@ -176,7 +177,7 @@ TEST(LightProgrammingWindow, OpensCentredOverItsOwner) {
     ASSERT_NE(shown, nullptr);
     const QPoint offset = shown->frameGeometry().center() - mainWindow.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 10) << shown->x() << "," << shown->y();
-    EXPECT_GT(shown->width(), 0);
+    EXPECT_GE(shown->width(), TitleFit::NeededWidth(*shown)); // "Program KVLight" is not cut
 }
 
 } // namespace
