@@ -21,6 +21,9 @@ QStringList PictureProbe::Look() {
         // that may not have a debug window at all.
         if (!window->inherits("app::DebugForm"))
             continue;
+        // The window shows its queued lines a moment later; the picture
+        // is judged by all of them.
+        QMetaObject::invokeMethod(window, "Flush", Qt::DirectConnection);
         for (const QPlainTextEdit* text : window->findChildren<QPlainTextEdit*>())
             debugLines << text->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }

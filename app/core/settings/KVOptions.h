@@ -1,6 +1,9 @@
 #pragma once
 // The user's choice of automatic update checks, kept in the settings key as
-// "NoAutopatch" (0: check). Without the settings key no check runs.
+// "NoAutopatch" (0: check, 1: do not). Checks are on only where the user
+// turned them on: without the settings key, or without the value in it (a key
+// that something else created), no check runs, so the option never turns
+// itself on.
 
 namespace platform {
 class IRegistry;

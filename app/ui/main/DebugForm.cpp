@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -29,34 +32,63 @@ constexpr int kHeightAllowanceTwips = 735;
 // The gap between the owner's frame and this window's.
 constexpr int kBesideGapPixels = 8;
 
-// Where a window of the given frame size goes beside the owner's frame:
-// to its right, else to its left, else over its right part at the screen's
-// right edge, always on the screen.
-QPoint BesidePosition(const QRect& owner, const QSize& frame, const QRect& screen) {
-    int x = owner.right() + 1 + kBesideGapPixels;
-    if (x + frame.width() > screen.right() + 1) {
-        x = owner.left() - kBesideGapPixels - frame.width();
-        if (x < screen.left())
-            x = std::max(screen.left(), screen.right() + 1 - frame.width());
+// Where the two windows go: this one beside the owner's frame, to its right,
+// else to its left; where neither side has room but the screen holds both
+// side by side, the owner moves over just as far as needed. Only on a screen
+// too narrow for both does this window cover the owner's right part, at the
+// screen's right edge. Always on the screen.
+struct Placement {
+    QPoint window;
+    QPoint owner;
+};
+
+Placement BesidePlacement(const QRect& owner, const QSize& frame, const QRect& screen) {
+    Placement placement{{}, owner.topLeft()};
+    const int roomRight = screen.right() - owner.right();
+    const int roomLeft = owner.left() - screen.left();
+    const int needed = kBesideGapPixels + frame.width();
+    int x = 0;
+    if (roomRight >= needed) {
+        x = owner.right() + 1 + kBesideGapPixels;
+    } else if (roomLeft >= needed) {
+        x = owner.left() - needed;
+    } else if (owner.width() + needed <= screen.width()) {
+        // Towards the side with more room, so the owner moves the least.
+        if (roomRight >= roomLeft) {
+            placement.owner.rx() -= needed - roomRight;
+            x = placement.owner.x() + owner.width() + kBesideGapPixels;
+        } else {
+            placement.owner.rx() += needed - roomLeft;
+            x = placement.owner.x() - needed;
+        }
+    } else {
+        x = std::max(screen.left(), screen.right() + 1 - frame.width());
     }
     const int y = std::max(screen.top(), std::min(owner.top(), screen.bottom() + 1 - frame.height()));
-    return {x, y};
+    placement.window = {x, y};
+    return placement;
 }
 
 } // namespace
 
 DebugForm::DebugForm(QWidget* owner)
     : QWidget(owner, Qt::Window), clearButton_(new QPushButton(QStringLiteral("Clear"), this)),
-      showDetails_(new QCheckBox(QStringLiteral("Show details"), this)), text_(new QPlainTextEdit(this)) {
+      showDetails_(new QCheckBox(QStringLiteral("Show details"), this)), text_(new QPlainTextEdit(this)),
+      flushTimer_(new QTimer(this)) {
     setWindowTitle(QStringLiteral("Debug Output"));
     clearButton_->setGeometry(Px(kMarginTwips), Px(kMarginTwips), Px(1215), Px(375));
     showDetails_->setGeometry(Px(1455), Px(kMarginTwips), Px(2400), Px(375));
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Nobody undoes a log; its undo steps would only grow with it.
+    text_->setUndoRedoEnabled(false);
     text_->move(Px(kMarginTwips), Px(kTextTopTwips));
     resize(Px(6720), Px(4590));
-    connect(clearButton_, &QPushButton::clicked, text_, &QPlainTextEdit::clear);
+    connect(clearButton_, &QPushButton::clicked, this, &DebugForm::Clear);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(kFlushIntervalMs);
+    connect(flushTimer_, &QTimer::timeout, this, &DebugForm::Flush);
     // The owner may first appear after this window opened (debug lines come
     // while the main window is built); it must not then cover this one.
     if (owner)
@@ -72,6 +104,7 @@ void DebugForm::SetDebugger(KVDebugger* debugger) {
 
 void DebugForm::Done() {
     SetDebugger(nullptr);
+    flushTimer_->stop();
     close();
 }
 
@@ -82,7 +115,14 @@ void DebugForm::OnWritingLine(const QString& line) {
         if (!showDetails_->isChecked())
             return;
     }
-    Append(shown + QLatin1Char('\n'));
+    queued_.append(shown);
+    // Lines that would be dropped at once are not kept until then.
+    if (queued_.size() > kMaxLines) {
+        queued_.removeFirst();
+        dropped_ = true;
+    }
+    if (!flushTimer_->isActive())
+        flushTimer_->start();
     if (!isVisible()) {
         PlaceBesideOwner();
         show();
@@ -90,16 +130,55 @@ void DebugForm::OnWritingLine(const QString& line) {
     }
 }
 
-void DebugForm::Append(const QString& line) {
+void DebugForm::Flush() {
+    if (queued_.isEmpty())
+        return;
+    const qsizetype count = queued_.size();
+    Append(queued_.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    queued_.clear();
+    shownLines_ += static_cast<int>(count);
+    if (shownLines_ > kMaxLines)
+        DropOldestShown(shownLines_ - kMaxLines);
+    else if (dropped_ && text_->document()->firstBlock().text() != QLatin1String(kDroppedNote))
+        DropOldestShown(0);
+}
+
+void DebugForm::Append(const QString& text) {
     // A cursor of its own leaves the user's selection and view alone; the
-    // view moves to the new line only if the last one was in sight.
+    // view moves to the new lines only if the last one was in sight.
     QScrollBar* bar = text_->verticalScrollBar();
     const int value = bar->value();
     const bool following = value >= bar->maximum();
     QTextCursor end(text_->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(line);
+    end.insertText(text);
     bar->setValue(following ? bar->maximum() : value);
+}
+
+// Removes the oldest count lines below the note, and writes the note first
+// where it is not yet.
+void DebugForm::DropOldestShown(int count) {
+    QScrollBar* bar = text_->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    QTextDocument* document = text_->document();
+    const bool noted = document->firstBlock().text() == QLatin1String(kDroppedNote);
+    QTextCursor cursor(noted ? document->firstBlock().next() : document->firstBlock());
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count);
+    if (!noted)
+        cursor.insertText(QLatin1String(kDroppedNote) + QLatin1Char('\n'));
+    else
+        cursor.removeSelectedText();
+    shownLines_ -= count;
+    dropped_ = true;
+    if (following)
+        bar->setValue(bar->maximum());
+}
+
+void DebugForm::Clear() {
+    queued_.clear();
+    text_->clear();
+    shownLines_ = 0;
+    dropped_ = false;
 }
 
 void DebugForm::PlaceBesideOwner() {
@@ -109,7 +188,11 @@ void DebugForm::PlaceBesideOwner() {
     // Before this window is first shown its frame is unknown; the window
     // system frames it as it frames the owner.
     const QSize frame = size() + owner->frameGeometry().size() - owner->size();
-    move(BesidePosition(owner->frameGeometry(), frame, owner->screen()->availableGeometry()));
+    const Placement placement =
+        BesidePlacement(owner->frameGeometry(), frame, owner->screen()->availableGeometry());
+    if (placement.owner != owner->frameGeometry().topLeft())
+        owner->move(placement.owner);
+    move(placement.window);
 }
 
 bool DebugForm::eventFilter(QObject* watched, QEvent* event) {

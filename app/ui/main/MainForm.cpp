@@ -13,6 +13,7 @@
 #include "app/core/documents/History.h"
 #include "app/core/documents/KVIO.h"
 #include "app/core/documents/RecordError.h"
+#include "app/core/host/HandOverHold.h"
 #include "app/core/host/KVInterface.h"
 #include "app/core/host/MRUList.h"
 #include "app/core/link/EditorClasses.h"
@@ -27,17 +28,21 @@
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/AboutForm.h"
 #include "app/ui/main/DebugForm.h"
+#include "app/ui/main/DocumentKeys.h"
 #include "app/ui/main/PendingEntryGate.h"
 #include "app/ui/main/SoftwareUpdateBand.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,6 +60,18 @@ const QString kDriverInstaller = QStringLiteral("Portfit");
 constexpr int32_t kDesignedClientWidth = 11010;
 constexpr int32_t kDesignedClientHeight = 7770;
 
+// Marks one of the window's commands as running for as long as it lives.
+class CommandScope {
+public:
+    explicit CommandScope(int& depth) : depth_(depth) { ++depth_; }
+    ~CommandScope() { --depth_; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 template <typename T> std::optional<T> Ask(const std::function<std::optional<T>()>& read) {
     try {
         return read();
@@ -70,6 +87,8 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
       debugger_(std::make_unique<KVDebugger>()), interface_(std::make_unique<KVInterface>(link)),
       mru_(std::make_unique<MRUList>(program.registry(), link.Products())), client_(new QWidget(this)),
       tmrUpdate_(new QTimer(this)), entryGate_(new PendingEntryGate(*this, [this] { return ui_; })),
+      handOvers_(new HandOverHold([this] { return Busy(); },
+                                  [this](const QString& path) { OpenHandedOver(path); }, this)),
       noOptions_(std::make_unique<MenuList>()) {
     KVDebug::RegisterDebugger(debugger_.get());
     // The debug window is made with the first line it has to show: most runs
@@ -105,6 +124,12 @@ MainForm::MainForm(Program& program, KVCommLink& link, const ProductEditorFactor
     client_->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client_);
     BuildMenus();
+    documentKeys_ = new DocumentKeys(*this, Item(QStringLiteral("mnuEditUndo")),
+                                     Item(QStringLiteral("mnuEditRedo")), [this](QAction* item) {
+                                         // The committed entry may be what there is to undo.
+                                         entryGate_->Commit();
+                                         item->trigger();
+                                     });
 
     tmrUpdate_->setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate_->setInterval(kUpdateIntervalMs);
@@ -134,6 +159,7 @@ MainForm::~MainForm() {
     tmrUpdate_->stop();
     // The editor goes with the client area, and a box that loses the focus
     // then may still record its entry: neither may reach this half-gone window.
+    delete documentKeys_;
     delete entryGate_;
     if (history_)
         disconnect(history_, nullptr, this, nullptr);
@@ -166,6 +192,7 @@ void MainForm::BuildMenus() {
     // refuses the command with its message rather than ending the program.
     auto run = [this](QAction* item, std::function<void()> command) {
         GuardedConnect(item, &QAction::triggered, this, [this, command] {
+            const CommandScope running(commandDepth_);
             entryGate_->Commit();
             try {
                 command();
@@ -305,10 +332,20 @@ void MainForm::OpenFile(const QString& path) {
 }
 
 void MainForm::HandOver(const QString& path) {
-    link_.Transfers().RunOrHold([form = QPointer<MainForm>(this), path] {
-        if (form)
-            form->OpenFile(path);
-    });
+    handOvers_->Offer(path);
+}
+
+void MainForm::OpenHandedOver(const QString& path) {
+    const CommandScope running(commandDepth_);
+    OpenFile(path);
+}
+
+bool MainForm::Busy() const {
+    // The program's own event loop is the first; a deeper one belongs to a
+    // dialog or menu, native ones included.
+    return commandDepth_ > 0 || unloaded_ || link_.Transfers().Active() || link_.InBlockingLoop() ||
+           QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr ||
+           QThread::currentThread()->loopLevel() > 1;
 }
 
 void MainForm::OnSwapRequested(IProductEditor*& ui, const QString& newClass) {
@@ -372,8 +409,19 @@ void MainForm::FitEditor() {
     if (growWidth == 0 && growHeight == 0)
         return;
     if (isVisible()) {
-        // A shown window grows where it stands (a longer caption after a load).
-        resize(width() + growWidth, height() + growHeight);
+        // A shown window grows about its centre (a new editor once the product
+        // has identified itself, a longer caption after a load), and stays on
+        // the screen.
+        const QRect frame = frameGeometry();
+        QRect grown(frame.topLeft(), frame.size() + QSize(growWidth, growHeight));
+        grown.moveCenter(frame.center());
+        if (const QScreen* shown = screen()) {
+            const QRect area = shown->availableGeometry();
+            grown.moveLeft(std::max(area.left(), std::min(grown.left(), area.right() + 1 - grown.width())));
+            grown.moveTop(std::max(area.top(), std::min(grown.top(), area.bottom() + 1 - grown.height())));
+        }
+        const QPoint client = geometry().topLeft() - frame.topLeft();
+        setGeometry(QRect(grown.topLeft() + client, size() + QSize(growWidth, growHeight)));
         return;
     }
     const int32_t outerWidth = Twips::FromPixels(width() + growWidth);
@@ -537,6 +585,7 @@ void MainForm::OptionsMenuChanged() {
         QAction* item = options->addAction(QString());
         item->setObjectName(QStringLiteral("mnuOptionsList"));
         GuardedConnect(item, &QAction::triggered, this, [this, item] {
+            const CommandScope running(commandDepth_);
             entryGate_->Commit();
             if (optionsMenu_)
                 optionsMenu_->SelectItem(item->text());
@@ -577,6 +626,7 @@ void MainForm::RecentFilesChanged(const QStringList& files) {
         item->setObjectName(QStringLiteral("mnuFileMRU"));
         const qsizetype index = mruItems_.size();
         GuardedConnect(item, &QAction::triggered, this, [this, index] {
+            const CommandScope running(commandDepth_);
             if (index < recentFiles_.size())
                 OpenFile(recentFiles_[index]);
         });
@@ -599,6 +649,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    const CommandScope running(commandDepth_);
     entryGate_->Commit();
     bool mayClose = true;
     KVDebug::RunHandler([&] { mayClose = !history_ || history_->ExitHistory(); });

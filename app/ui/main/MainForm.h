@@ -22,7 +22,9 @@ namespace app {
 
 class AboutForm;
 class DebugForm;
+class DocumentKeys;
 class DriverReinstall;
+class HandOverHold;
 class History;
 class IProductEditor;
 class KVCommLink;
@@ -52,9 +54,14 @@ public:
     // Every caller (the Open item, a recent file, a second start's hand-over)
     // gets the entry being edited committed first.
     void OpenFile(const QString& path);
-    // A second start's document: opened now, or once a running transfer with
-    // the product has ended, so the transfer keeps the document it began with.
+    // A second start's document: opened from the event loop once no modal
+    // window is open and no command or transfer runs, so each keeps the
+    // document it began with. A newer one replaces one still waiting.
     void HandOver(const QString& path);
+    // Whether the window is in the middle of something a document must not
+    // change under: a command of its own, a modal window or menu, a
+    // transfer or another blocking loop.
+    bool Busy() const;
 
     History* HistoryObject() const;
     void SetHistoryObject(History* history);
@@ -104,6 +111,7 @@ private:
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = QKeySequence());
     QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
+    void OpenHandedOver(const QString& path);
     void OnSwapRequested(IProductEditor*& ui, const QString& newClass);
     void OnInterfaceChanged();
     void SetOptionsMenu(MenuList* menu);
@@ -130,6 +138,10 @@ private:
     QWidget* client_;
     QTimer* tmrUpdate_;
     PendingEntryGate* entryGate_;
+    HandOverHold* handOvers_;
+    DocumentKeys* documentKeys_ = nullptr;
+    // The window's own commands running now (nested when one waits for another).
+    int commandDepth_ = 0;
     // Along the bottom edge of the client area; rises when it has news.
     SoftwareUpdateBand* band_ = nullptr;
     IProductEditor* ui_ = nullptr;

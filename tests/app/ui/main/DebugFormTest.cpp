@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -31,7 +32,11 @@ protected:
         KVDebug::RegisterDebugger(nullptr);
         KVDebug::Attach(nullptr, nullptr);
     }
-    QString Log() const { return form.DebugText()->toPlainText(); }
+    // What the window shows once it has taken the queued lines.
+    QString Log() {
+        form.Flush();
+        return form.DebugText()->toPlainText();
+    }
 
     Startup startup;
     KVDebugger debugger;
@@ -83,18 +88,24 @@ TEST_F(DebugFormTest, DoneStopsListening) {
     EXPECT_FALSE(form.isVisible());
 }
 
-// Where the window opens, for owners at the left, at the right and across the
-// whole screen: beside the owner while there is room, always on the screen.
+// Where the window opens, for owners at the left, at the right, centred with
+// too little room on either side, and across the whole screen: beside the
+// owner wherever the screen holds both, always on the screen.
 TEST_F(DebugFormTest, TheWindowOpensBesideItsOwnerOnTheScreen) {
     startup.ParseCommandLine("-debug");
     const QRect screen = owner.screen()->availableGeometry();
-    enum class Side { Right, Left, ScreenEdge };
+    // A centred owner that leaves each side less room than the window needs
+    // (a main window centred on a 1600 pixel wide screen).
+    const int roomy = screen.width() - form.width() - 8 - 40;
+    enum class Side { Right, Left, OwnerMoves, ScreenEdge };
     const struct {
         QRect owner;
         Side side;
     } cases[] = {
         {QRect(screen.left(), screen.top() + 20, 200, 150), Side::Right},
         {QRect(screen.right() - 200, screen.top() + 20, 200, 150), Side::Left},
+        {QRect(screen.left() + (screen.width() - roomy) / 2, screen.top() + 20, roomy, 150),
+         Side::OwnerMoves},
         {QRect(screen.left(), screen.top() + 20, screen.width(), 150), Side::ScreenEdge},
     };
     for (const auto& c : cases) {
@@ -114,6 +125,11 @@ TEST_F(DebugFormTest, TheWindowOpensBesideItsOwnerOnTheScreen) {
             break;
         case Side::Left:
             EXPECT_LT(shown.right(), ownerFrame.left());
+            break;
+        case Side::OwnerMoves:
+            EXPECT_FALSE(shown.intersects(ownerFrame));
+            EXPECT_TRUE(screen.contains(ownerFrame));
+            EXPECT_EQ(owner.size(), c.owner.size());
             break;
         case Side::ScreenEdge:
             EXPECT_EQ(shown.right(), screen.right());
@@ -147,18 +163,73 @@ TEST_F(DebugFormTest, LongLinesWrapAndTheViewFollowsOnlyFromTheLastLine) {
 
     for (int i = 0; i < 100; ++i)
         KVDebug::DebugPrint(QString("line %1").arg(i));
+    form.Flush();
     QScrollBar* down = form.DebugText()->verticalScrollBar();
     ASSERT_GT(down->maximum(), 0);
     EXPECT_EQ(down->value(), down->maximum());
 
     down->setValue(10); // the user reads earlier lines
     KVDebug::DebugPrint("more");
+    form.Flush();
     EXPECT_EQ(down->value(), 10);
 
     down->setValue(down->maximum()); // and is back at the end
     KVDebug::DebugPrint("and more");
+    form.Flush();
     EXPECT_EQ(down->value(), down->maximum());
     EXPECT_TRUE(Log().endsWith("more\nand more\n"));
+}
+
+// Lines wait where they arrive and reach the view together, on the window's
+// timer: a line per packet costs the link no layout of the view.
+TEST_F(DebugFormTest, LinesReachTheViewTogetherOnATimer) {
+    startup.ParseCommandLine("-debug");
+    KVDebug::DebugPrint("one");
+    KVDebug::DebugPrint("two");
+    EXPECT_TRUE(form.isVisible()); // the first line still opens the window at once
+    EXPECT_EQ(form.DebugText()->toPlainText(), "");
+    QElapsedTimer waited;
+    waited.start();
+    while (form.DebugText()->toPlainText().isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(form.DebugText()->toPlainText(), "one\ntwo\n");
+}
+
+// The window keeps the newest lines and says that older ones were dropped,
+// however the lines came: in one burst, or in bursts between the views' turns.
+TEST_F(DebugFormTest, TheNewestLinesStayAndTheWindowSaysOlderOnesWereDropped) {
+    startup.ParseCommandLine("-debug");
+    constexpr int kMax = DebugForm::kMaxLines;
+    const struct {
+        const char* name;
+        std::vector<int> bursts;
+    } cases[] = {
+        {"one burst beyond the bound", {kMax + 1234}},
+        {"the bound, then more", {kMax, 1234}},
+        {"small bursts", {kMax / 2, kMax / 2, kMax / 2, 7}},
+        {"exactly the bound", {kMax}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.ClearButton()->click();
+        int written = 0;
+        for (const int burst : c.bursts) {
+            for (int i = 0; i < burst; ++i)
+                KVDebug::DebugPrint(QString("line %1").arg(written++));
+            form.Flush();
+        }
+        const QStringList lines = Log().split('\n');
+        ASSERT_EQ(lines.back(), ""); // every line ends with its break
+        const bool dropped = written > kMax;
+        ASSERT_EQ(lines.size(), std::min(written, kMax) + (dropped ? 1 : 0) + 1);
+        EXPECT_EQ(lines.front() == DebugForm::kDroppedNote, dropped);
+        EXPECT_EQ(lines[dropped ? 1 : 0], QString("line %1").arg(written - std::min(written, kMax)));
+        EXPECT_EQ(lines[lines.size() - 2], QString("line %1").arg(written - 1));
+    }
+    // Clear starts the log afresh, without the note.
+    form.ClearButton()->click();
+    KVDebug::DebugPrint("fresh");
+    EXPECT_EQ(Log(), "fresh\n");
 }
 
 } // namespace

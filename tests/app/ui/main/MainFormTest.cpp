@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include <QAction>
 #include <QDir>
@@ -74,6 +75,7 @@ struct Offers {
     std::optional<QStringList> options{};
     int32_t suggestedWidth = 0;
     int32_t suggestedHeight = 0;
+    QSize minimum{}; // what its texts need, beyond the suggested size
 };
 
 // Remembers which file the documents asked the library to read.
@@ -96,6 +98,7 @@ class TestEditor : public QWidget, public IProductEditor {
 public:
     TestEditor(const EditorServices& services, QWidget* parent, Offers offers)
         : QWidget(parent), offers_(std::move(offers)) {
+        minimum = offers_.minimum;
         if (offers_.history) {
             history_ = new History(services.program.ui(), services.link.Api(), this);
             history_->SetFilter("Test Files|*.relay");
@@ -121,6 +124,9 @@ public:
         width = offers_.suggestedWidth;
         height = offers_.suggestedHeight;
         return true;
+    }
+    QSize minimumSizeHint() const override {
+        return minimum.isValid() ? minimum : QWidget::minimumSizeHint();
     }
     MenuList* OptionsMenu() override { return options_; }
     bool SetDebugger(KVDebugger* debugger) override {
@@ -148,6 +154,7 @@ public:
     QStringList clipboardCalls;
     KVDebugger* debugger_ = nullptr;
     int clicks = 0;
+    QSize minimum; // what its texts need, beyond the suggested size
 
 private:
     std::optional<bool> Can(bool value) const {
@@ -215,6 +222,7 @@ TEST_F(MainFormTest, TheDebugWindowAppearsWithItsFirstLine) {
     auto* debug = form->findChild<DebugForm*>();
     ASSERT_NE(debug, nullptr);
     EXPECT_TRUE(debug->isVisible());
+    debug->Flush();
     EXPECT_EQ(debug->DebugText()->toPlainText(), "first\nsecond\n");
 }
 
@@ -526,6 +534,41 @@ TEST_F(MainFormTest, SuggestedSizeResizesTheClientAreaOnlyWhenBothAreGiven) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form->centralWidget()->size(), QSize(400, 200));
     EXPECT_EQ(form->UIWidget()->geometry(), QRect(0, 0, 400, 200));
+}
+
+// A shown window that grows for an editor needing more than its suggested
+// size (a product that has identified itself, a caption that grew) grows
+// about its centre, and stays on the screen near an edge.
+TEST_F(MainFormTest, AShownWindowGrowsAboutItsCentreOnTheScreen) {
+    Register(
+        "Test.Wide",
+        Offers{.unload = true, .suggestedWidth = 6000, .suggestedHeight = 3000, .minimum = QSize(560, 260)});
+    Register("Test.Suggested", Offers{.unload = true, .suggestedWidth = 6000, .suggestedHeight = 3000});
+    form->Initialize(QString());
+    form->show();
+    Editor()->Choose("Test.Suggested");
+    QCoreApplication::processEvents();
+    const QRect area = form->screen()->availableGeometry();
+    // Where the suggested size centres the window.
+    const QPoint centre = form->frameGeometry().center();
+
+    Editor()->Choose("Test.Wide");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->centralWidget()->size(), QSize(560, 260));
+    QRect grown = form->frameGeometry();
+    EXPECT_LE(std::abs(grown.center().x() - centre.x()), 1);
+    EXPECT_LE(std::abs(grown.center().y() - centre.y()), 1);
+
+    // At the screen's right edge the editor asks for more room.
+    form->move(area.right() + 1 - grown.width(), area.top() + 10);
+    QCoreApplication::processEvents();
+    Editor()->minimum = QSize(600, 260);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(form->UIWidget(), &request);
+    EXPECT_EQ(form->centralWidget()->size(), QSize(600, 260));
+    grown = form->frameGeometry();
+    EXPECT_EQ(grown.right(), area.right());
+    EXPECT_TRUE(area.contains(grown)) << grown.x() << "," << grown.y();
 }
 
 // The editor of the start document is sited before the window is first

@@ -10,11 +10,13 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Program.h"
+#include "app/core/startup/Startup.h"
 #include "app/editors/relay/KVRelayImage.h"
 #include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
+#include "app/ui/main/DebugForm.h"
 #include "app/ui/main/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
@@ -26,11 +28,16 @@
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/ui/RecordingUi.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +170,57 @@ TEST_F(RelayEndToEndTest, ARelayDocumentOpensTheRelayEditor) {
     ASSERT_NE(main.Relay(), nullptr);
     EXPECT_EQ(main.Relay()->Model().settings().tripPoint, 35);
     EXPECT_TRUE(main.form->windowTitle().contains("doc.relay"));
+}
+
+// A product that floods the link with packets, in debug mode with details
+// shown: every packet writes lines for the debug window. Read still gets its
+// reply, as it does without debug mode, and the lines reach the window's
+// view in a few batches, not one change of the view per packet (each costs
+// the link a layout while it waits for the reply, more the longer the log).
+TEST_F(RelayEndToEndTest, AFloodInDebugModeReachesTheDebugWindowInBatches) {
+    std::vector<uint8_t> pattern;
+    for (int i = 0; i < 32; ++i) {
+        // On the channel the link drops: nobody answers these.
+        auto frame =
+            testkit::SimulatedProduct::EncodeFrame({1, std::vector<uint8_t>(20, static_cast<uint8_t>(i))});
+        pattern.insert(pattern.end(), frame.begin(), frame.end());
+    }
+    for (const bool debugMode : {false, true}) {
+        SCOPED_TRACE(debugMode ? "debug mode" : "normal mode");
+        MainProgram main(Path(debugMode ? "registry-debug" : "registry"),
+                         debugMode ? QStringLiteral("-debug") : QString());
+        // As KVLink.bin sets the link up.
+        Startup::RegisterTraceCallbacks(main.library);
+        main.link->SetPaintHook([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        main.form->Initialize(QString());
+        main.form->show();
+        ASSERT_TRUE(main.ReachesTheRelayEditor());
+        auto* debug = main.form->findChild<DebugForm*>();
+        ASSERT_EQ(debug != nullptr, debugMode);
+        int viewChanges = 0;
+        if (debug) {
+            debug->chkShowDetails()->setChecked(true);
+            debug->Flush();
+            QObject::connect(debug->DebugText()->document(), &QTextDocument::contentsChange,
+                             [&viewChanges] { ++viewChanges; });
+        }
+
+        adapter.Product().Flood(pattern);
+        QElapsedTimer reading;
+        reading.start();
+        main.Relay()->ReadButton()->click();
+        const qint64 elapsed = reading.elapsed();
+        adapter.Product().Flood({});
+        EXPECT_EQ(main.Relay()->ProgrammingLabel()->text(), "Settings read.");
+        EXPECT_TRUE(main.ui.boxes.empty()) << main.ui.boxes.front().text.toStdString();
+        if (debug) {
+            debug->Flush();
+            const QStringList log = debug->DebugText()->toPlainText().split('\n');
+            EXPECT_GT(log.count(QStringLiteral("Received packet on channel 1 (length 20).")), 10);
+            // One batch per turn of the window's timer, and the last one.
+            EXPECT_LE(viewChanges, elapsed / DebugForm::kFlushIntervalMs + 3) << elapsed << " ms";
+        }
+    }
 }
 
 TEST_F(RelayEndToEndTest, KVLinkBinInProgramModeHandsTheSwitchToTheRelayEditor) {
