@@ -12,8 +12,8 @@
 #include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/ILightDocument.h"
-#include "app/light/editor/LightClipboard.h"
-#include "app/light/editor/SegmentColumns.h"
+#include "app/light/document/LightClipboard.h"
+#include "app/light/document/SegmentColumns.h"
 #include "app/light/simulator/KVLightSimulator.h"
 #include "app/light/simulator/LightSimulatorSettings.h"
 

@@ -12,7 +12,7 @@
 #include "app/core/startup/Program.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/ILightChange.h"
-#include "app/light/editor/LightDebugDump.h"
+#include "app/light/programmer/LightDebugDump.h"
 #include "app/light/programmer/LightProgrammingHost.h"
 #include "app/light/programmer/ui/KVLightProgramming.h"
 #include "app/light/simulator/ui/KVLightSimulatorControl.h"

@@ -1,4 +1,4 @@
-#include "app/light/editor/SegmentColumns.h"
+#include "app/light/document/SegmentColumns.h"
 
 #include "app/light/LightSegment.h"
 

@@ -1,4 +1,4 @@
-#include "app/light/editor/LightClipboard.h"
+#include "app/light/document/LightClipboard.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the track listed them. It belongs to one editor; nothing goes onto the
 // system clipboard, whose other programs could not use a segment anyway.
 
-#include "app/light/editor/SegmentColumns.h"
+#include "app/light/document/SegmentColumns.h"
 
 #include <QString>
 

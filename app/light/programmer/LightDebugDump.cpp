@@ -1,4 +1,4 @@
-#include "app/light/editor/LightDebugDump.h"
+#include "app/light/programmer/LightDebugDump.h"
 
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/debug/KVDebugger.h"
