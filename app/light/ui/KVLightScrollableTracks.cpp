@@ -213,6 +213,11 @@ void KVLightScrollableTracks::ZoomToDefault() {
 
 void KVLightScrollableTracks::ZoomToFit() {
     KVDebug::Assert(history_ != nullptr);
+    // Inside a freeze (an open's FileOpened) the tracks' layout is held, and
+    // with it the content width: measure what the tracks hold now.
+    for (KVLightTrack* t : tracks_)
+        t->ArrangeIfStale();
+    UpdateScroll();
     std::optional<History::FreezeGuard> freeze;
     for (int pass = 0; pass < kMaxFitPasses && contentWidth_ > 0; ++pass) {
         const float fitted = Geometry::FitTimeScale(containerWidth_, timeScale_, contentWidth_);

@@ -60,22 +60,25 @@ public:
     void SelectRangeTo(int32_t k);
 
     void Arrange();
-    // While held, the elements added, removed or resized are laid out once,
-    // when the hold ends, rather than the whole track after each of them: a
-    // document's replay thus lays out each track once. The stack holds its
-    // tracks while the history is frozen, when nothing is drawn.
+    // While held, the segments the model inserts get no element until the
+    // hold ends (or a caller asks for one), and the track is laid out once
+    // then rather than after each change: a document's replay thus builds
+    // each track's elements once, for the segments it ends with. The stack
+    // holds its tracks while the history is frozen, when nothing is drawn.
     void HoldLayout(bool hold);
-    // Lays out now what a hold has left for later, for a caller that measures elements.
+    // Lays out now what a hold has left for later, for a caller that
+    // measures the track; the totals count the segments without elements too.
     void ArrangeIfStale();
     int32_t AddTrack(double time, int32_t brightness);
     // A segment in the model at index (1..count + 1); -1 stands for the defaults.
     int32_t InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
                         int32_t brightness2);
     void RemoveTrack(int32_t index);
-    KVLightTrackElement* GetTrack(int32_t index) const;
+    // Makes the elements a hold left unmade first.
+    KVLightTrackElement* GetTrack(int32_t index);
     int32_t GetTrackCount() const { return static_cast<int32_t>(elements_.size()); }
-    int32_t GetTrackLeft(int32_t index) const;
-    int32_t GetTrackWidth(int32_t index) const;
+    int32_t GetTrackLeft(int32_t index);
+    int32_t GetTrackWidth(int32_t index);
     void Commit();
     void FocusOn(int32_t index);
 
@@ -112,8 +115,14 @@ protected:
 private:
     void Clear();
     void ArrangeSoon();
+    // The element of segment index (1-based) in its place, initialised but
+    // neither laid out nor shown.
     KVLightTrackElement* CreateElement(int32_t index);
+    // Makes every element a hold left unmade, lays the track out and shows them.
+    void BuildPending();
     void Renumber(size_t from);
+    // Frees a removed element at once, unless its own code is running or it
+    // holds the focus: then once its handlers have returned.
     void Drop(KVLightTrackElement* element);
     void SegmentInserted(int32_t index);
     void SegmentRemoved(int32_t index);
@@ -124,7 +133,11 @@ private:
 
     IUi& ui_;
     QPointer<LightTrack> model_;
+    // One entry per segment of the model, in order; nullptr for a segment
+    // inserted during a hold whose element is not made yet. Such a segment
+    // is never selected.
     std::vector<KVLightTrackElement*> elements_;
+    bool pending_ = false;
     int32_t elementCounter_ = 0;
     Messenger* messenger_;
     float timeScale_ = 0;

@@ -191,7 +191,16 @@ void KVLightTrackElement::FocusEntered() {
         pressGaveFocus_ = true;
         QTimer::singleShot(0, this, [this] { pressGaveFocus_ = false; });
     }
-    SelectionStep();
+    if (commandFocus_)
+        Send("SelectOnly");
+    else
+        SelectionStep();
+}
+
+void KVLightTrackElement::TakeFocus() {
+    commandFocus_ = true;
+    setFocus(Qt::OtherFocusReason);
+    commandFocus_ = false;
 }
 
 void KVLightTrackElement::FocusLeft() {
@@ -240,6 +249,8 @@ void KVLightTrackElement::OpenPopup(const QPoint& globalPos) {
 QVariant KVLightTrackElement::Send(const char* message, const QVariant& value) {
     if (messenger_ == nullptr)
         return value;
+    // The receivers may remove this very segment.
+    const UseScope use(useDepth_);
     return messenger_->Notify(QLatin1String(message), this, value);
 }
 
@@ -304,8 +315,12 @@ void KVLightTrackElement::ApplyGeometry() {
         setGeometry(pixels);
 }
 
+int32_t KVLightTrackElement::WidthFor(float timeScale, double seconds) {
+    return RoundTwips(static_cast<double>(timeScale) * seconds);
+}
+
 void KVLightTrackElement::SetWidthForTime(double seconds) {
-    const int32_t width = RoundTwips(static_cast<double>(timeScale_) * seconds);
+    const int32_t width = WidthFor(timeScale_, seconds);
     if (width == geometry_.width)
         return;
     geometry_.width = width;
@@ -524,6 +539,7 @@ void KVLightTrackElement::RequestFunction(const QString& code) {
 }
 
 void KVLightTrackElement::PromptBrightness() {
+    const UseScope use(useDepth_); // the prompt runs its own event loop
     const std::optional<QString> entry =
         ui_.InputBox(QStringLiteral("What percent brightness should this segment be?"),
                      QStringLiteral("Change Brightness"), texts_[Box::BrightnessBox]);
@@ -534,6 +550,7 @@ void KVLightTrackElement::PromptBrightness() {
 }
 
 void KVLightTrackElement::PromptTime() {
+    const UseScope use(useDepth_);
     const QString prompt = QStringLiteral("How many seconds should this segment take? (minimum ") +
                            LightSegment::FormatTime(LightSegment::kMinTime) + QStringLiteral(", maximum ") +
                            LightSegment::FormatTime(LightSegment::kMaxTime) + QStringLiteral(")");
@@ -626,14 +643,17 @@ void KVLightTrackElement::SlideTo(double y) {
 }
 
 void KVLightTrackElement::mousePressEvent(QMouseEvent* event) {
+    const UseScope use(useDepth_);
     KVDebug::RunHandler([&] { SurfacePress(InTwips(event->position()), event->button(), true); });
 }
 
 void KVLightTrackElement::mouseMoveEvent(QMouseEvent* event) {
+    const UseScope use(useDepth_);
     KVDebug::RunHandler([&] { GripMove(InTwips(event->position()) - QPointF(layout_.gripLeft, 0)); });
 }
 
 void KVLightTrackElement::mouseReleaseEvent(QMouseEvent* event) {
+    const UseScope use(useDepth_);
     KVDebug::RunHandler([&] { GripRelease(event->button()); });
 }
 
@@ -650,6 +670,7 @@ bool KVLightTrackElement::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (model_ == nullptr)
         return true;
+    const UseScope use(useDepth_);
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* widget = static_cast<QWidget*>(watched);
     const Qt::MouseButton button = mouse->button();

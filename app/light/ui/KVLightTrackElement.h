@@ -83,12 +83,21 @@ public:
     void ModelLightColorChanged();
     // The segment has left the model: the element sends and reads nothing more.
     void Detach();
+    // Whether the element's own code is running (a handler, a message it
+    // sent, a prompt): until it returns, the element must not be deleted.
+    bool InUse() const { return useDepth_ > 0; }
+    // The width in twips of an element of seconds at timeScale.
+    static int32_t WidthFor(float timeScale, double seconds);
 
     // From the track when the input focus moves: into the element, out of
     // it to another control, or from one of its text boxes to another of its
     // controls.
     void FocusEntered();
     void FocusLeft();
+    // Takes the focus for a command (Add, Delete, Cut, a menu): the focus
+    // entry then selects this element alone, whatever modifier keys the
+    // command's shortcut holds down.
+    void TakeFocus();
     void FocusLeftBox(QWidget* box);
     bool HasFocusWithin() const { return hasFocus_; }
 
@@ -161,8 +170,21 @@ private:
     void PromptBrightness();
     void PromptTime();
 
+    // Counts the element's own calls on the stack (InUse).
+    class UseScope {
+    public:
+        explicit UseScope(int& depth) : depth_(depth) { ++depth_; }
+        ~UseScope() { --depth_; }
+        UseScope(const UseScope&) = delete;
+        UseScope& operator=(const UseScope&) = delete;
+
+    private:
+        int& depth_;
+    };
+
     LightTrack* model_;
     int32_t index_;
+    int useDepth_ = 0;
     IUi& ui_;
     Messenger* messenger_ = nullptr;
     float timeScale_ = 0;
@@ -172,6 +194,7 @@ private:
 
     bool initializing_ = false;
     bool hasFocus_ = false;
+    bool commandFocus_ = false;
     bool pressGaveFocus_ = false;
     bool resizing_ = false;
     float dragWidth_ = 0;

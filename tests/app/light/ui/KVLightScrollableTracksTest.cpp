@@ -313,3 +313,82 @@ TEST_F(StackTest, SegmentsAddedWhileFrozenAreLaidOutOnceAtTheEnd) {
     EXPECT_EQ(view->GetTrackLeft(40), left);
     history.Unfreeze();
 }
+
+namespace {
+
+// Counts the widgets made as children of a track: its segment elements.
+class ChildCount : public QObject {
+public:
+    explicit ChildCount(QObject* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            ++added;
+        return false;
+    }
+    int added = 0;
+};
+
+TEST_F(StackTest, AFrozenRunOfInsertsAndRemovesMakesElementsOnlyForWhatIsLeft) {
+    stack->SetTrackVisible(1, true);
+    KVLightTrack* view = stack->track(1);
+    Fill(1, 2, 0.5);
+    const QPointer<KVLightTrackElement> first = view->GetTrack(1);
+    ChildCount made(view);
+
+    history.Freeze();
+    for (int round = 0; round < 5; ++round) {
+        Fill(1, 50, 0.5);
+        for (int32_t i = 52; i >= 3; --i)
+            program.Track(1).RemoveTrack(i);
+    }
+    program.Track(1).RemoveTrack(1); // an element made before the freeze
+    Fill(1, 2, 1.0);
+    EXPECT_EQ(made.added, 0);
+    EXPECT_TRUE(first.isNull()) << "a removed element is freed at once, not at the next turn of the loop";
+    // Measured inside the freeze, the segments without elements count.
+    view->ArrangeIfStale();
+    EXPECT_EQ(view->ContentWidth(), 1200 + 2 * 2400);
+    history.Unfreeze();
+
+    EXPECT_EQ(made.added, 2);
+    ASSERT_EQ(view->GetTrackCount(), 3);
+    EXPECT_EQ(view->findChildren<KVLightTrackElement*>(Qt::FindDirectChildrenOnly).size(), 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(view->GetTrack(i)->Index(), i);
+        EXPECT_TRUE(view->GetTrack(i)->isVisible()) << i;
+    }
+    EXPECT_EQ(view->GetTrackLeft(2), 1200);
+    EXPECT_EQ(view->GetTrackLeft(3), 3600);
+}
+
+TEST_F(StackTest, AnElementAskedForWhileFrozenIsMadeThen) {
+    stack->SetTrackVisible(1, true);
+    KVLightTrack* view = stack->track(1);
+    history.Freeze();
+    Fill(1, 3, 0.5);
+    // A command inside the freeze selects and measures the segment it added.
+    view->SetSelectedIndex(3);
+    EXPECT_EQ(view->SelectedIndex(), 3);
+    EXPECT_EQ(view->GetTrackLeft(3), 2400);
+    history.Unfreeze();
+    EXPECT_EQ(view->findChildren<KVLightTrackElement*>(Qt::FindDirectChildrenOnly).size(), 3);
+    EXPECT_EQ(view->SelectedIndex(), 3);
+}
+
+// An open raises FileOpened inside its freeze, where the editor fits the
+// document: the fit measures the segments the tracks hold by then.
+TEST_F(StackTest, ZoomToFitInsideAFreezeMeasuresTheHeldLayout) {
+    stack->SetTrackVisible(1, true);
+    Fill(1, 1, 0.01);
+    stack->ZoomToFit();
+    ASSERT_EQ(stack->TimeScale(), 307200.0f);
+    history.Freeze();
+    program.Track(1).RemoveTrack(1);
+    Fill(1, 4, 2.5); // 10 s across a container 9000 twips wide
+    stack->ZoomToFit();
+    EXPECT_EQ(stack->TimeScale(), 900.0f);
+    history.Unfreeze();
+    EXPECT_EQ(stack->track(1)->ContentWidth(), 9000);
+}
+
+} // namespace
