@@ -172,6 +172,8 @@ private:
     void TabClick();
     void ToggleAdvanced();
     void ArrangeControls();
+    // The block count at the right end of the button row, sized for its text.
+    void PlaceBlockCountLabel();
     void AskToSwitch(ChangePtr& change, bool undoing, bool& cancel);
     void SettingChanged(const QString& propertyName);
     // The settings entries.
