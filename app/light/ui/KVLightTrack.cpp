@@ -2,10 +2,9 @@
 
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/light/LightTrack.h"
-#include "app/light/ui/KVLightTrackElement.h"
+#include "app/light/ui/ISegmentCommands.h"
 #include "app/ui/SystemColors.h"
 
 #include <QApplication>
@@ -26,14 +25,9 @@ const uint32_t kBackground = 0x000040;
 
 } // namespace
 
-KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
-    : QWidget(parent), ui_(ui), messenger_(new Messenger(this)) {
+KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent) : QWidget(parent), ui_(ui) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(messenger_, &Messenger::MessageReceived, this,
-            [this](const QString& message, QObject*& sender, QVariant& value) {
-                MessageReceived(message, sender, value);
-            });
     GuardedConnect(qApp, &QApplication::focusChanged, this,
                    [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
 
@@ -44,10 +38,22 @@ KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSep1"));
     QAction* paste = popup_->addAction(QStringLiteral("&Paste"));
     paste->setObjectName(QStringLiteral("mnuPopupPaste"));
-    GuardedConnect(add, &QAction::triggered, this, [this] { emit SegmentAddRequested(); });
-    GuardedConnect(paste, &QAction::triggered, this,
-                   [this] { emit SegmentPasteRequested(GetTrackCount() + 1); });
+    GuardedConnect(add, &QAction::triggered, this, [this] {
+        if (commands_ != nullptr)
+            commands_->AddSegment(true);
+    });
+    // The track's own menu pastes at its end.
+    GuardedConnect(paste, &QAction::triggered, this, [this] {
+        if (commands_ != nullptr)
+            commands_->Paste(number_, GetTrackCount() + 1);
+    });
     SetSelected(false);
+}
+
+void KVLightTrack::SetEditing(int32_t number, ISegmentEditor* editor, ISegmentCommands* commands) {
+    number_ = number;
+    editor_ = editor;
+    commands_ = commands;
 }
 
 KVLightTrack::~KVLightTrack() = default;
@@ -107,18 +113,8 @@ bool KVLightTrack::Binary() const {
     return model_ && model_->Binary();
 }
 
-void KVLightTrack::SetBinary(bool binary) {
-    KVDebug::Assert(model_ != nullptr);
-    model_->SetBinary(binary);
-}
-
 uint32_t KVLightTrack::LightColor() const {
     return model_ ? model_->LightColor() : 0xFFFFFF;
-}
-
-void KVLightTrack::SetLightColor(uint32_t color) {
-    KVDebug::Assert(model_ != nullptr);
-    model_->SetLightColor(color);
 }
 
 void KVLightTrack::SetTimeScale(float timeScale) {
@@ -233,21 +229,6 @@ void KVLightTrack::Arrange() {
     }
 }
 
-int32_t KVLightTrack::AddTrack(double time, int32_t brightness) {
-    return InsertTrack(GetTrackCount() + 1, time, brightness, QString(), -1);
-}
-
-int32_t KVLightTrack::InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
-                                  int32_t brightness2) {
-    KVDebug::Assert(model_ != nullptr);
-    return model_->InsertTrack(index, time, brightness, functionCode, brightness2);
-}
-
-void KVLightTrack::RemoveTrack(int32_t index) {
-    KVDebug::Assert(model_ != nullptr);
-    model_->RemoveTrack(index);
-}
-
 KVLightTrackElement* KVLightTrack::GetTrack(int32_t index) {
     KVDebug::Assert(index >= 1 && index <= GetTrackCount());
     BuildPending();
@@ -295,9 +276,8 @@ void KVLightTrack::Place(const TwipsRect& geometry) {
 void KVLightTrack::OpenPopup(const QPoint& globalPos) {
     emit FocusRequested();
     Commit();
-    bool state = false;
-    emit PasteStateRequested(state);
-    popup_->findChild<QAction*>(QStringLiteral("mnuPopupPaste"))->setEnabled(state);
+    const bool paste = commands_ != nullptr && commands_->CanPaste();
+    popup_->findChild<QAction*>(QStringLiteral("mnuPopupPaste"))->setEnabled(paste);
     popup_->popup(globalPos);
 }
 
@@ -307,7 +287,7 @@ KVLightTrackElement* KVLightTrack::CreateElement(int32_t index) {
     auto* element = new KVLightTrackElement(*model_, index, ui_, this);
     element->setObjectName(QStringLiteral("TrackElement") + QString::number(++elementCounter_));
     elements_[static_cast<size_t>(index) - 1] = element;
-    element->SetMessenger(messenger_);
+    element->SetHost(this);
     element->Initialize(timeScale_);
     return element;
 }
@@ -415,70 +395,30 @@ void KVLightTrack::FocusMoved(QWidget* old, QWidget* now) {
         to->FocusEntered();
 }
 
-void KVLightTrack::MessageReceived(const QString& message, QObject* sender, QVariant& value) {
-    KVDebug::RunHandler([&] {
-        const int32_t index = IndexOf(sender);
-        auto require = [index] { KVDebug::Assert(index != 0); };
-        if (message == QLatin1String("CutSegment")) {
-            require();
-            emit SegmentCutRequested(index);
-        } else if (message == QLatin1String("CopySegment")) {
-            require();
-            emit SegmentCopyRequested(index);
-        } else if (message == QLatin1String("PasteSegment")) {
-            require();
-            emit SegmentPasteRequested(index);
-        } else if (message == QLatin1String("AddSegment")) {
-            require();
-            emit SegmentAddRequested();
-        } else if (message == QLatin1String("DeleteSegment")) {
-            require();
-            emit SegmentDeleteRequested(index);
-        } else if (message == QLatin1String("InsertSegment")) {
-            require();
-            emit SegmentInsertRequested(index);
-        } else if (message == QLatin1String("FocusRequested")) {
-            require();
-            emit FocusRequested();
-            if (SelectedIndexCount() < 2)
-                SetSelectedIndex(index);
-            FocusOn(index);
-        } else if (message == QLatin1String("SelectionChanged")) {
-            if (selected_)
-                emit SelectionChanged();
-        } else if (message == QLatin1String("SelectOnly")) {
-            if (index != 0)
-                SetSelectedIndex(index);
-        } else if (message == QLatin1String("SelectRange")) {
-            if (index != 0)
-                SelectRangeTo(index);
-        } else if (message == QLatin1String("PasteStateRequested")) {
-            bool state = value.toBool();
-            emit PasteStateRequested(state);
-            value = state;
-        } else if (message == QLatin1String("SelectionStateDesired")) {
-            value = selected_;
-        } else if (message == QLatin1String("BrightnessChanged")) {
-            require();
-            emit BrightnessChanged(index, value.toInt());
-        } else if (message == QLatin1String("Brightness2Changed")) {
-            require();
-            emit Brightness2Changed(index, value.toInt());
-        } else if (message == QLatin1String("FunctionChanged")) {
-            require();
-            emit FunctionChanged(index, value.toString());
-        } else if (message == QLatin1String("TimeChanged")) {
-            require();
-            emit TimeChanged(index, value.toDouble());
-        } else if (message == QLatin1String("TrackResized")) {
-            ArrangeSoon();
-        } else if (message == QLatin1String("TrackInfoRequested")) {
-            require();
-            bool top = value.toBool();
-            emit TrackInfoRequested(top);
-            value = top;
-        }
-    });
+// --- what the elements ask ---------------------------------------------------
+
+void KVLightTrack::SelectOnly(KVLightTrackElement& element) {
+    if (const int32_t index = IndexOf(&element); index != 0)
+        SetSelectedIndex(index);
+}
+
+void KVLightTrack::SelectRange(KVLightTrackElement& element) {
+    if (const int32_t index = IndexOf(&element); index != 0)
+        SelectRangeTo(index);
+}
+
+void KVLightTrack::SelectionWritten() {
+    if (selected_)
+        emit SelectionChanged();
+}
+
+void KVLightTrack::MenuOpening(KVLightTrackElement& element) {
+    const int32_t index = IndexOf(&element);
+    KVDebug::Assert(index != 0);
+    emit FocusRequested();
+    if (SelectedIndexCount() < 2)
+        SetSelectedIndex(index);
+    FocusOn(index);
 }
 
 // --- events -----------------------------------------------------------------

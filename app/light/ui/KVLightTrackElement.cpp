@@ -3,7 +3,6 @@
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/uiseam/IUi.h"
-#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/light/ui/BrightnessSlider.h"
@@ -73,31 +72,6 @@ double KVLightTrackElement::time() const {
     return Segment().time();
 }
 
-void KVLightTrackElement::SetBrightness(int32_t value) {
-    if (model_ == nullptr)
-        return;
-    model_->SetBrightness(index_, value);
-}
-
-void KVLightTrackElement::SetBrightness2(int32_t value) {
-    if (model_ == nullptr)
-        return;
-    model_->SetBrightness2(index_, value);
-}
-
-void KVLightTrackElement::SetFunctionCode(const QString& code) {
-    if (model_ == nullptr)
-        return;
-    model_->SetFunctionCode(index_, code);
-}
-
-void KVLightTrackElement::SetTime(double value) {
-    if (model_ == nullptr)
-        return;
-    model_->SetTime(index_, value);
-    SetText(Box::TimeBox, LightSegment::FormatTime(value));
-}
-
 void KVLightTrackElement::SetTimeScale(float timeScale) {
     timeScale_ = timeScale;
     SetWidthForTime(time());
@@ -106,7 +80,7 @@ void KVLightTrackElement::SetTimeScale(float timeScale) {
 void KVLightTrackElement::SetSelected(bool selected) {
     selected_ = selected;
     UpdateSelectionDisplay();
-    Send("SelectionChanged");
+    ToHost([](Host& host) { host.SelectionWritten(); });
 }
 
 void KVLightTrackElement::Initialize(float timeScale) {
@@ -127,15 +101,16 @@ void KVLightTrackElement::InitializeComplete() {
 void KVLightTrackElement::Commit() {
     for (Box box : {Box::BrightnessBox, Box::Brightness2Box, Box::TimeBox}) {
         // A handler of the previous commit may have removed the segment.
-        if (messenger_ == nullptr)
+        if (host_ == nullptr)
             return;
         CommitBox(box);
     }
 }
 
 int32_t KVLightTrackElement::EvaluateBrightness(int32_t position, int32_t tripPoint) {
-    const bool top = functionCode() == QLatin1String("PT") && AskTopTrack();
-    return Segment().EvaluateBrightness(position, tripPoint, top, model_->Random());
+    if (model_ == nullptr)
+        return 0;
+    return Segment().EvaluateBrightness(position, tripPoint, AskTopTrack(), model_->Random());
 }
 
 void KVLightTrackElement::ModelChanged(LightTrack::Field field) {
@@ -157,7 +132,7 @@ void KVLightTrackElement::ModelChanged(LightTrack::Field field) {
         SetText(Box::TimeBox, LightSegment::FormatTime(time()));
         SetWidthForTime(time());
         emit TimeChanged(time());
-        Send("TrackResized");
+        ToHost([](Host& host) { host.ElementResized(); });
         break;
     }
 }
@@ -177,7 +152,7 @@ void KVLightTrackElement::ModelLightColorChanged() {
 }
 
 void KVLightTrackElement::Detach() {
-    messenger_ = nullptr;
+    host_ = nullptr;
     model_ = nullptr;
 }
 
@@ -192,7 +167,7 @@ void KVLightTrackElement::FocusEntered() {
         QTimer::singleShot(0, this, [this] { pressGaveFocus_ = false; });
     }
     if (commandFocus_)
-        Send("SelectOnly");
+        ToHost([this](Host& host) { host.SelectOnly(*this); });
     else
         SelectionStep();
 }
@@ -244,22 +219,17 @@ void KVLightTrackElement::OpenPopup(const QPoint& globalPos) {
     popup_->popup(globalPos);
 }
 
-// --- messages ---------------------------------------------------------------
+// --- the track, the document and the editor ----------------------------------
 
-QVariant KVLightTrackElement::Send(const char* message, const QVariant& value) {
-    if (messenger_ == nullptr)
-        return value;
-    // The receivers may remove this very segment.
-    const UseScope use(useDepth_);
-    return messenger_->Notify(QLatin1String(message), this, value);
+bool KVLightTrackElement::PasteAllowed() {
+    bool allowed = false;
+    ToCommands([&](ISegmentCommands& commands, int32_t) { allowed = commands.CanPaste(); });
+    return allowed;
 }
 
-bool KVLightTrackElement::Ask(const char* message) {
-    return Send(message, QVariant(false)).toBool();
-}
-
+// A "PT" segment plays above the trip point on the channel's top track.
 bool KVLightTrackElement::AskTopTrack() {
-    return Ask("TrackInfoRequested");
+    return model_ != nullptr && model_->TopTrack();
 }
 
 // --- texts and commits ------------------------------------------------------
@@ -297,14 +267,16 @@ void KVLightTrackElement::CommitBrightness(Box box) {
     SetText(box, QString::number(b));
     const bool first = box == Box::BrightnessBox;
     if (b != (first ? brightness() : brightness2()))
-        Send(first ? "BrightnessChanged" : "Brightness2Changed", b);
+        ToEditor([&](ISegmentEditor& editor, int32_t track) {
+            editor.RecordBrightness(track, index_, b, !first);
+        });
 }
 
 void KVLightTrackElement::CommitTime() {
     const double t = LightSegment::QuantizeTime(KVLib::SafeCDbl(texts_[Box::TimeBox]));
     SetText(Box::TimeBox, LightSegment::FormatTime(t));
     if (t != time())
-        Send("TimeChanged", t);
+        ToEditor([&](ISegmentEditor& editor, int32_t track) { editor.RecordTime(track, index_, t); });
 }
 
 // --- layout -----------------------------------------------------------------
@@ -400,7 +372,7 @@ void KVLightTrackElement::CreatePanel() {
 // --- display ----------------------------------------------------------------
 
 void KVLightTrackElement::UpdateSelectionDisplay() {
-    const bool wanted = Ask("SelectionStateDesired");
+    const bool wanted = host_ != nullptr && host_->SelectionShown();
     const bool shown = selected_ && wanted && geometry_.width >= ElementLayout::kGripWidth;
     if (shown == selectionShown_)
         return;
@@ -491,7 +463,12 @@ void KVLightTrackElement::BuildMenu() {
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    auto message = [this](const char* text) { return [this, text] { Send(text); }; };
+    // The commands act on the editor's selection; Paste at this segment.
+    auto command = [this](void (*run)(ISegmentCommands&, int32_t track, int32_t index)) {
+        return [this, run] {
+            ToCommands([&](ISegmentCommands& commands, int32_t track) { run(commands, track, index_); });
+        };
+    };
 
     GuardedConnect(add(popup_, "mnuPopupChangeBrightness", "Change &Brightness..."), &QAction::triggered,
                    this, [this] { PromptBrightness(); });
@@ -512,22 +489,24 @@ void KVLightTrackElement::BuildMenu() {
     GuardedConnect(fromTrip, &QAction::triggered, this, [this] { RequestFunction(QStringLiteral("PT")); });
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparatorFunction"));
     GuardedConnect(add(popup_, "mnuPopupAddSegment", "&Add"), &QAction::triggered, this,
-                   message("AddSegment"));
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.AddSegment(true); }));
     GuardedConnect(add(popup_, "mnuPopupInsertSegment", "&Insert"), &QAction::triggered, this,
-                   message("InsertSegment"));
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.AddSegment(false); }));
     GuardedConnect(add(popup_, "mnuPopupDeleteSegment", "&Delete"), &QAction::triggered, this,
-                   message("DeleteSegment"));
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.DeleteSelectedSegments(); }));
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparator2"));
-    GuardedConnect(add(popup_, "mnuPopupCut", "Cu&t"), &QAction::triggered, this, message("CutSegment"));
-    GuardedConnect(add(popup_, "mnuPopupCopy", "&Copy"), &QAction::triggered, this, message("CopySegment"));
+    GuardedConnect(add(popup_, "mnuPopupCut", "Cu&t"), &QAction::triggered, this,
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.CutSelectedSegments(); }));
+    GuardedConnect(add(popup_, "mnuPopupCopy", "&Copy"), &QAction::triggered, this,
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.CopySelectedSegments(); }));
     GuardedConnect(add(popup_, "mnuPopupPaste", "&Paste"), &QAction::triggered, this,
-                   message("PasteSegment"));
+                   command([](ISegmentCommands& c, int32_t track, int32_t index) { c.Paste(track, index); }));
 }
 
 void KVLightTrackElement::PreparePopup() {
-    Send("FocusRequested");
+    ToHost([this](Host& host) { host.MenuOpening(*this); });
     Commit();
-    Action("mnuPopupPaste")->setEnabled(Ask("PasteStateRequested"));
+    Action("mnuPopupPaste")->setEnabled(PasteAllowed());
     const bool function = !Binary();
     functionMenu_->menuAction()->setVisible(function);
     Action("mnuPopupSeparatorFunction")->setVisible(function);
@@ -535,7 +514,7 @@ void KVLightTrackElement::PreparePopup() {
 
 void KVLightTrackElement::RequestFunction(const QString& code) {
     if (code != functionCode())
-        Send("FunctionChanged", code);
+        ToEditor([&](ISegmentEditor& editor, int32_t track) { editor.RecordFunction(track, index_, code); });
 }
 
 void KVLightTrackElement::PromptBrightness() {
@@ -566,11 +545,11 @@ void KVLightTrackElement::PromptTime() {
 
 void KVLightTrackElement::SelectionStep() {
     if (KVKeyboard::IsShiftDown())
-        Send("SelectRange");
+        ToHost([this](Host& host) { host.SelectRange(*this); });
     else if (KVKeyboard::IsCtrlDown())
         SetSelected(!selected_);
     else
-        Send("SelectOnly");
+        ToHost([this](Host& host) { host.SelectOnly(*this); });
 }
 
 void KVLightTrackElement::PressStep() {
@@ -615,7 +594,7 @@ void KVLightTrackElement::GripMove(const QPointF& pos) {
     SetWidthForTime(t);
     if (static_cast<float>(geometry_.width) > dragWidth_)
         dragWidth_ = static_cast<float>(geometry_.width);
-    Send("TrackResized");
+    ToHost([](Host& host) { host.ElementResized(); });
 }
 
 void KVLightTrackElement::GripRelease(Qt::MouseButton button) {

@@ -268,41 +268,9 @@ QSize KVLightControl::minimumSizeHint() const {
 }
 
 void KVLightControl::ConnectTracks() {
-    KVLightScrollableTracks* t = tracks_;
-    connect(t, &KVLightScrollableTracks::PasteStateRequested, this,
-            [this](bool& state) { state = Clipboard_CanPaste().value_or(false); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentAddRequested, this,
-                   [this](int32_t) { AddSegment(true); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentInsertRequested, this,
-                   [this](int32_t, int32_t) { AddSegment(false); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentCutRequested, this,
-                   [this](int32_t, int32_t) { Clipboard_Cut(); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentCopyRequested, this,
-                   [this](int32_t, int32_t) { Clipboard_Copy(); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentDeleteRequested, this,
-                   [this](int32_t, int32_t) { DeleteSelectedSegments(); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentPasteRequested, this,
-                   [this](int32_t track, int32_t element) { Paste(track, element); });
-    connect(t, &KVLightScrollableTracks::SelectionChanged, this, [this] { RefreshSelectionState(); });
-    connect(t, &KVLightScrollableTracks::TrackInfoRequested, this,
-            [](int32_t track, bool& topTrack) { topTrack = track % 2 == 1; });
-    GuardedConnect(t, &KVLightScrollableTracks::TrackBrightnessChanged, this,
-                   [this](int32_t track, int32_t element, int32_t value) {
-                       document_->RecordBrightness(track, element, value, false);
-                   });
-    GuardedConnect(t, &KVLightScrollableTracks::TrackBrightness2Changed, this,
-                   [this](int32_t track, int32_t element, int32_t value) {
-                       document_->RecordBrightness(track, element, value, true);
-                   });
-    GuardedConnect(t, &KVLightScrollableTracks::TrackFunctionChanged, this,
-                   [this](int32_t track, int32_t element, const QString& code) {
-                       // The segment's cost moved between 1 and 2 blocks.
-                       if (document_->RecordFunction(track, element, code))
-                           UpdateBlockCountLabel();
-                   });
-    GuardedConnect(
-        t, &KVLightScrollableTracks::TrackTimeChanged, this,
-        [this](int32_t track, int32_t element, double time) { document_->RecordTime(track, element, time); });
+    // A segment's edits go straight to the document, its menu's commands here.
+    tracks_->SetEditing(document_, this);
+    connect(tracks_, &KVLightScrollableTracks::SelectionChanged, this, [this] { RefreshSelectionState(); });
 }
 
 void KVLightControl::ConnectHistory() {

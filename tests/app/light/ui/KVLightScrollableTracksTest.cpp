@@ -208,54 +208,25 @@ TEST_F(StackTest, BlockCountCoversHiddenTracksToo) {
     EXPECT_EQ(stack->BlockCount(), 11 + 3);
 }
 
-TEST_F(StackTest, EveryTrackNotificationIsPassedOnWithTheTrackNumber) {
+TEST_F(StackTest, EachTrackSendsItsSegmentsEditsAndCommandsWithItsNumber) {
     Fill(2, 3, 1.0);
     stack->SetTrackVisible(2, true);
-    std::vector<std::string> got;
-    auto note = [&](std::string text) { got.push_back(std::move(text)); };
-    auto n = [](auto v) { return " " + std::to_string(v); };
-    QObject::connect(stack, &KVLightScrollableTracks::PasteStateRequested, [&](bool& state) {
-        note("paste state");
-        state = true;
-    });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentAddRequested,
-                     [&](int32_t t) { note("add" + n(t)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentCutRequested,
-                     [&](int32_t t, int32_t e) { note("cut" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentCopyRequested,
-                     [&](int32_t t, int32_t e) { note("copy" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentDeleteRequested,
-                     [&](int32_t t, int32_t e) { note("delete" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentInsertRequested,
-                     [&](int32_t t, int32_t e) { note("insert" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentPasteRequested,
-                     [&](int32_t t, int32_t e) { note("paste" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SelectionChanged, [&] { note("selection"); });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackBrightnessChanged,
-                     [&](int32_t t, int32_t e, int32_t b) { note("brightness" + n(t) + n(e) + n(b)); });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackBrightness2Changed,
-                     [&](int32_t t, int32_t e, int32_t b) { note("brightness2" + n(t) + n(e) + n(b)); });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackFunctionChanged,
-                     [&](int32_t t, int32_t e, const QString& c) {
-                         note("function" + n(t) + n(e) + " " + c.toStdString());
-                     });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackTimeChanged, [&](int32_t t, int32_t e, double s) {
-        note("time" + n(t) + n(e) + " " + QString::number(s).toStdString());
-    });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackInfoRequested, [&](int32_t t, bool& top) {
-        note("info" + n(t));
-        top = t % 2 == 1;
-    });
+    RecordingEditor edits(nullptr, true);
+    RecordingCommands commands;
+    commands.canPaste = true;
+    stack->SetEditing(&edits, &commands);
+    int selections = 0;
+    QObject::connect(stack, &KVLightScrollableTracks::SelectionChanged, [&] { ++selections; });
 
     KVLightTrackElement* e = stack->track(2)->GetTrack(3);
     e->OpenPopup(QPoint(10, 10));
     EXPECT_TRUE(e->Action("mnuPopupPaste")->isEnabled());
     e->PopupMenu()->close();
     // Opening it selects the element (the track is the selected one) and asks about Paste.
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front(), "selection");
-    EXPECT_EQ(got.back(), "paste state");
-    got.clear();
+    EXPECT_GT(selections, 0);
+    EXPECT_EQ(stack->track(2)->SelectedIndex(), 3);
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"paste state"});
+    commands.calls.clear();
     for (const char* action : {"mnuPopupAddSegment", "mnuPopupCut", "mnuPopupCopy", "mnuPopupDeleteSegment",
                                "mnuPopupInsertSegment", "mnuPopupPaste", "mnuPopupFunctionProportional"})
         e->Action(action)->trigger();
@@ -263,11 +234,13 @@ TEST_F(StackTest, EveryTrackNotificationIsPassedOnWithTheTrackNumber) {
     e->Panel()->TextBox(KVLightElementPanel::Brightness2Box)->setText(QStringLiteral("30"));
     e->Panel()->TextBox(KVLightElementPanel::TimeBox)->setText(QStringLiteral("2"));
     e->Commit();
+    EXPECT_EQ(commands.calls,
+              (std::vector<std::string>{"add", "cut", "copy", "delete", "insert", "paste 2 3"}));
+    EXPECT_EQ(edits.calls, (std::vector<std::string>{"function 2 3 P", "brightness 2 3 80",
+                                                     "brightness2 2 3 30", "time 2 3 2"}));
+    // Track 2 is channel 1's bottom track: a "PT" segment there is off up here.
     program.Track(2).SetFunctionCode(3, QStringLiteral("PT"));
-    EXPECT_EQ(e->EvaluateBrightness(100, 50), 0); // the editor says track 2 is a bottom track: off up here
-    EXPECT_EQ(got, (std::vector<std::string>{"add 2", "cut 2 3", "copy 2 3", "delete 2 3", "insert 2 3",
-                                             "paste 2 3", "function 2 3 P", "brightness 2 3 80",
-                                             "brightness2 2 3 30", "time 2 3 2", "info 2", "info 2"}));
+    EXPECT_EQ(e->EvaluateBrightness(100, 50), 0);
 }
 
 TEST_F(StackTest, FewerTracksAreRemovedSafely) {
