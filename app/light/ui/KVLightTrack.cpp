@@ -296,15 +296,17 @@ void KVLightTrack::BuildPending() {
     if (!pending_)
         return;
     pending_ = false;
-    std::vector<KVLightTrackElement*> created;
-    for (size_t i = 0; i < elements_.size(); ++i)
-        if (elements_[i] == nullptr)
-            created.push_back(CreateElement(static_cast<int32_t>(i) + 1));
-    Arrange();
-    for (KVLightTrackElement* element : created) {
+    // Each element is shown as it is made: the layout request its showing
+    // posts to the track then stays near the front of the posted events,
+    // where Qt's compression finds it at once for the next element.
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (elements_[i] != nullptr)
+            continue;
+        KVLightTrackElement* element = CreateElement(static_cast<int32_t>(i) + 1);
         element->show();
         element->InitializeComplete();
     }
+    Arrange();
 }
 
 void KVLightTrack::Renumber(size_t from) {
