@@ -21,7 +21,8 @@ CWin32Window::CWin32Window()
     cancel_ = new QPushButton("Cancel", this);
     cancel_->setObjectName("cancel");
     cancel_->setGeometry(Dlu(216, 126, 50, 14));
-    message_ = AddTextLine("message", Dlu(6, 114, 265, 10));
+    // A failure message may need more than its line: it wraps, and the dialog grows.
+    message_ = AddTextLine("message", Dlu(6, 114, 265, 10), true);
     header_ = AddTextLine("header", Dlu(6, 6, 265, 10));
     state_ = AddTextLine("state", Dlu(6, 126, 144, 10));
 }

@@ -69,6 +69,23 @@ void UpdateDialog::CentreOnScreen() {
     }
 }
 
+void UpdateDialog::ShowWhole(QLabel* label) {
+    const int extra = label->heightForWidth(label->width()) - label->height();
+    if (!label->wordWrap() || extra <= 0)
+        return;
+    const QRect before = rect();
+    const int labelBottom = label->geometry().bottom();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->geometry() == before) // a frame around the whole dialog
+            child->resize(child->width(), child->height() + extra);
+        else if (child != label && child->y() > labelBottom)
+            child->move(child->x(), child->y() + extra);
+    }
+    label->resize(label->width(), label->height() + extra);
+    setFixedSize(width(), height() + extra);
+    move(x(), y() - extra / 2);
+}
+
 void UpdateDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (closeAllowed_ && closeAllowed_())

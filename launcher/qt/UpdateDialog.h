@@ -24,6 +24,10 @@ public:
     // Hides the dialog and reports closedByUser (the window's Close/Exit/Cancel commands).
     void CloseByUser();
     void CentreOnScreen();
+    // Grows a label that wraps, and the dialog with it, until the label's
+    // text shows whole; what lies below the label moves down and the dialog
+    // keeps its centre. A failure message can be several lines long.
+    void ShowWhole(QLabel* label);
 
 signals:
     void closedByUser();

@@ -16,7 +16,10 @@ void Win32SimpleWindow::SetText(int kind, const std::string& text) {
         return;
     QLabel* label = kind == MessageText ? dialog->message() : kind == StateText ? dialog->state() : nullptr;
     if (label)
-        Locked([&] { label->setText(QString::fromStdString(text)); });
+        Locked([&] {
+            label->setText(QString::fromStdString(text));
+            dialog->ShowWhole(label);
+        });
 }
 
 void Win32SimpleWindow::ShowError() {

@@ -28,6 +28,7 @@ void Win32Window::SetText(int kind, const std::string& text) {
             break;
         case MessageText:
             dialog->message()->setText(value);
+            dialog->ShowWhole(dialog->message());
             break;
         case StateText:
             dialog->state()->setText(value);

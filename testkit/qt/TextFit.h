@@ -1,12 +1,14 @@
 #pragma once
 // Which texts of a window a user cannot read whole: every shown label,
 // button, option button, check box and group box title measured in its own
-// font against the room its widget gives it, and every tab strip that hides
-// or shortens a tab. The editors' text-fit tests walk each window with it.
+// font against the room its widget gives it (a label that wraps, against its
+// height), and every tab strip that hides or shortens a tab. The editors' text-fit tests walk each window
+// with it.
 
 #include "app/ui/CaptionFit.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>
@@ -33,6 +35,17 @@ inline QStringList CutTexts(const QWidget& root) {
                     strip->fontMetrics().horizontalAdvance(strip->tabText(i)) > tab.width())
                     cut << QStringLiteral("tab \"%1\" hidden or shortened").arg(strip->tabText(i));
             }
+            continue;
+        }
+        // A label that wraps its text is cut when the lines need more height than it has.
+        if (const auto* label = qobject_cast<const QLabel*>(w); label != nullptr && label->wordWrap()) {
+            const QRect room = label->contentsRect();
+            const int needed = label->heightForWidth(label->width()) - (label->height() - room.height());
+            if (!label->text().isEmpty() && needed > room.height())
+                cut << QStringLiteral("wrapped label \"%1\": %2 px high, needs %3")
+                           .arg(label->text())
+                           .arg(room.height())
+                           .arg(needed);
             continue;
         }
         const double shortfall = app::CaptionFit::Shortfall(*w);

@@ -10,6 +10,7 @@
 // Tracks are numbered 1..12 as in LightProgram; a segment index counts from 1.
 
 #include "app/core/documents/History.h"
+#include "app/light/ISegmentEditor.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/ILightDocument.h"
 #include "app/light/document/LightClipboard.h"
@@ -33,7 +34,7 @@ class ILinkApi;
 class IRandom;
 class IUi;
 
-class LightDocument : public QObject, public ILightDocument {
+class LightDocument : public QObject, public ILightDocument, public ISegmentEditor {
     Q_OBJECT
 public:
     static inline const QString kTypeCode = QStringLiteral("KVLight");
@@ -80,10 +81,9 @@ public:
     bool CanPaste(int32_t track) const;
     // The clipboard's segments into track from index on.
     void Paste(int32_t track, int32_t index);
-    void RecordBrightness(int32_t track, int32_t index, int32_t value, bool second);
-    // True when the segment's cost moved between 1 and 2 blocks.
-    bool RecordFunction(int32_t track, int32_t index, const QString& code);
-    void RecordTime(int32_t track, int32_t index, double time);
+    void RecordBrightness(int32_t track, int32_t index, int32_t value, bool second) override;
+    bool RecordFunction(int32_t track, int32_t index, const QString& code) override;
+    void RecordTime(int32_t track, int32_t index, double time) override;
 
     // --- settings ----------------------------------------------------------
     // One setting by name and text (channel 0 for the transmitter range and

@@ -56,6 +56,13 @@ void KVLightScrollableTracks::Initialize(History* history) {
     GuardedConnect(history, &History::Unfreezing, this, [this] { HoldLayout(false); });
 }
 
+void KVLightScrollableTracks::SetEditing(ISegmentEditor* editor, ISegmentCommands* commands) {
+    editor_ = editor;
+    commands_ = commands;
+    for (int32_t index = 1; index <= TrackCount(); ++index)
+        track(index)->SetEditing(index, editor, commands);
+}
+
 void KVLightScrollableTracks::HoldLayout(bool hold) {
     layoutHeld_ = hold;
     for (KVLightTrack* t : tracks_)
@@ -89,35 +96,13 @@ KVLightTrack* KVLightScrollableTracks::CreateTrack(int32_t index) {
     t->setEnabled(false);
     t->SetTimeScale(timeScale_);
     t->HoldLayout(layoutHeld_);
+    t->SetEditing(index, editor_, commands_);
     GuardedConnect(t, &KVLightTrack::ContentWidthChanged, this, [this] {
         if (!zooming_)
             UpdateScroll();
     });
     connect(t, &KVLightTrack::FocusRequested, this, [t] { t->setFocus(Qt::OtherFocusReason); });
-    connect(t, &KVLightTrack::PasteStateRequested, this,
-            [this](bool& state) { emit PasteStateRequested(state); });
-    connect(t, &KVLightTrack::SegmentAddRequested, this, [this, index] { emit SegmentAddRequested(index); });
-    connect(t, &KVLightTrack::SegmentCutRequested, this,
-            [this, index](int32_t e) { emit SegmentCutRequested(index, e); });
-    connect(t, &KVLightTrack::SegmentCopyRequested, this,
-            [this, index](int32_t e) { emit SegmentCopyRequested(index, e); });
-    connect(t, &KVLightTrack::SegmentDeleteRequested, this,
-            [this, index](int32_t e) { emit SegmentDeleteRequested(index, e); });
-    connect(t, &KVLightTrack::SegmentInsertRequested, this,
-            [this, index](int32_t e) { emit SegmentInsertRequested(index, e); });
-    connect(t, &KVLightTrack::SegmentPasteRequested, this,
-            [this, index](int32_t e) { emit SegmentPasteRequested(index, e); });
-    connect(t, &KVLightTrack::SelectionChanged, this, [this] { emit SelectionChanged(); });
-    connect(t, &KVLightTrack::BrightnessChanged, this,
-            [this, index](int32_t e, int32_t b) { emit TrackBrightnessChanged(index, e, b); });
-    connect(t, &KVLightTrack::Brightness2Changed, this,
-            [this, index](int32_t e, int32_t b) { emit TrackBrightness2Changed(index, e, b); });
-    connect(t, &KVLightTrack::FunctionChanged, this,
-            [this, index](int32_t e, const QString& code) { emit TrackFunctionChanged(index, e, code); });
-    connect(t, &KVLightTrack::TimeChanged, this,
-            [this, index](int32_t e, double time) { emit TrackTimeChanged(index, e, time); });
-    connect(t, &KVLightTrack::TrackInfoRequested, this,
-            [this, index](bool& top) { emit TrackInfoRequested(index, top); });
+    connect(t, &KVLightTrack::SelectionChanged, this, &KVLightScrollableTracks::SelectionChanged);
     return t;
 }
 
@@ -213,6 +198,11 @@ void KVLightScrollableTracks::ZoomToDefault() {
 
 void KVLightScrollableTracks::ZoomToFit() {
     KVDebug::Assert(history_ != nullptr);
+    // Inside a freeze (an open's FileOpened) the tracks' layout is held, and
+    // with it the content width: measure what the tracks hold now.
+    for (KVLightTrack* t : tracks_)
+        t->ArrangeIfStale();
+    UpdateScroll();
     std::optional<History::FreezeGuard> freeze;
     for (int pass = 0; pass < kMaxFitPasses && contentWidth_ > 0; ++pass) {
         const float fitted = Geometry::FitTimeScale(containerWidth_, timeScale_, contentWidth_);

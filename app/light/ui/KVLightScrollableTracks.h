@@ -2,8 +2,9 @@
 // The light editor's track area: tracks stacked one above the other in a
 // black container, only the visible ones shown and sharing its height, all
 // scrolled together by one scroll bar and zoomed together by one time scale
-// (twips per second). One track is the selected one. Every notification of a
-// track is passed on with the track's 1-based number.
+// (twips per second). One track is the selected one. Each track is told its
+// number, the document's segment editor and the editor's segment commands,
+// where its segments' edits and menu commands go.
 //
 // Zooming and bringing a segment into view run inside a freeze of the
 // document's history, so the editor draws the re-layout once.
@@ -18,6 +19,8 @@ class QScrollBar;
 namespace app {
 
 class History;
+class ISegmentCommands;
+class ISegmentEditor;
 class IUi;
 class KVLightTrack;
 
@@ -29,6 +32,8 @@ public:
 
     // The document's history; required before any zoom or FocusOn.
     void Initialize(History* history);
+    // Where every track's segment edits and menu commands go.
+    void SetEditing(ISegmentEditor* editor, ISegmentCommands* commands);
 
     int32_t TrackCount() const { return static_cast<int32_t>(tracks_.size()); }
     void SetTrackCount(int32_t count);
@@ -63,19 +68,8 @@ public:
     int32_t VisibleHeight() const { return containerHeight_; }
 
 signals:
-    void PasteStateRequested(bool& state);
-    void SegmentAddRequested(int32_t trackIndex);
-    void SegmentCutRequested(int32_t trackIndex, int32_t elementIndex);
-    void SegmentCopyRequested(int32_t trackIndex, int32_t elementIndex);
-    void SegmentDeleteRequested(int32_t trackIndex, int32_t elementIndex);
-    void SegmentInsertRequested(int32_t trackIndex, int32_t elementIndex);
-    void SegmentPasteRequested(int32_t trackIndex, int32_t elementIndex);
+    // The selected track, or the selection among its segments, changed.
     void SelectionChanged();
-    void TrackBrightnessChanged(int32_t trackIndex, int32_t elementIndex, int32_t brightness);
-    void TrackBrightness2Changed(int32_t trackIndex, int32_t elementIndex, int32_t brightness2);
-    void TrackFunctionChanged(int32_t trackIndex, int32_t elementIndex, const QString& functionCode);
-    void TrackTimeChanged(int32_t trackIndex, int32_t elementIndex, double time);
-    void TrackInfoRequested(int32_t trackIndex, bool& topTrack);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +85,8 @@ private:
 
     IUi& ui_;
     History* history_ = nullptr;
+    ISegmentEditor* editor_ = nullptr;
+    ISegmentCommands* commands_ = nullptr;
     bool layoutHeld_ = false;
     QWidget* container_;
     QScrollBar* scroll_;

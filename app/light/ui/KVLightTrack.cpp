@@ -2,10 +2,9 @@
 
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/light/LightTrack.h"
-#include "app/light/ui/KVLightTrackElement.h"
+#include "app/light/ui/ISegmentCommands.h"
 #include "app/ui/SystemColors.h"
 
 #include <QApplication>
@@ -26,14 +25,9 @@ const uint32_t kBackground = 0x000040;
 
 } // namespace
 
-KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
-    : QWidget(parent), ui_(ui), messenger_(new Messenger(this)) {
+KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent) : QWidget(parent), ui_(ui) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(messenger_, &Messenger::MessageReceived, this,
-            [this](const QString& message, QObject*& sender, QVariant& value) {
-                MessageReceived(message, sender, value);
-            });
     GuardedConnect(qApp, &QApplication::focusChanged, this,
                    [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
 
@@ -44,10 +38,22 @@ KVLightTrack::KVLightTrack(IUi& ui, QWidget* parent)
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSep1"));
     QAction* paste = popup_->addAction(QStringLiteral("&Paste"));
     paste->setObjectName(QStringLiteral("mnuPopupPaste"));
-    GuardedConnect(add, &QAction::triggered, this, [this] { emit SegmentAddRequested(); });
-    GuardedConnect(paste, &QAction::triggered, this,
-                   [this] { emit SegmentPasteRequested(GetTrackCount() + 1); });
+    GuardedConnect(add, &QAction::triggered, this, [this] {
+        if (commands_ != nullptr)
+            commands_->AddSegment(true);
+    });
+    // The track's own menu pastes at its end.
+    GuardedConnect(paste, &QAction::triggered, this, [this] {
+        if (commands_ != nullptr)
+            commands_->Paste(number_, GetTrackCount() + 1);
+    });
     SetSelected(false);
+}
+
+void KVLightTrack::SetEditing(int32_t number, ISegmentEditor* editor, ISegmentCommands* commands) {
+    number_ = number;
+    editor_ = editor;
+    commands_ = commands;
 }
 
 KVLightTrack::~KVLightTrack() = default;
@@ -63,33 +69,36 @@ void KVLightTrack::SetModel(LightTrack* model) {
         return;
     connect(model, &LightTrack::SegmentInserted, this, &KVLightTrack::SegmentInserted);
     connect(model, &LightTrack::SegmentRemoved, this, &KVLightTrack::SegmentRemoved);
-    connect(model, &LightTrack::SegmentChanged, this,
-            [this](int32_t index, LightTrack::Field field) { GetTrack(index)->ModelChanged(field); });
+    connect(model, &LightTrack::SegmentChanged, this, [this](int32_t index, LightTrack::Field field) {
+        if (KVLightTrackElement* element = elements_[static_cast<size_t>(index) - 1])
+            element->ModelChanged(field);
+        else if (field == LightTrack::Field::Time) // an unmade element's width
+            ArrangeSoon();
+    });
     connect(model, &LightTrack::BinaryChanged, this, [this] {
         for (KVLightTrackElement* element : elements_)
-            element->ModelBinaryChanged();
+            if (element != nullptr)
+                element->ModelBinaryChanged();
     });
     connect(model, &LightTrack::LightColorChanged, this, [this] {
         for (KVLightTrackElement* element : elements_)
-            element->ModelLightColorChanged();
+            if (element != nullptr)
+                element->ModelLightColorChanged();
     });
     connect(model, &QObject::destroyed, this, [this] { Clear(); });
     // One layout for the whole track rather than one per segment.
-    std::vector<KVLightTrackElement*> created;
-    for (int32_t index = 1; index <= model->GetTrackCount(); ++index)
-        created.push_back(CreateElement(index));
-    Arrange();
-    for (KVLightTrackElement* element : created) {
-        element->show();
-        element->InitializeComplete();
-    }
+    elements_.assign(static_cast<size_t>(model->GetTrackCount()), nullptr);
+    pending_ = true;
+    BuildPending();
 }
 
 void KVLightTrack::Clear() {
     std::vector<KVLightTrackElement*> elements;
     elements.swap(elements_);
+    pending_ = false;
     for (KVLightTrackElement* element : elements)
-        Drop(element);
+        if (element != nullptr)
+            Drop(element);
     Arrange();
 }
 
@@ -104,24 +113,15 @@ bool KVLightTrack::Binary() const {
     return model_ && model_->Binary();
 }
 
-void KVLightTrack::SetBinary(bool binary) {
-    KVDebug::Assert(model_ != nullptr);
-    model_->SetBinary(binary);
-}
-
 uint32_t KVLightTrack::LightColor() const {
     return model_ ? model_->LightColor() : 0xFFFFFF;
-}
-
-void KVLightTrack::SetLightColor(uint32_t color) {
-    KVDebug::Assert(model_ != nullptr);
-    model_->SetLightColor(color);
 }
 
 void KVLightTrack::SetTimeScale(float timeScale) {
     timeScale_ = timeScale;
     for (KVLightTrackElement* element : elements_)
-        element->SetTimeScale(timeScale);
+        if (element != nullptr)
+            element->SetTimeScale(timeScale);
     Arrange();
 }
 
@@ -129,33 +129,38 @@ int32_t KVLightTrack::BlockCount() const {
     return model_ ? model_->BlockCount() : 1;
 }
 
+// A segment without an element is not selected.
 int32_t KVLightTrack::SelectedIndex() const {
     for (size_t i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->Selected())
+        if (elements_[i] != nullptr && elements_[i]->Selected())
             return static_cast<int32_t>(i) + 1;
     return 0;
 }
 
 void KVLightTrack::SetSelectedIndex(int32_t index) {
+    if (index >= 1 && index <= GetTrackCount() && elements_[static_cast<size_t>(index) - 1] == nullptr)
+        BuildPending();
     for (size_t i = 0; i < elements_.size(); ++i)
-        elements_[i]->SetSelected(static_cast<int32_t>(i) + 1 == index);
+        if (elements_[i] != nullptr)
+            elements_[i]->SetSelected(static_cast<int32_t>(i) + 1 == index);
 }
 
 int32_t KVLightTrack::SelectedIndexCount() const {
-    return static_cast<int32_t>(
-        std::count_if(elements_.begin(), elements_.end(), [](auto* e) { return e->Selected(); }));
+    return static_cast<int32_t>(std::count_if(elements_.begin(), elements_.end(),
+                                              [](auto* e) { return e != nullptr && e->Selected(); }));
 }
 
 int32_t KVLightTrack::SelectedIndices(int32_t n) const {
     KVDebug::Assert(n >= 1 && n <= SelectedIndexCount());
     int32_t seen = 0;
     for (size_t i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->Selected() && ++seen == n)
+        if (elements_[i] != nullptr && elements_[i]->Selected() && ++seen == n)
             return static_cast<int32_t>(i) + 1;
     return 0;
 }
 
 void KVLightTrack::SelectRangeTo(int32_t k) {
+    BuildPending();
     const int32_t count = GetTrackCount();
     int32_t first = SelectedIndex();
     if (first == 0) {
@@ -175,8 +180,10 @@ void KVLightTrack::SelectRangeTo(int32_t k) {
 
 void KVLightTrack::HoldLayout(bool hold) {
     layoutHeld_ = hold;
-    if (!hold)
-        ArrangeIfStale();
+    if (hold)
+        return;
+    BuildPending();
+    ArrangeIfStale();
 }
 
 void KVLightTrack::ArrangeIfStale() {
@@ -193,17 +200,24 @@ void KVLightTrack::ArrangeSoon() {
 
 void KVLightTrack::Arrange() {
     layoutStale_ = false;
+    // A segment without an element takes the width its element will have.
+    std::vector<int32_t> widths(elements_.size());
     int32_t total = 0;
     float time = 0;
-    for (KVLightTrackElement* element : elements_) {
-        total = static_cast<int32_t>(Rounding::Round(static_cast<double>(total) + element->Geometry().width));
-        time += static_cast<float>(element->time());
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        const double seconds = model_->GetTrack(static_cast<int32_t>(i) + 1).time();
+        widths[i] = elements_[i] != nullptr ? elements_[i]->Geometry().width
+                                            : KVLightTrackElement::WidthFor(timeScale_, seconds);
+        total = static_cast<int32_t>(Rounding::Round(static_cast<double>(total) + widths[i]));
+        time += static_cast<float>(seconds);
     }
     const bool enabled = isEnabled();
     int32_t left = total;
-    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-        KVLightTrackElement* element = *it;
-        left -= element->Geometry().width;
+    for (size_t i = elements_.size(); i-- > 0;) {
+        left -= widths[i];
+        KVLightTrackElement* element = elements_[i];
+        if (element == nullptr)
+            continue;
         if (element->isEnabled() != enabled)
             element->setEnabled(enabled);
         element->Place(left, geometry_.height);
@@ -215,44 +229,34 @@ void KVLightTrack::Arrange() {
     }
 }
 
-int32_t KVLightTrack::AddTrack(double time, int32_t brightness) {
-    return InsertTrack(GetTrackCount() + 1, time, brightness, QString(), -1);
-}
-
-int32_t KVLightTrack::InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
-                                  int32_t brightness2) {
-    KVDebug::Assert(model_ != nullptr);
-    return model_->InsertTrack(index, time, brightness, functionCode, brightness2);
-}
-
-void KVLightTrack::RemoveTrack(int32_t index) {
-    KVDebug::Assert(model_ != nullptr);
-    model_->RemoveTrack(index);
-}
-
-KVLightTrackElement* KVLightTrack::GetTrack(int32_t index) const {
+KVLightTrackElement* KVLightTrack::GetTrack(int32_t index) {
     KVDebug::Assert(index >= 1 && index <= GetTrackCount());
+    BuildPending();
     return elements_[static_cast<size_t>(index) - 1];
 }
 
-int32_t KVLightTrack::GetTrackLeft(int32_t index) const {
+int32_t KVLightTrack::GetTrackLeft(int32_t index) {
     return GetTrack(index)->Geometry().left;
 }
 
-int32_t KVLightTrack::GetTrackWidth(int32_t index) const {
+int32_t KVLightTrack::GetTrackWidth(int32_t index) {
     return GetTrack(index)->Geometry().width;
 }
 
 void KVLightTrack::Commit() {
-    // A handler may remove elements while they commit; work on a copy.
-    const std::vector<QPointer<KVLightTrackElement>> elements(elements_.begin(), elements_.end());
+    // A handler may remove elements while they commit; work on a copy. An
+    // element not made yet has nothing typed.
+    std::vector<QPointer<KVLightTrackElement>> elements;
+    for (KVLightTrackElement* element : elements_)
+        if (element != nullptr)
+            elements.emplace_back(element);
     for (const auto& element : elements)
         if (element)
             element->Commit();
 }
 
 void KVLightTrack::FocusOn(int32_t index) {
-    GetTrack(index)->setFocus(Qt::OtherFocusReason);
+    GetTrack(index)->TakeFocus();
 }
 
 void KVLightTrack::Place(const TwipsRect& geometry) {
@@ -265,15 +269,15 @@ void KVLightTrack::Place(const TwipsRect& geometry) {
         setGeometry(pixels);
     if (resized)
         for (KVLightTrackElement* element : elements_)
-            element->Place(element->Geometry().left, geometry.height);
+            if (element != nullptr)
+                element->Place(element->Geometry().left, geometry.height);
 }
 
 void KVLightTrack::OpenPopup(const QPoint& globalPos) {
     emit FocusRequested();
     Commit();
-    bool state = false;
-    emit PasteStateRequested(state);
-    popup_->findChild<QAction*>(QStringLiteral("mnuPopupPaste"))->setEnabled(state);
+    const bool paste = commands_ != nullptr && commands_->CanPaste();
+    popup_->findChild<QAction*>(QStringLiteral("mnuPopupPaste"))->setEnabled(paste);
     popup_->popup(globalPos);
 }
 
@@ -282,35 +286,65 @@ void KVLightTrack::OpenPopup(const QPoint& globalPos) {
 KVLightTrackElement* KVLightTrack::CreateElement(int32_t index) {
     auto* element = new KVLightTrackElement(*model_, index, ui_, this);
     element->setObjectName(QStringLiteral("TrackElement") + QString::number(++elementCounter_));
-    elements_.insert(elements_.begin() + (index - 1), element);
-    Renumber(static_cast<size_t>(index));
-    element->SetMessenger(messenger_);
+    elements_[static_cast<size_t>(index) - 1] = element;
+    element->SetHost(this);
     element->Initialize(timeScale_);
     return element;
 }
 
+void KVLightTrack::BuildPending() {
+    if (!pending_)
+        return;
+    pending_ = false;
+    // Each element is shown as it is made: the layout request its showing
+    // posts to the track then stays near the front of the posted events,
+    // where Qt's compression finds it at once for the next element.
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (elements_[i] != nullptr)
+            continue;
+        KVLightTrackElement* element = CreateElement(static_cast<int32_t>(i) + 1);
+        element->show();
+        element->InitializeComplete();
+    }
+    Arrange();
+}
+
 void KVLightTrack::Renumber(size_t from) {
     for (size_t i = from; i < elements_.size(); ++i)
-        elements_[i]->SetIndex(static_cast<int32_t>(i) + 1);
+        if (elements_[i] != nullptr)
+            elements_[i]->SetIndex(static_cast<int32_t>(i) + 1);
 }
 
 void KVLightTrack::Drop(KVLightTrackElement* element) {
-    // The element may be the one whose menu asked for its removal, so it is
-    // only hidden and detached here and deleted once its handlers returned.
     // The focus goes to the track rather than to a neighbour, whose focus
     // entry would change the selection.
     QWidget* focus = QApplication::focusWidget();
-    if (element->HasFocusWithin() || focus == element || element->isAncestorOf(focus))
+    const bool focused = element->HasFocusWithin() || focus == element || element->isAncestorOf(focus);
+    if (focused)
         setFocus(Qt::OtherFocusReason);
     element->Detach();
-    element->hide();
-    element->deleteLater();
+    // The element whose menu or box asked for its removal is still running:
+    // it is deleted once its handlers have returned. Any other goes now, so
+    // a long run of removals holds no memory.
+    if (focused || element->InUse()) {
+        element->hide();
+        element->deleteLater();
+    } else {
+        delete element;
+    }
 }
 
 void KVLightTrack::SegmentInserted(int32_t index) {
     KVDebug::RunHandler([&] {
+        elements_.insert(elements_.begin() + (index - 1), nullptr);
+        Renumber(static_cast<size_t>(index));
+        if (layoutHeld_) {
+            pending_ = true;
+            layoutStale_ = true;
+            return;
+        }
         KVLightTrackElement* element = CreateElement(index);
-        ArrangeSoon();
+        Arrange();
         element->show();
         element->InitializeComplete();
     });
@@ -318,13 +352,17 @@ void KVLightTrack::SegmentInserted(int32_t index) {
 
 void KVLightTrack::SegmentRemoved(int32_t index) {
     KVDebug::RunHandler([&] {
-        KVLightTrackElement* element = GetTrack(index);
+        KVLightTrackElement* element = elements_[static_cast<size_t>(index) - 1];
         // Only the last element, selected, needs the search for the first selected one.
-        if (index == GetTrackCount() && element->Selected() && index == SelectedIndex())
-            SetSelectedIndex(index - 1);
+        const bool selectBefore =
+            element != nullptr && index == GetTrackCount() && element->Selected() && index == SelectedIndex();
+        // The list follows the model before anything reads it again.
         elements_.erase(elements_.begin() + (index - 1));
         Renumber(static_cast<size_t>(index) - 1);
-        Drop(element);
+        if (element != nullptr)
+            Drop(element);
+        if (selectBefore)
+            SetSelectedIndex(index - 1);
         ArrangeSoon();
     });
 }
@@ -349,79 +387,40 @@ void KVLightTrack::FocusMoved(QWidget* old, QWidget* now) {
     if (now == nullptr)
         return;
     KVLightTrackElement* from = ElementOf(old);
-    KVLightTrackElement* to = ElementOf(now);
+    // The commit of the element left may remove the one entered.
+    const QPointer<KVLightTrackElement> to = ElementOf(now);
     if (from != nullptr && from != to)
         from->FocusLeft();
     else if (from != nullptr && qobject_cast<QLineEdit*>(old) != nullptr)
         from->FocusLeftBox(old);
-    if (to != nullptr && to != from && IndexOf(to) != 0)
+    if (to && to != from && IndexOf(to) != 0)
         to->FocusEntered();
 }
 
-void KVLightTrack::MessageReceived(const QString& message, QObject* sender, QVariant& value) {
-    KVDebug::RunHandler([&] {
-        const int32_t index = IndexOf(sender);
-        auto require = [index] { KVDebug::Assert(index != 0); };
-        if (message == QLatin1String("CutSegment")) {
-            require();
-            emit SegmentCutRequested(index);
-        } else if (message == QLatin1String("CopySegment")) {
-            require();
-            emit SegmentCopyRequested(index);
-        } else if (message == QLatin1String("PasteSegment")) {
-            require();
-            emit SegmentPasteRequested(index);
-        } else if (message == QLatin1String("AddSegment")) {
-            require();
-            emit SegmentAddRequested();
-        } else if (message == QLatin1String("DeleteSegment")) {
-            require();
-            emit SegmentDeleteRequested(index);
-        } else if (message == QLatin1String("InsertSegment")) {
-            require();
-            emit SegmentInsertRequested(index);
-        } else if (message == QLatin1String("FocusRequested")) {
-            require();
-            emit FocusRequested();
-            if (SelectedIndexCount() < 2)
-                SetSelectedIndex(index);
-            FocusOn(index);
-        } else if (message == QLatin1String("SelectionChanged")) {
-            if (selected_)
-                emit SelectionChanged();
-        } else if (message == QLatin1String("SelectOnly")) {
-            if (index != 0)
-                SetSelectedIndex(index);
-        } else if (message == QLatin1String("SelectRange")) {
-            if (index != 0)
-                SelectRangeTo(index);
-        } else if (message == QLatin1String("PasteStateRequested")) {
-            bool state = value.toBool();
-            emit PasteStateRequested(state);
-            value = state;
-        } else if (message == QLatin1String("SelectionStateDesired")) {
-            value = selected_;
-        } else if (message == QLatin1String("BrightnessChanged")) {
-            require();
-            emit BrightnessChanged(index, value.toInt());
-        } else if (message == QLatin1String("Brightness2Changed")) {
-            require();
-            emit Brightness2Changed(index, value.toInt());
-        } else if (message == QLatin1String("FunctionChanged")) {
-            require();
-            emit FunctionChanged(index, value.toString());
-        } else if (message == QLatin1String("TimeChanged")) {
-            require();
-            emit TimeChanged(index, value.toDouble());
-        } else if (message == QLatin1String("TrackResized")) {
-            ArrangeSoon();
-        } else if (message == QLatin1String("TrackInfoRequested")) {
-            require();
-            bool top = value.toBool();
-            emit TrackInfoRequested(top);
-            value = top;
-        }
-    });
+// --- what the elements ask ---------------------------------------------------
+
+void KVLightTrack::SelectOnly(KVLightTrackElement& element) {
+    if (const int32_t index = IndexOf(&element); index != 0)
+        SetSelectedIndex(index);
+}
+
+void KVLightTrack::SelectRange(KVLightTrackElement& element) {
+    if (const int32_t index = IndexOf(&element); index != 0)
+        SelectRangeTo(index);
+}
+
+void KVLightTrack::SelectionWritten() {
+    if (selected_)
+        emit SelectionChanged();
+}
+
+void KVLightTrack::MenuOpening(KVLightTrackElement& element) {
+    const int32_t index = IndexOf(&element);
+    KVDebug::Assert(index != 0);
+    emit FocusRequested();
+    if (SelectedIndexCount() < 2)
+        SetSelectedIndex(index);
+    FocusOn(index);
 }
 
 // --- events -----------------------------------------------------------------

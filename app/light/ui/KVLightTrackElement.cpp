@@ -3,7 +3,6 @@
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/uiseam/IUi.h"
-#include "app/core/base/uiseam/Messenger.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/light/ui/BrightnessSlider.h"
@@ -73,31 +72,6 @@ double KVLightTrackElement::time() const {
     return Segment().time();
 }
 
-void KVLightTrackElement::SetBrightness(int32_t value) {
-    if (model_ == nullptr)
-        return;
-    model_->SetBrightness(index_, value);
-}
-
-void KVLightTrackElement::SetBrightness2(int32_t value) {
-    if (model_ == nullptr)
-        return;
-    model_->SetBrightness2(index_, value);
-}
-
-void KVLightTrackElement::SetFunctionCode(const QString& code) {
-    if (model_ == nullptr)
-        return;
-    model_->SetFunctionCode(index_, code);
-}
-
-void KVLightTrackElement::SetTime(double value) {
-    if (model_ == nullptr)
-        return;
-    model_->SetTime(index_, value);
-    SetText(Box::TimeBox, LightSegment::FormatTime(value));
-}
-
 void KVLightTrackElement::SetTimeScale(float timeScale) {
     timeScale_ = timeScale;
     SetWidthForTime(time());
@@ -106,7 +80,7 @@ void KVLightTrackElement::SetTimeScale(float timeScale) {
 void KVLightTrackElement::SetSelected(bool selected) {
     selected_ = selected;
     UpdateSelectionDisplay();
-    Send("SelectionChanged");
+    ToHost([](Host& host) { host.SelectionWritten(); });
 }
 
 void KVLightTrackElement::Initialize(float timeScale) {
@@ -127,15 +101,16 @@ void KVLightTrackElement::InitializeComplete() {
 void KVLightTrackElement::Commit() {
     for (Box box : {Box::BrightnessBox, Box::Brightness2Box, Box::TimeBox}) {
         // A handler of the previous commit may have removed the segment.
-        if (messenger_ == nullptr)
+        if (host_ == nullptr)
             return;
         CommitBox(box);
     }
 }
 
 int32_t KVLightTrackElement::EvaluateBrightness(int32_t position, int32_t tripPoint) {
-    const bool top = functionCode() == QLatin1String("PT") && AskTopTrack();
-    return Segment().EvaluateBrightness(position, tripPoint, top, model_->Random());
+    if (model_ == nullptr)
+        return 0;
+    return Segment().EvaluateBrightness(position, tripPoint, AskTopTrack(), model_->Random());
 }
 
 void KVLightTrackElement::ModelChanged(LightTrack::Field field) {
@@ -157,7 +132,7 @@ void KVLightTrackElement::ModelChanged(LightTrack::Field field) {
         SetText(Box::TimeBox, LightSegment::FormatTime(time()));
         SetWidthForTime(time());
         emit TimeChanged(time());
-        Send("TrackResized");
+        ToHost([](Host& host) { host.ElementResized(); });
         break;
     }
 }
@@ -177,7 +152,7 @@ void KVLightTrackElement::ModelLightColorChanged() {
 }
 
 void KVLightTrackElement::Detach() {
-    messenger_ = nullptr;
+    host_ = nullptr;
     model_ = nullptr;
 }
 
@@ -191,7 +166,16 @@ void KVLightTrackElement::FocusEntered() {
         pressGaveFocus_ = true;
         QTimer::singleShot(0, this, [this] { pressGaveFocus_ = false; });
     }
-    SelectionStep();
+    if (commandFocus_)
+        ToHost([this](Host& host) { host.SelectOnly(*this); });
+    else
+        SelectionStep();
+}
+
+void KVLightTrackElement::TakeFocus() {
+    commandFocus_ = true;
+    setFocus(Qt::OtherFocusReason);
+    commandFocus_ = false;
 }
 
 void KVLightTrackElement::FocusLeft() {
@@ -235,20 +219,17 @@ void KVLightTrackElement::OpenPopup(const QPoint& globalPos) {
     popup_->popup(globalPos);
 }
 
-// --- messages ---------------------------------------------------------------
+// --- the track, the document and the editor ----------------------------------
 
-QVariant KVLightTrackElement::Send(const char* message, const QVariant& value) {
-    if (messenger_ == nullptr)
-        return value;
-    return messenger_->Notify(QLatin1String(message), this, value);
+bool KVLightTrackElement::PasteAllowed() {
+    bool allowed = false;
+    ToCommands([&](ISegmentCommands& commands, int32_t) { allowed = commands.CanPaste(); });
+    return allowed;
 }
 
-bool KVLightTrackElement::Ask(const char* message) {
-    return Send(message, QVariant(false)).toBool();
-}
-
+// A "PT" segment plays above the trip point on the channel's top track.
 bool KVLightTrackElement::AskTopTrack() {
-    return Ask("TrackInfoRequested");
+    return model_ != nullptr && model_->TopTrack();
 }
 
 // --- texts and commits ------------------------------------------------------
@@ -286,14 +267,16 @@ void KVLightTrackElement::CommitBrightness(Box box) {
     SetText(box, QString::number(b));
     const bool first = box == Box::BrightnessBox;
     if (b != (first ? brightness() : brightness2()))
-        Send(first ? "BrightnessChanged" : "Brightness2Changed", b);
+        ToEditor([&](ISegmentEditor& editor, int32_t track) {
+            editor.RecordBrightness(track, index_, b, !first);
+        });
 }
 
 void KVLightTrackElement::CommitTime() {
     const double t = LightSegment::QuantizeTime(KVLib::SafeCDbl(texts_[Box::TimeBox]));
     SetText(Box::TimeBox, LightSegment::FormatTime(t));
     if (t != time())
-        Send("TimeChanged", t);
+        ToEditor([&](ISegmentEditor& editor, int32_t track) { editor.RecordTime(track, index_, t); });
 }
 
 // --- layout -----------------------------------------------------------------
@@ -304,8 +287,12 @@ void KVLightTrackElement::ApplyGeometry() {
         setGeometry(pixels);
 }
 
+int32_t KVLightTrackElement::WidthFor(float timeScale, double seconds) {
+    return RoundTwips(static_cast<double>(timeScale) * seconds);
+}
+
 void KVLightTrackElement::SetWidthForTime(double seconds) {
-    const int32_t width = RoundTwips(static_cast<double>(timeScale_) * seconds);
+    const int32_t width = WidthFor(timeScale_, seconds);
     if (width == geometry_.width)
         return;
     geometry_.width = width;
@@ -385,7 +372,7 @@ void KVLightTrackElement::CreatePanel() {
 // --- display ----------------------------------------------------------------
 
 void KVLightTrackElement::UpdateSelectionDisplay() {
-    const bool wanted = Ask("SelectionStateDesired");
+    const bool wanted = host_ != nullptr && host_->SelectionShown();
     const bool shown = selected_ && wanted && geometry_.width >= ElementLayout::kGripWidth;
     if (shown == selectionShown_)
         return;
@@ -476,7 +463,12 @@ void KVLightTrackElement::BuildMenu() {
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    auto message = [this](const char* text) { return [this, text] { Send(text); }; };
+    // The commands act on the editor's selection; Paste at this segment.
+    auto command = [this](void (*run)(ISegmentCommands&, int32_t track, int32_t index)) {
+        return [this, run] {
+            ToCommands([&](ISegmentCommands& commands, int32_t track) { run(commands, track, index_); });
+        };
+    };
 
     GuardedConnect(add(popup_, "mnuPopupChangeBrightness", "Change &Brightness..."), &QAction::triggered,
                    this, [this] { PromptBrightness(); });
@@ -497,22 +489,24 @@ void KVLightTrackElement::BuildMenu() {
     GuardedConnect(fromTrip, &QAction::triggered, this, [this] { RequestFunction(QStringLiteral("PT")); });
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparatorFunction"));
     GuardedConnect(add(popup_, "mnuPopupAddSegment", "&Add"), &QAction::triggered, this,
-                   message("AddSegment"));
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.AddSegment(true); }));
     GuardedConnect(add(popup_, "mnuPopupInsertSegment", "&Insert"), &QAction::triggered, this,
-                   message("InsertSegment"));
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.AddSegment(false); }));
     GuardedConnect(add(popup_, "mnuPopupDeleteSegment", "&Delete"), &QAction::triggered, this,
-                   message("DeleteSegment"));
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.DeleteSelectedSegments(); }));
     popup_->addSeparator()->setObjectName(QStringLiteral("mnuPopupSeparator2"));
-    GuardedConnect(add(popup_, "mnuPopupCut", "Cu&t"), &QAction::triggered, this, message("CutSegment"));
-    GuardedConnect(add(popup_, "mnuPopupCopy", "&Copy"), &QAction::triggered, this, message("CopySegment"));
+    GuardedConnect(add(popup_, "mnuPopupCut", "Cu&t"), &QAction::triggered, this,
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.CutSelectedSegments(); }));
+    GuardedConnect(add(popup_, "mnuPopupCopy", "&Copy"), &QAction::triggered, this,
+                   command([](ISegmentCommands& c, int32_t, int32_t) { c.CopySelectedSegments(); }));
     GuardedConnect(add(popup_, "mnuPopupPaste", "&Paste"), &QAction::triggered, this,
-                   message("PasteSegment"));
+                   command([](ISegmentCommands& c, int32_t track, int32_t index) { c.Paste(track, index); }));
 }
 
 void KVLightTrackElement::PreparePopup() {
-    Send("FocusRequested");
+    ToHost([this](Host& host) { host.MenuOpening(*this); });
     Commit();
-    Action("mnuPopupPaste")->setEnabled(Ask("PasteStateRequested"));
+    Action("mnuPopupPaste")->setEnabled(PasteAllowed());
     const bool function = !Binary();
     functionMenu_->menuAction()->setVisible(function);
     Action("mnuPopupSeparatorFunction")->setVisible(function);
@@ -520,10 +514,11 @@ void KVLightTrackElement::PreparePopup() {
 
 void KVLightTrackElement::RequestFunction(const QString& code) {
     if (code != functionCode())
-        Send("FunctionChanged", code);
+        ToEditor([&](ISegmentEditor& editor, int32_t track) { editor.RecordFunction(track, index_, code); });
 }
 
 void KVLightTrackElement::PromptBrightness() {
+    const UseScope use(useDepth_); // the prompt runs its own event loop
     const std::optional<QString> entry =
         ui_.InputBox(QStringLiteral("What percent brightness should this segment be?"),
                      QStringLiteral("Change Brightness"), texts_[Box::BrightnessBox]);
@@ -534,6 +529,7 @@ void KVLightTrackElement::PromptBrightness() {
 }
 
 void KVLightTrackElement::PromptTime() {
+    const UseScope use(useDepth_);
     const QString prompt = QStringLiteral("How many seconds should this segment take? (minimum ") +
                            LightSegment::FormatTime(LightSegment::kMinTime) + QStringLiteral(", maximum ") +
                            LightSegment::FormatTime(LightSegment::kMaxTime) + QStringLiteral(")");
@@ -549,11 +545,11 @@ void KVLightTrackElement::PromptTime() {
 
 void KVLightTrackElement::SelectionStep() {
     if (KVKeyboard::IsShiftDown())
-        Send("SelectRange");
+        ToHost([this](Host& host) { host.SelectRange(*this); });
     else if (KVKeyboard::IsCtrlDown())
         SetSelected(!selected_);
     else
-        Send("SelectOnly");
+        ToHost([this](Host& host) { host.SelectOnly(*this); });
 }
 
 void KVLightTrackElement::PressStep() {
@@ -598,7 +594,7 @@ void KVLightTrackElement::GripMove(const QPointF& pos) {
     SetWidthForTime(t);
     if (static_cast<float>(geometry_.width) > dragWidth_)
         dragWidth_ = static_cast<float>(geometry_.width);
-    Send("TrackResized");
+    ToHost([](Host& host) { host.ElementResized(); });
 }
 
 void KVLightTrackElement::GripRelease(Qt::MouseButton button) {
@@ -626,14 +622,17 @@ void KVLightTrackElement::SlideTo(double y) {
 }
 
 void KVLightTrackElement::mousePressEvent(QMouseEvent* event) {
+    const UseScope use(useDepth_);
     KVDebug::RunHandler([&] { SurfacePress(InTwips(event->position()), event->button(), true); });
 }
 
 void KVLightTrackElement::mouseMoveEvent(QMouseEvent* event) {
+    const UseScope use(useDepth_);
     KVDebug::RunHandler([&] { GripMove(InTwips(event->position()) - QPointF(layout_.gripLeft, 0)); });
 }
 
 void KVLightTrackElement::mouseReleaseEvent(QMouseEvent* event) {
+    const UseScope use(useDepth_);
     KVDebug::RunHandler([&] { GripRelease(event->button()); });
 }
 
@@ -650,6 +649,7 @@ bool KVLightTrackElement::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (model_ == nullptr)
         return true;
+    const UseScope use(useDepth_);
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* widget = static_cast<QWidget*>(watched);
     const Qt::MouseButton button = mouse->button();

@@ -3,14 +3,17 @@
 // time at the track's time scale, coloured by its brightness (or by its
 // function), with a resize grip, an editing panel, a context menu and two
 // prompts. The segment's values live in the light program's track; the
-// element shows them and sends every edit as a message through the track's
-// Messenger, never writing an edit itself: the editor records it and the
-// record writes the model, which the element then shows.
+// element shows them and commits every edit to the document's segment editor,
+// never writing the model itself: the document records the edit and the
+// record writes the model, which the element then shows. Its menu's commands
+// go to the editor's segment commands; selection steps to its track.
 //
 // Geometry is kept in twips; the element converts to pixels at the edges.
 
+#include "app/light/ISegmentEditor.h"
 #include "app/light/LightTrack.h"
 #include "app/light/ui/ElementLayout.h"
+#include "app/light/ui/ISegmentCommands.h"
 #include "app/light/ui/KVLightElementPanel.h"
 #include "app/ui/TwipsRect.h"
 
@@ -30,12 +33,33 @@ namespace app {
 
 class IUi;
 class KVLightDragArea;
-class Messenger;
 
 class KVLightTrackElement : public QWidget {
     Q_OBJECT
 public:
     using Box = KVLightElementPanel::Box;
+
+    // What an element asks of the track that holds it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The selection steps: a plain click, a Shift-click.
+        virtual void SelectOnly(KVLightTrackElement& element) = 0;
+        virtual void SelectRange(KVLightTrackElement& element) = 0;
+        // The element's Selected was written.
+        virtual void SelectionWritten() = 0;
+        // Whether the track shows its elements' selection.
+        virtual bool SelectionShown() const = 0;
+        // The element's width changed (its time, or a resize drag).
+        virtual void ElementResized() = 0;
+        // Before one of the element's menus opens.
+        virtual void MenuOpening(KVLightTrackElement& element) = 0;
+        // The track's number (1..12) in the program, and where its edits and
+        // commands go; nullptr when nothing takes them.
+        virtual int32_t TrackNumber() const = 0;
+        virtual ISegmentEditor* Editor() const = 0;
+        virtual ISegmentCommands* Commands() const = 0;
+    };
 
     // Shows segment index (1-based) of model.
     KVLightTrackElement(LightTrack& model, int32_t index, IUi& ui, QWidget* parent);
@@ -45,16 +69,12 @@ public:
     int32_t Index() const { return index_; }
     void SetIndex(int32_t index) { index_ = index; }
 
-    // The segment's values, read from the model. Writes go to the model and
-    // are shown when it announces them (SegmentChanged).
+    // The segment's values, read from the model; they are shown when it
+    // announces a change (SegmentChanged).
     int32_t brightness() const;
-    void SetBrightness(int32_t value);
     int32_t brightness2() const;
-    void SetBrightness2(int32_t value);
     QString functionCode() const;
-    void SetFunctionCode(const QString& code);
     double time() const;
-    void SetTime(double value);
     bool Binary() const { return model_ != nullptr && model_->Binary(); }
     uint32_t LightColor() const { return model_ != nullptr ? model_->LightColor() : 0xFFFFFF; }
 
@@ -62,8 +82,7 @@ public:
     void SetTimeScale(float timeScale);
     bool Selected() const { return selected_; }
     void SetSelected(bool selected);
-    Messenger* messenger() const { return messenger_; }
-    void SetMessenger(Messenger* messenger) { messenger_ = messenger; }
+    void SetHost(Host* host) { host_ = host; }
 
     // Takes the segment's values into the texts, colour and width without
     // raising anything; the layout waits for InitializeComplete.
@@ -81,14 +100,24 @@ public:
     void ModelChanged(LightTrack::Field field);
     void ModelBinaryChanged();
     void ModelLightColorChanged();
-    // The segment has left the model: the element sends and reads nothing more.
+    // The segment has left the model: the element asks and reads nothing more.
     void Detach();
+    // Whether the element's own code is running (a handler, a call it made
+    // to its track, the document or the editor, a prompt): until it
+    // returns, the element must not be deleted.
+    bool InUse() const { return useDepth_ > 0; }
+    // The width in twips of an element of seconds at timeScale.
+    static int32_t WidthFor(float timeScale, double seconds);
 
     // From the track when the input focus moves: into the element, out of
     // it to another control, or from one of its text boxes to another of its
     // controls.
     void FocusEntered();
     void FocusLeft();
+    // Takes the focus for a command (Add, Delete, Cut, a menu): the focus
+    // entry then selects this element alone, whatever modifier keys the
+    // command's shortcut holds down.
+    void TakeFocus();
     void FocusLeftBox(QWidget* box);
     bool HasFocusWithin() const { return hasFocus_; }
 
@@ -127,8 +156,29 @@ protected:
 
 private:
     const LightSegment& Segment() const;
-    QVariant Send(const char* message, const QVariant& value = QVariant());
-    bool Ask(const char* message);
+    // Runs call with the host, as the element's own code on the stack;
+    // nothing once the element is detached.
+    template <typename Call> void ToHost(Call&& call) {
+        if (host_ == nullptr)
+            return;
+        const UseScope use(useDepth_);
+        call(*host_);
+    }
+    // A value edit for the document; nothing without one.
+    template <typename Call> void ToEditor(Call&& call) {
+        ToHost([&](Host& host) {
+            if (ISegmentEditor* editor = host.Editor())
+                call(*editor, host.TrackNumber());
+        });
+    }
+    // A menu command for the editor; nothing without one.
+    template <typename Call> void ToCommands(Call&& call) {
+        ToHost([&](Host& host) {
+            if (ISegmentCommands* commands = host.Commands())
+                call(*commands, host.TrackNumber());
+        });
+    }
+    bool PasteAllowed();
 
     void BuildMenu();
     void CreatePanel();
@@ -161,10 +211,23 @@ private:
     void PromptBrightness();
     void PromptTime();
 
+    // Counts the element's own calls on the stack (InUse).
+    class UseScope {
+    public:
+        explicit UseScope(int& depth) : depth_(depth) { ++depth_; }
+        ~UseScope() { --depth_; }
+        UseScope(const UseScope&) = delete;
+        UseScope& operator=(const UseScope&) = delete;
+
+    private:
+        int& depth_;
+    };
+
     LightTrack* model_;
     int32_t index_;
+    int useDepth_ = 0;
     IUi& ui_;
-    Messenger* messenger_ = nullptr;
+    Host* host_ = nullptr;
     float timeScale_ = 0;
     bool selected_ = false;
     bool selectionShown_ = false;
@@ -172,6 +235,7 @@ private:
 
     bool initializing_ = false;
     bool hasFocus_ = false;
+    bool commandFocus_ = false;
     bool pressGaveFocus_ = false;
     bool resizing_ = false;
     float dragWidth_ = 0;

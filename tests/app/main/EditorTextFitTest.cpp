@@ -1,8 +1,9 @@
 // Every editor in the real main window, in normal and in debug mode, at the
 // window's first size with the desktop's default font: no caption, button,
 // label, group box title or tab may be cut or hidden. The pages are looked at
-// as a user first meets them (the light editor with a normal and a
-// proportional segment, on every tab and with its advanced options unfolded,
+// as a user first meets them and with the widest values their labels take
+// (the light editor with a normal and a proportional segment, on every tab
+// and with its advanced options unfolded, with a three-digit block count,
 // the relay editor on both tabs, the Tressel editor with a program loaded from
 // a file).
 
@@ -13,6 +14,7 @@
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/editors/tressel/TresselModel.h"
 #include "app/editors/tressel/ui/TresselControl.h"
+#include "app/light/document/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/light/ui/KVLightElementPanel.h"
 #include "app/light/ui/KVLightScrollableTracks.h"
@@ -27,6 +29,7 @@
 #include "testkit/qt/QtTestApp.h"
 #include "testkit/qt/TextFit.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTabBar>
@@ -79,7 +82,7 @@ template <typename Editor> Editor* Shown(Window& w) {
 
 const EditorCase kEditors[] = {
     {"LightEditor", "", "", "",
-     [](Window& w, const QString&, const Walk& walk) {
+     [](Window& w, const QString& folder, const Walk& walk) {
          KVLightControl* light = Shown<KVLightControl>(w);
          if (light == nullptr)
              return;
@@ -94,6 +97,21 @@ const EditorCase kEditors[] = {
          EachTab(light->TabStrip(), walk);
          light->AdvancedButton()->click();
          EachTab(light->TabStrip(), [&](const QString& tab) { walk(tab + " (advanced)"); });
+
+         // The block count at three digits, over the budget: after adds, and
+         // for such a document opened in the running window.
+         light->SelectTab(1);
+         while (light->Tracks()->BlockCount() < 107)
+             light->Document().AddSegment(1, 0, true);
+         walk("107 blocks after adds");
+         const QString path = folder + "/107 blocks.kvlight";
+         w.ui.saveAnswers.push_back(path);
+         ASSERT_TRUE(w.form->HistoryObject()->SaveHistoryAs());
+         w.form->Item(QStringLiteral("mnuFileNew"))->trigger();
+         walk("a new document");
+         w.form->OpenFile(path);
+         ASSERT_EQ(light->Tracks()->BlockCount(), 107);
+         walk("a 107-block document opened");
      }},
     {"RelayEditor", "", "switch.relay", "",
      [](Window& w, const QString&, const Walk& walk) {

@@ -7,6 +7,7 @@
 #include "installer/ProcessLayer.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/qt/TextFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,6 +38,8 @@ TEST(MainForm, ClosingItWhileTheInstallerRunsLeavesTheInstallerRunningAndEndsPor
     form.Load();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.DriverNotify()->text(), "Installing the KVLink drivers, please wait...");
+    const QStringList cut = testkit::CutTexts(form);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
     EXPECT_EQ(form.geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
     EXPECT_TRUE(form.Timer().isActive());
     EXPECT_EQ(form.Timer().interval(), 500);

@@ -5,6 +5,7 @@
 #include "launcher/qt/Win32SimpleWindow.h"
 #include "launcher/qt/Win32Window.h"
 #include "testkit/launcher/QueueOwner.h"
+#include "testkit/qt/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,77 @@ TEST_F(ProgressWindowTest, StartFailureBoxIsACriticalErrorBox) {
     EXPECT_EQ(title, "Error");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(text, "Couldn't run the program.\n\nCommand Line:\nKVLink.bin <b>x</b>");
+}
+
+} // namespace
+} // namespace launcher_test
+
+namespace launcher_test {
+namespace {
+
+// The longest texts each label of the progress windows is given: every
+// state's caption, a file's progress with a long name and large sizes, and
+// the patcher's longest failure messages.
+const char* const kLongFileName = "Software Updates/Download/lib/libKVLinkUpdate.so";
+const std::string kLongErrors[] = {
+    "The patch install file has already been deleted. Are you running two patchers at once?",
+    "Not enough free disk space to download the update: 106 MB are needed and 12 MB are free. Clear up some "
+    "space and try the update again.",
+    "Please make sure you are connected to the Internet. It will not be possible to patch otherwise.",
+    "Another update of this installation is running. Try again when it has finished.",
+    "Unable to copy the file. You may not have permission to update the game files. Try logging onto the "
+    "account you used for installation. Alternatively if you have another copy of the game running, exit "
+    "that "
+    "and try the update again. If neither of these options work, it's possible the current verson's files "
+    "are "
+    "read only. This often happens if you are either playing for CD, or just copied the files over from one. "
+    "To "
+    "fix this, right click the game folder, select Properties, and uncheck the Read-Only box.",
+};
+
+// Runs every state and the messages through window, walking its dialog
+// after each.
+template <typename Window> void WalkTexts(Window& window, QueueOwner& owner, QWidget* (*dialogOf)(Window&)) {
+    bool launch = false;
+    auto walk = [&](const std::string& view) {
+        SCOPED_TRACE(view);
+        QWidget* dialog = dialogOf(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        QCoreApplication::processEvents();
+        const QStringList cut = testkit::CutTexts(*dialog);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    };
+    walk("contacting");
+    for (PatcherState state : {StateGettingVersion, StateGettingPatchData, StateGettingChangeLog,
+                               StateCheckingFiles, StateDownloading, StateInstalling,
+                               StateCheckingInstallation, StateCleaningUp, StateUpdatingVersion}) {
+        owner.State(state);
+        ASSERT_TRUE(window.PumpMessages(launch));
+        walk("state " + std::to_string(state));
+    }
+    owner.File(kLongFileName, 106123456, 106123456);
+    ASSERT_TRUE(window.PumpMessages(launch));
+    walk("a large file downloaded");
+    for (const std::string& error : kLongErrors) {
+        owner.State(StateFailed);
+        owner.Error(error);
+        ASSERT_TRUE(window.PumpMessages(launch));
+        walk(error);
+    }
+}
+
+TEST_F(ProgressWindowTest, EveryTextOfTheSimpleWindowShowsWhole) {
+    Win32SimpleWindow window(owner);
+    window.Create();
+    WalkTexts<Win32SimpleWindow>(window, owner,
+                                 [](Win32SimpleWindow& w) -> QWidget* { return w.SimpleDialog(); });
+}
+
+TEST_F(ProgressWindowTest, EveryTextOfTheFullWindowShowsWhole) {
+    Win32Window window(owner);
+    window.Create();
+    WalkTexts<Win32Window>(window, owner, [](Win32Window& w) -> QWidget* { return w.FullDialog(); });
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "app/ui/controls/TripPointControl.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,8 @@ constexpr int32_t kAdvancedFrameHeight = 855;
 constexpr int32_t kAdvancedButtonWidth = 1455;
 constexpr int32_t kAdvancedButtonHeight = 375;
 constexpr int32_t kRowHeight = 315;
+// The block count label is sized for this text at least.
+const QString kWidestBlockCount = QStringLiteral("000/106 blocks used");
 
 // Design twips in pixels and back, the design enlarged scale times (below).
 int Px(int32_t twips, double scale = 1) {
@@ -257,50 +260,17 @@ QSize KVLightControl::minimumSizeHint() const {
     // label, without scroll arrows or overlap.
     const QPushButton* lastButton =
         debugDisconnectButton_->isVisibleTo(this) ? debugDisconnectButton_ : programButton_;
-    const QString widestCount = QStringLiteral("000/106 blocks used");
     const int row = lastButton->geometry().right() + 1 + Px(kGap, scale_) +
-                    blockCountLabel_->fontMetrics().horizontalAdvance(widestCount) +
+                    blockCountLabel_->fontMetrics().horizontalAdvance(kWidestBlockCount) +
                     Px(2 * kMainFrameLeft, scale_);
     const int strip = tabStrip_->sizeHint().width() + Px(2 * kTabStripMargin, scale_);
     return {std::max(row, strip), 0};
 }
 
 void KVLightControl::ConnectTracks() {
-    KVLightScrollableTracks* t = tracks_;
-    connect(t, &KVLightScrollableTracks::PasteStateRequested, this,
-            [this](bool& state) { state = Clipboard_CanPaste().value_or(false); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentAddRequested, this,
-                   [this](int32_t) { AddSegment(true); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentInsertRequested, this,
-                   [this](int32_t, int32_t) { AddSegment(false); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentCutRequested, this,
-                   [this](int32_t, int32_t) { Clipboard_Cut(); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentCopyRequested, this,
-                   [this](int32_t, int32_t) { Clipboard_Copy(); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentDeleteRequested, this,
-                   [this](int32_t, int32_t) { DeleteSelectedSegments(); });
-    GuardedConnect(t, &KVLightScrollableTracks::SegmentPasteRequested, this,
-                   [this](int32_t track, int32_t element) { Paste(track, element); });
-    connect(t, &KVLightScrollableTracks::SelectionChanged, this, [this] { RefreshSelectionState(); });
-    connect(t, &KVLightScrollableTracks::TrackInfoRequested, this,
-            [](int32_t track, bool& topTrack) { topTrack = track % 2 == 1; });
-    GuardedConnect(t, &KVLightScrollableTracks::TrackBrightnessChanged, this,
-                   [this](int32_t track, int32_t element, int32_t value) {
-                       document_->RecordBrightness(track, element, value, false);
-                   });
-    GuardedConnect(t, &KVLightScrollableTracks::TrackBrightness2Changed, this,
-                   [this](int32_t track, int32_t element, int32_t value) {
-                       document_->RecordBrightness(track, element, value, true);
-                   });
-    GuardedConnect(t, &KVLightScrollableTracks::TrackFunctionChanged, this,
-                   [this](int32_t track, int32_t element, const QString& code) {
-                       // The segment's cost moved between 1 and 2 blocks.
-                       if (document_->RecordFunction(track, element, code))
-                           UpdateBlockCountLabel();
-                   });
-    GuardedConnect(
-        t, &KVLightScrollableTracks::TrackTimeChanged, this,
-        [this](int32_t track, int32_t element, double time) { document_->RecordTime(track, element, time); });
+    // A segment's edits go straight to the document, its menu's commands here.
+    tracks_->SetEditing(document_, this);
+    connect(tracks_, &KVLightScrollableTracks::SelectionChanged, this, [this] { RefreshSelectionState(); });
 }
 
 void KVLightControl::ConnectHistory() {
@@ -552,6 +522,8 @@ void KVLightControl::TabClick() {
     document_->SetSimulating(simulatorShown_);
     Update();
     ArrangeControls();
+    // A document opened while the tracks were hidden is fitted when they show.
+    FitOpenedFile();
 }
 
 void KVLightControl::ToggleAdvanced() {
@@ -608,6 +580,29 @@ void KVLightControl::UpdateBlockCountLabel() {
     palette.setColor(QPalette::WindowText,
                      n > LightProgram::kBlockLimit ? QColor(255, 0, 0) : QColor(0, 0, 0));
     blockCountLabel_->setPalette(palette);
+    // A count with more digits needs more room than the layout gave the last one.
+    PlaceBlockCountLabel();
+}
+
+void KVLightControl::PlaceBlockCountLabel() {
+    const auto Tw = [this](int pixels) { return ::app::Tw(pixels, scale_); };
+    const auto TwipsBox = [this](int32_t left, int32_t top, int32_t width, int32_t height) {
+        return ::app::TwipsBox(left, top, width, height, scale_);
+    };
+    // Room for any three-digit count at least, so the label does not move as
+    // the count grows; a longer count widens it.
+    const QFontMetrics metrics = blockCountLabel_->fontMetrics();
+    const int margins =
+        blockCountLabel_->sizeHint().width() - metrics.horizontalAdvance(blockCountLabel_->text());
+    const int pixels = std::max(blockCountLabel_->sizeHint().width(),
+                                metrics.horizontalAdvance(kWidestBlockCount) + margins);
+    const int32_t frameWidth = Tw(controlFrame_->width());
+    const int32_t labelWidth = Tw(pixels);
+    const int32_t labelLeft = frameWidth - labelWidth;
+    blockCountLabel_->setGeometry(TwipsBox(labelLeft, 0, labelWidth, kButtonHeight));
+    const QPushButton* lastButton =
+        debugDisconnectButton_->isVisibleTo(this) ? debugDisconnectButton_ : programButton_;
+    blockCountLabel_->setVisible(Tw(lastButton->geometry().right() + 1) < labelLeft);
 }
 
 void KVLightControl::UpdateFrames() {
@@ -806,12 +801,7 @@ void KVLightControl::ArrangeControls() {
     const int32_t frameHeight = Tw(mainFrame_->height());
 
     controlFrame_->setGeometry(TwipsBox(0, 0, frameWidth, kButtonHeight));
-    const int32_t labelWidth = Tw(blockCountLabel_->sizeHint().width());
-    const int32_t labelLeft = frameWidth - labelWidth;
-    blockCountLabel_->setGeometry(TwipsBox(labelLeft, 0, labelWidth, kButtonHeight));
-    const QPushButton* lastButton =
-        debugDisconnectButton_->isVisibleTo(this) ? debugDisconnectButton_ : programButton_;
-    blockCountLabel_->setVisible(Tw(lastButton->geometry().right() + 1) < labelLeft);
+    PlaceBlockCountLabel();
 
     int32_t y = frameHeight;
     advancedButton_->move(Px(frameWidth - kAdvancedButtonWidth), Px(frameHeight - kAdvancedButtonHeight));

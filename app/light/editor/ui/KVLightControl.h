@@ -14,6 +14,7 @@
 #include "app/light/LightProgram.h"
 #include "app/light/document/LightDocument.h"
 #include "app/light/editor/LightSwitchQuestion.h"
+#include "app/light/ui/ISegmentCommands.h"
 
 #include <QWidget>
 
@@ -45,7 +46,7 @@ class LightProgrammingHost;
 class TripPointControl;
 struct EditorServices;
 
-class KVLightControl : public QWidget, public IProductEditor {
+class KVLightControl : public QWidget, public IProductEditor, private ISegmentCommands {
     Q_OBJECT
 public:
     static constexpr int32_t kTabCount = 9;
@@ -78,7 +79,7 @@ public:
     // --- the editor's own members -------------------------------------------
     bool Clipboard_IsDataAdvanced() const { return document_->Clipboard().IsDataAdvanced(); }
     // trackIndex -1: the selected track; segmentIndex -1: its selected segment, or 1.
-    void Paste(int32_t trackIndex, int32_t segmentIndex);
+    void Paste(int32_t trackIndex, int32_t segmentIndex) override;
     // (SelectedIndex + 1) / 2 of the track stack; 0 when no track is selected.
     int32_t SelectedChannel() const;
     // True on a bottom track and when no track is selected.
@@ -91,8 +92,8 @@ public:
     bool IsEditingTransmitter() const;
     LightView CurrentView() const;
     // Appends (append) or inserts a segment on the selected track.
-    void AddSegment(bool append);
-    void DeleteSelectedSegments();
+    void AddSegment(bool append) override;
+    void DeleteSelectedSegments() override;
     void ProgramController();
     // The tab (1..9) as the user selects it.
     void SelectTab(int32_t tab);
@@ -148,6 +149,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The segment menus' commands that are the clipboard's.
+    void CutSelectedSegments() override { Clipboard_Cut(); }
+    void CopySelectedSegments() override { Clipboard_Copy(); }
+    bool CanPaste() const override { return Clipboard_CanPaste().value_or(false); }
+
     void FitOpenedFile();
     void BuildControlFrame(bool debugMode);
     void BuildOptionsFrames();
@@ -171,6 +177,8 @@ private:
     void TabClick();
     void ToggleAdvanced();
     void ArrangeControls();
+    // The block count at the right end of the button row, sized for its text.
+    void PlaceBlockCountLabel();
     void AskToSwitch(ChangePtr& change, bool undoing, bool& cancel);
     void SettingChanged(const QString& propertyName);
     // The settings entries.

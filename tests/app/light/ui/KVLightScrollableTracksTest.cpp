@@ -208,54 +208,25 @@ TEST_F(StackTest, BlockCountCoversHiddenTracksToo) {
     EXPECT_EQ(stack->BlockCount(), 11 + 3);
 }
 
-TEST_F(StackTest, EveryTrackNotificationIsPassedOnWithTheTrackNumber) {
+TEST_F(StackTest, EachTrackSendsItsSegmentsEditsAndCommandsWithItsNumber) {
     Fill(2, 3, 1.0);
     stack->SetTrackVisible(2, true);
-    std::vector<std::string> got;
-    auto note = [&](std::string text) { got.push_back(std::move(text)); };
-    auto n = [](auto v) { return " " + std::to_string(v); };
-    QObject::connect(stack, &KVLightScrollableTracks::PasteStateRequested, [&](bool& state) {
-        note("paste state");
-        state = true;
-    });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentAddRequested,
-                     [&](int32_t t) { note("add" + n(t)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentCutRequested,
-                     [&](int32_t t, int32_t e) { note("cut" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentCopyRequested,
-                     [&](int32_t t, int32_t e) { note("copy" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentDeleteRequested,
-                     [&](int32_t t, int32_t e) { note("delete" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentInsertRequested,
-                     [&](int32_t t, int32_t e) { note("insert" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SegmentPasteRequested,
-                     [&](int32_t t, int32_t e) { note("paste" + n(t) + n(e)); });
-    QObject::connect(stack, &KVLightScrollableTracks::SelectionChanged, [&] { note("selection"); });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackBrightnessChanged,
-                     [&](int32_t t, int32_t e, int32_t b) { note("brightness" + n(t) + n(e) + n(b)); });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackBrightness2Changed,
-                     [&](int32_t t, int32_t e, int32_t b) { note("brightness2" + n(t) + n(e) + n(b)); });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackFunctionChanged,
-                     [&](int32_t t, int32_t e, const QString& c) {
-                         note("function" + n(t) + n(e) + " " + c.toStdString());
-                     });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackTimeChanged, [&](int32_t t, int32_t e, double s) {
-        note("time" + n(t) + n(e) + " " + QString::number(s).toStdString());
-    });
-    QObject::connect(stack, &KVLightScrollableTracks::TrackInfoRequested, [&](int32_t t, bool& top) {
-        note("info" + n(t));
-        top = t % 2 == 1;
-    });
+    RecordingEditor edits(nullptr, true);
+    RecordingCommands commands;
+    commands.canPaste = true;
+    stack->SetEditing(&edits, &commands);
+    int selections = 0;
+    QObject::connect(stack, &KVLightScrollableTracks::SelectionChanged, [&] { ++selections; });
 
     KVLightTrackElement* e = stack->track(2)->GetTrack(3);
     e->OpenPopup(QPoint(10, 10));
     EXPECT_TRUE(e->Action("mnuPopupPaste")->isEnabled());
     e->PopupMenu()->close();
     // Opening it selects the element (the track is the selected one) and asks about Paste.
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front(), "selection");
-    EXPECT_EQ(got.back(), "paste state");
-    got.clear();
+    EXPECT_GT(selections, 0);
+    EXPECT_EQ(stack->track(2)->SelectedIndex(), 3);
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"paste state"});
+    commands.calls.clear();
     for (const char* action : {"mnuPopupAddSegment", "mnuPopupCut", "mnuPopupCopy", "mnuPopupDeleteSegment",
                                "mnuPopupInsertSegment", "mnuPopupPaste", "mnuPopupFunctionProportional"})
         e->Action(action)->trigger();
@@ -263,11 +234,13 @@ TEST_F(StackTest, EveryTrackNotificationIsPassedOnWithTheTrackNumber) {
     e->Panel()->TextBox(KVLightElementPanel::Brightness2Box)->setText(QStringLiteral("30"));
     e->Panel()->TextBox(KVLightElementPanel::TimeBox)->setText(QStringLiteral("2"));
     e->Commit();
+    EXPECT_EQ(commands.calls,
+              (std::vector<std::string>{"add", "cut", "copy", "delete", "insert", "paste 2 3"}));
+    EXPECT_EQ(edits.calls, (std::vector<std::string>{"function 2 3 P", "brightness 2 3 80",
+                                                     "brightness2 2 3 30", "time 2 3 2"}));
+    // Track 2 is channel 1's bottom track: a "PT" segment there is off up here.
     program.Track(2).SetFunctionCode(3, QStringLiteral("PT"));
-    EXPECT_EQ(e->EvaluateBrightness(100, 50), 0); // the editor says track 2 is a bottom track: off up here
-    EXPECT_EQ(got, (std::vector<std::string>{"add 2", "cut 2 3", "copy 2 3", "delete 2 3", "insert 2 3",
-                                             "paste 2 3", "function 2 3 P", "brightness 2 3 80",
-                                             "brightness2 2 3 30", "time 2 3 2", "info 2", "info 2"}));
+    EXPECT_EQ(e->EvaluateBrightness(100, 50), 0);
 }
 
 TEST_F(StackTest, FewerTracksAreRemovedSafely) {
@@ -313,3 +286,82 @@ TEST_F(StackTest, SegmentsAddedWhileFrozenAreLaidOutOnceAtTheEnd) {
     EXPECT_EQ(view->GetTrackLeft(40), left);
     history.Unfreeze();
 }
+
+namespace {
+
+// Counts the widgets made as children of a track: its segment elements.
+class ChildCount : public QObject {
+public:
+    explicit ChildCount(QObject* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded)
+            ++added;
+        return false;
+    }
+    int added = 0;
+};
+
+TEST_F(StackTest, AFrozenRunOfInsertsAndRemovesMakesElementsOnlyForWhatIsLeft) {
+    stack->SetTrackVisible(1, true);
+    KVLightTrack* view = stack->track(1);
+    Fill(1, 2, 0.5);
+    const QPointer<KVLightTrackElement> first = view->GetTrack(1);
+    ChildCount made(view);
+
+    history.Freeze();
+    for (int round = 0; round < 5; ++round) {
+        Fill(1, 50, 0.5);
+        for (int32_t i = 52; i >= 3; --i)
+            program.Track(1).RemoveTrack(i);
+    }
+    program.Track(1).RemoveTrack(1); // an element made before the freeze
+    Fill(1, 2, 1.0);
+    EXPECT_EQ(made.added, 0);
+    EXPECT_TRUE(first.isNull()) << "a removed element is freed at once, not at the next turn of the loop";
+    // Measured inside the freeze, the segments without elements count.
+    view->ArrangeIfStale();
+    EXPECT_EQ(view->ContentWidth(), 1200 + 2 * 2400);
+    history.Unfreeze();
+
+    EXPECT_EQ(made.added, 2);
+    ASSERT_EQ(view->GetTrackCount(), 3);
+    EXPECT_EQ(view->findChildren<KVLightTrackElement*>(Qt::FindDirectChildrenOnly).size(), 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(view->GetTrack(i)->Index(), i);
+        EXPECT_TRUE(view->GetTrack(i)->isVisible()) << i;
+    }
+    EXPECT_EQ(view->GetTrackLeft(2), 1200);
+    EXPECT_EQ(view->GetTrackLeft(3), 3600);
+}
+
+TEST_F(StackTest, AnElementAskedForWhileFrozenIsMadeThen) {
+    stack->SetTrackVisible(1, true);
+    KVLightTrack* view = stack->track(1);
+    history.Freeze();
+    Fill(1, 3, 0.5);
+    // A command inside the freeze selects and measures the segment it added.
+    view->SetSelectedIndex(3);
+    EXPECT_EQ(view->SelectedIndex(), 3);
+    EXPECT_EQ(view->GetTrackLeft(3), 2400);
+    history.Unfreeze();
+    EXPECT_EQ(view->findChildren<KVLightTrackElement*>(Qt::FindDirectChildrenOnly).size(), 3);
+    EXPECT_EQ(view->SelectedIndex(), 3);
+}
+
+// An open raises FileOpened inside its freeze, where the editor fits the
+// document: the fit measures the segments the tracks hold by then.
+TEST_F(StackTest, ZoomToFitInsideAFreezeMeasuresTheHeldLayout) {
+    stack->SetTrackVisible(1, true);
+    Fill(1, 1, 0.01);
+    stack->ZoomToFit();
+    ASSERT_EQ(stack->TimeScale(), 307200.0f);
+    history.Freeze();
+    program.Track(1).RemoveTrack(1);
+    Fill(1, 4, 2.5); // 10 s across a container 9000 twips wide
+    stack->ZoomToFit();
+    EXPECT_EQ(stack->TimeScale(), 900.0f);
+    history.Unfreeze();
+    EXPECT_EQ(stack->track(1)->ContentWidth(), 9000);
+}
+
+} // namespace

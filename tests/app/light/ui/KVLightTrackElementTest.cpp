@@ -17,27 +17,12 @@ namespace {
 
 class ElementTest : public TrackTest {
 protected:
-    // Records what the view reports, as the editor would receive it.
-    ElementTest() {
-        QObject::connect(view, &KVLightTrack::BrightnessChanged, [this](int32_t e, int32_t b) {
-            reports.push_back("brightness " + std::to_string(e) + " " + std::to_string(b));
-        });
-        QObject::connect(view, &KVLightTrack::Brightness2Changed, [this](int32_t e, int32_t b) {
-            reports.push_back("brightness2 " + std::to_string(e) + " " + std::to_string(b));
-        });
-        QObject::connect(view, &KVLightTrack::TimeChanged, [this](int32_t e, double t) {
-            reports.push_back("time " + std::to_string(e) + " " + QString::number(t).toStdString());
-        });
-        QObject::connect(view, &KVLightTrack::FunctionChanged, [this](int32_t e, const QString& code) {
-            reports.push_back("function " + std::to_string(e) + " " + code.toStdString());
-        });
-    }
+    // What the element committed to the document, in order.
+    std::vector<std::string>& reports = edits.calls;
 
     QLineEdit* Box(int32_t index, KVLightElementPanel::Box box) {
         return Element(index)->Panel()->TextBox(box);
     }
-
-    std::vector<std::string> reports;
 };
 
 TEST_F(ElementTest, BodyShowsTheLightColourAtTheTypedBrightness) {
@@ -66,17 +51,16 @@ TEST_F(ElementTest, FunctionBackgroundRunsFromTheFullStickAtTheTopToNoneAtTheBot
 }
 
 TEST_F(ElementTest, ProportionalFromTripPointIsBlackWhereItIsOff) {
-    bool top = true;
-    QObject::connect(view, &KVLightTrack::TrackInfoRequested, [&](bool& answer) { answer = top; });
     model.InsertTrack(1, 1.0, 100, QStringLiteral("PT"), 40);
     // A top track plays above the trip point (the picture's middle).
     EXPECT_EQ(PixelAt(Element(1), 2, 0), 0xFFFFFFu);
     EXPECT_NE(PixelAt(Element(1), 2, 45), 0x000000u);
     EXPECT_EQ(PixelAt(Element(1), 2, 99), 0x000000u);
 
-    // A bottom track plays below it.
-    top = false;
-    Element(1)->SetBrightness(90); // recolours
+    // The channel's bottom track plays below it.
+    LightTrack& bottom = doc.document.Program().Track(2);
+    bottom.InsertTrack(1, 1.0, 90, QStringLiteral("PT"), 40);
+    view->SetModel(&bottom);
     EXPECT_EQ(PixelAt(Element(1), 2, 0), 0x000000u);
     EXPECT_EQ(PixelAt(Element(1), 2, 99), 0x666666u); // 40 % of white
 }
@@ -97,7 +81,7 @@ TEST_F(ElementTest, WidthFollowsTheTimeAndDecidesWhatTheElementShows) {
                           Case{0.13, 312, true, false, 0}, Case{0.06, 144, true, false, 0},
                           Case{0.05, 120, false, false, 0}, Case{0.01, 24, false, false, 0}}) {
         SCOPED_TRACE(c.time);
-        e->SetTime(c.time);
+        model.SetTime(1, c.time);
         EXPECT_EQ(e->Geometry().width, c.width);
         EXPECT_EQ(e->DragArea()->isVisibleTo(e), c.grip);
         EXPECT_EQ(panel->isVisibleTo(e), c.panel);
@@ -118,7 +102,7 @@ TEST_F(ElementTest, TimesAreShownOnTheirGrid) {
     for (const Case& c : {Case{0, 0.01, "0.01"}, Case{3, 2.5, "2.50"}, Case{1.234, 1.23, "1.23"},
                           Case{0.999, 0.99, "0.99"}}) {
         SCOPED_TRACE(c.written);
-        Element(1)->SetTime(c.written);
+        model.SetTime(1, c.written);
         EXPECT_EQ(model.GetTrack(1).time(), c.stored);
         EXPECT_EQ(Element(1)->Text(KVLightElementPanel::TimeBox), QString::fromLatin1(c.text));
     }
@@ -126,9 +110,6 @@ TEST_F(ElementTest, TimesAreShownOnTheirGrid) {
 
 TEST_F(ElementTest, TextIsCommittedOnlyWhenTheFocusMovesToAnotherControl) {
     model.InsertTrack(1, 1.0, 50, QString(), -1);
-    // The editor writes back what it records.
-    QObject::connect(view, &KVLightTrack::BrightnessChanged,
-                     [this](int32_t e, int32_t b) { model.SetBrightness(e, b); });
     QLineEdit* brightness = Box(1, KVLightElementPanel::BrightnessBox);
     QTest::mouseClick(brightness, Qt::LeftButton);
     brightness->selectAll();
@@ -269,8 +250,7 @@ TEST_F(ElementTest, ContextMenuHasItsCaptionsInOrder) {
 }
 
 TEST_F(ElementTest, OpeningTheMenuAsksForPasteAndHidesFunctionsOnBinaryTracks) {
-    bool canPaste = false;
-    QObject::connect(view, &KVLightTrack::PasteStateRequested, [&](bool& state) { state = canPaste; });
+    bool& canPaste = commands.canPaste;
     model.InsertTrack(1, 1.0, 50, QString(), -1);
     KVLightTrackElement* e = Element(1);
     e->OpenPopup(QPoint(10, 10));
@@ -319,7 +299,13 @@ TEST_F(ElementTest, FunctionEntriesRequestOnlyAnotherCodeAndShowTheCurrentOne) {
 }
 
 TEST_F(ElementTest, CuttingAnElementFromItsOwnMenuRemovesItSafely) {
-    QObject::connect(view, &KVLightTrack::SegmentCutRequested, [this](int32_t e) { model.RemoveTrack(e); });
+    // The editor cuts the selected segment, the first.
+    struct Cutting : RecordingCommands {
+        explicit Cutting(LightTrack& track) : track(track) {}
+        void CutSelectedSegments() override { track.RemoveTrack(1); }
+        LightTrack& track;
+    } cutting(model);
+    view->SetEditing(1, &edits, &cutting);
     model.InsertTrack(1, 1.0, 50, QString(), -1);
     model.InsertTrack(2, 0.5, 60, QString(), -1);
     QPointer<KVLightTrackElement> first = Element(1);
@@ -357,13 +343,13 @@ TEST_F(ElementTest, SelectionRectangleShowsOnlyWhereTheTrackWantsIt) {
     EXPECT_EQ(PixelAt(Element(1), 1, 50), 0x0000FFu);
 }
 
-TEST_F(ElementTest, EvaluationAsksTheTrackWhichHalfOfTheStickItPlays) {
-    bool top = true;
-    QObject::connect(view, &KVLightTrack::TrackInfoRequested, [&](bool& answer) { answer = top; });
+TEST_F(ElementTest, EvaluationPlaysInTheHalfOfTheStickOfItsTrack) {
     model.InsertTrack(1, 1.0, 100, QStringLiteral("PT"), 0);
     EXPECT_EQ(Element(1)->EvaluateBrightness(75, 50), 50);
     EXPECT_EQ(Element(1)->EvaluateBrightness(40, 50), 0);
-    top = false;
+    LightTrack& bottom = doc.document.Program().Track(2);
+    bottom.InsertTrack(1, 1.0, 100, QStringLiteral("PT"), 0);
+    view->SetModel(&bottom);
     EXPECT_EQ(Element(1)->EvaluateBrightness(25, 50), 50);
     EXPECT_EQ(Element(1)->EvaluateBrightness(60, 50), 0);
 }

@@ -16,23 +16,23 @@ namespace {
 using TrackViewTest = TrackTest;
 
 TEST_F(TrackViewTest, ElementsAreNamedByACounterThatIsNeverReused) {
-    view->InsertTrack(1, -1, -1, QString(), -1);
+    model.InsertTrack(1, -1, -1, QString(), -1);
     EXPECT_EQ(Element(1)->objectName(), "TrackElement1");
     EXPECT_EQ(Element(1)->time(), 1.0);
     EXPECT_EQ(Element(1)->brightness(), 0);
     EXPECT_EQ(Element(1)->brightness2(), 0);
-    view->AddTrack(0.5, 10);
-    view->InsertTrack(1, 0.5, 20, QString(), -1);
-    view->RemoveTrack(2);
-    view->AddTrack(0.5, 30);
+    model.AddTrack(0.5, 10);
+    model.InsertTrack(1, 0.5, 20, QString(), -1);
+    model.RemoveTrack(2);
+    model.AddTrack(0.5, 30);
     EXPECT_EQ(Element(3)->objectName(), "TrackElement4");
     EXPECT_EQ(Element(1)->brightness(), 20);
     EXPECT_EQ(Element(2)->brightness(), 10);
 }
 
 TEST_F(TrackViewTest, BinaryTracksTakeNeitherFunctionNorSecondBrightness) {
-    view->SetBinary(true);
-    view->InsertTrack(1, 0.5, 70, QStringLiteral("P"), 40);
+    model.SetBinary(true);
+    model.InsertTrack(1, 0.5, 70, QStringLiteral("P"), 40);
     EXPECT_EQ(Element(1)->brightness(), 100);
     EXPECT_EQ(Element(1)->functionCode(), QString());
     EXPECT_EQ(Element(1)->brightness2(), 0);
@@ -41,13 +41,13 @@ TEST_F(TrackViewTest, BinaryTracksTakeNeitherFunctionNorSecondBrightness) {
 
 TEST_F(TrackViewTest, TotalsFollowTheElements) {
     EXPECT_EQ(view->BlockCount(), 1);
-    view->InsertTrack(1, 1.0, 0, QString(), -1);
-    view->InsertTrack(2, 0.5, 0, QStringLiteral("P"), -1);
+    model.InsertTrack(1, 1.0, 0, QString(), -1);
+    model.InsertTrack(2, 0.5, 0, QStringLiteral("P"), -1);
     EXPECT_EQ(view->ContentWidth(), 3600);
     EXPECT_EQ(view->GetTrackLeft(1), 0);
     EXPECT_EQ(view->GetTrackLeft(2), 2400);
     EXPECT_FLOAT_EQ(view->TimeLimit(), 1.5f);
-    view->InsertTrack(3, 1.0, 0, QStringLiteral("PT"), -1);
+    model.InsertTrack(3, 1.0, 0, QStringLiteral("PT"), -1);
     EXPECT_EQ(view->BlockCount(), 5);
 
     // A change that a record writes into the model moves its neighbours.
@@ -63,7 +63,7 @@ TEST_F(TrackViewTest, TotalsFollowTheElements) {
 }
 
 TEST_F(TrackViewTest, ModelChangesShowInTheElementAndAreAnnounced) {
-    view->InsertTrack(1, 1.0, 10, QString(), -1);
+    model.InsertTrack(1, 1.0, 10, QString(), -1);
     std::vector<int32_t> announced;
     QObject::connect(Element(1), &KVLightTrackElement::BrightnessChanged,
                      [&](int32_t b) { announced.push_back(b); });
@@ -80,7 +80,7 @@ TEST_F(TrackViewTest, ShiftClickExtendsFromTheFirstSelectedElement) {
         std::vector<int32_t> after;
     };
     for (int32_t i = 0; i < 7; ++i)
-        view->AddTrack(0.5, 0);
+        model.AddTrack(0.5, 0);
     for (const Case& c : {Case{{3, 4, 5, 6}, 5, {3, 4, 5}}, Case{{3, 4, 5, 6}, 1, {1, 2, 3, 4, 5, 6}},
                           Case{{3, 4, 5, 6}, 3, {3, 4, 5, 6}}, Case{{}, 4, {4}}}) {
         SCOPED_TRACE(c.clicked);
@@ -94,34 +94,34 @@ TEST_F(TrackViewTest, ShiftClickExtendsFromTheFirstSelectedElement) {
 
 TEST_F(TrackViewTest, RemovingTheLastSelectedElementSelectsTheOneBefore) {
     for (int32_t i = 0; i < 4; ++i)
-        view->AddTrack(0.5, 0);
+        model.AddTrack(0.5, 0);
     view->SetSelectedIndex(4);
-    view->RemoveTrack(4);
+    model.RemoveTrack(4);
     EXPECT_EQ(SelectedElements(), std::vector<int32_t>{3});
 
     // From the middle, the selection goes with the element.
     view->SetSelectedIndex(2);
-    view->RemoveTrack(2);
+    model.RemoveTrack(2);
     EXPECT_EQ(SelectedElements(), std::vector<int32_t>{});
     Element(1)->SetSelected(true);
     Element(2)->SetSelected(true);
-    view->RemoveTrack(1);
+    model.RemoveTrack(1);
     EXPECT_EQ(SelectedElements(), std::vector<int32_t>{1});
 }
 
 TEST_F(TrackViewTest, RemovingTheFocusedElementLeavesTheSelectionAlone) {
     for (int32_t i = 0; i < 3; ++i)
-        view->AddTrack(0.5, 0);
+        model.AddTrack(0.5, 0);
     Click(2);
     ASSERT_EQ(SelectedElements(), std::vector<int32_t>{2});
-    view->RemoveTrack(2);
+    model.RemoveTrack(2);
     EXPECT_EQ(SelectedElements(), std::vector<int32_t>{});
     EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
 TEST_F(TrackViewTest, SelectingTheTrackKeepsOnlyTheFirstSelectedElement) {
     for (int32_t i = 0; i < 5; ++i)
-        view->AddTrack(0.5, 0);
+        model.AddTrack(0.5, 0);
     Element(2)->SetSelected(true);
     Element(4)->SetSelected(true);
     EXPECT_EQ(view->SelectedIndexCount(), 2);
@@ -135,7 +135,7 @@ TEST_F(TrackViewTest, SelectingTheTrackKeepsOnlyTheFirstSelectedElement) {
 }
 
 TEST_F(TrackViewTest, BackgroundIsDarkRedAndDarkerWhenNotSelected) {
-    view->AddTrack(0.5, 0);
+    model.AddTrack(0.5, 0);
     EXPECT_EQ(PixelAt(view, 300, 50), 0x000040u);
     view->SetSelected(true);
     EXPECT_EQ(PixelAt(view, 300, 50), 0x000080u);
@@ -143,12 +143,8 @@ TEST_F(TrackViewTest, BackgroundIsDarkRedAndDarkerWhenNotSelected) {
 
 TEST_F(TrackViewTest, MenuOfTheEmptyPartAddsOrPastesAtTheEnd) {
     for (int32_t i = 0; i < 3; ++i)
-        view->AddTrack(0.5, 0);
-    std::vector<std::string> requests;
-    QObject::connect(view, &KVLightTrack::SegmentAddRequested, [&] { requests.push_back("add"); });
-    QObject::connect(view, &KVLightTrack::SegmentPasteRequested,
-                     [&](int32_t e) { requests.push_back("paste " + std::to_string(e)); });
-    QObject::connect(view, &KVLightTrack::PasteStateRequested, [](bool& state) { state = true; });
+        model.AddTrack(0.5, 0);
+    commands.canPaste = true;
     QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, QPoint(400, 50));
     QMenu* menu = view->PopupMenu();
     ASSERT_TRUE(menu->isVisible());
@@ -160,11 +156,11 @@ TEST_F(TrackViewTest, MenuOfTheEmptyPartAddsOrPastesAtTheEnd) {
     menu->actions().at(2)->trigger();
     menu->actions().at(0)->trigger();
     menu->close();
-    EXPECT_EQ(requests, (std::vector<std::string>{"paste 4", "add"}));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"paste state", "paste 1 4", "add"}));
 }
 
 TEST_F(TrackViewTest, ANewModelReplacesTheElements) {
-    view->AddTrack(0.5, 0);
+    model.AddTrack(0.5, 0);
     LightTrack other(random, false);
     other.AddTrack(1.0, 40);
     other.AddTrack(1.0, 60);

@@ -45,8 +45,6 @@ int main(int argc, char** argv) {
         bottom2.AddTrack(0.5, i % 2 == 0 ? 100 : 0);
 
     KVLightScrollableTracks stack(ui);
-    QObject::connect(&stack, &KVLightScrollableTracks::TrackInfoRequested,
-                     [](int32_t track, bool& top) { top = track % 2 == 1; });
     stack.setWindowTitle(QStringLiteral("Tracks"));
     stack.resize(720, 420);
     stack.SetTrackCount(LightProgram::kTrackCount);

@@ -13,9 +13,11 @@
 #include "app/ui/controls/TripPointControl.h"
 #include "testkit/qt/TextFit.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -131,8 +133,11 @@ TEST_F(LightControlTest, PasteGoesBeforeTheSelectionOrAtTheStartAsOneStep) {
     Select(3, 4);
     editor->Clipboard_Paste();
     EXPECT_EQ(Levels(3), (std::vector<int32_t>{20, 30, 10, 20, 30, 20}));
-    // Through the track's menu, at the segment it names.
-    emit editor->Tracks()->SegmentPasteRequested(1, 1);
+    // Through a segment's menu, at that segment.
+    app::KVLightTrackElement* first = Track(1)->GetTrack(1);
+    first->OpenPopup(QPoint(10, 10));
+    first->Action("mnuPopupPaste")->trigger();
+    first->PopupMenu()->close();
     EXPECT_EQ(Levels(1), (std::vector<int32_t>{20, 30, 10, 20, 30}));
 
     EXPECT_EQ(History().Length(), 3);
@@ -210,12 +215,17 @@ TEST_F(LightControlTest, ViewsWithoutTracksDisableEverySegmentCommand) {
 
 TEST_F(LightControlTest, SegmentValueEditsAreOneStepEachAndFunctionsRecountBlocks) {
     Fill(1, 2);
-    app::KVLightScrollableTracks* stack = editor->Tracks();
-    emit stack->TrackBrightnessChanged(1, 1, 77);
-    emit stack->TrackBrightness2Changed(1, 1, 33);
-    emit stack->TrackTimeChanged(1, 2, 1.5);
+    // Committed in the segments' boxes and menus.
+    using Box = app::KVLightElementPanel::Box;
+    app::KVLightTrackElement* first = Track(1)->GetTrack(1);
+    app::KVLightTrackElement* second = Track(1)->GetTrack(2);
+    first->Panel()->TextBox(Box::BrightnessBox)->setText(QStringLiteral("77"));
+    first->Panel()->TextBox(Box::Brightness2Box)->setText(QStringLiteral("33"));
+    first->Commit();
+    second->Panel()->TextBox(Box::TimeBox)->setText(QStringLiteral("1.5"));
+    second->Commit();
     EXPECT_EQ(editor->BlockCountLabel()->text(), QStringLiteral("13/106 blocks used"));
-    emit stack->TrackFunctionChanged(1, 2, QStringLiteral("PT"));
+    second->Action("mnuPopupFunctionProportionalFromTripPoint")->trigger();
     EXPECT_EQ(editor->BlockCountLabel()->text(), QStringLiteral("14/106 blocks used"));
     const app::LightTrack& track = Program().Track(1);
     EXPECT_EQ(track.GetTrack(1).brightness(), 77);

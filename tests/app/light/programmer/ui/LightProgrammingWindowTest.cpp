@@ -8,6 +8,7 @@
 #include "testkit/link/FakeController.h"
 #include "testkit/link/LinkHarness.h"
 #include "testkit/qt/QtTestApp.h"
+#include "testkit/qt/TextFit.h"
 #include "testkit/sim/handlers/EepromHandler.h"
 
 #include <QApplication>
@@ -120,6 +121,24 @@ TEST_F(LightProgrammingWindowTest, SegmentUseIsShownAndTooManyInRed) {
     emit programmer->ProgrammingStarted(12, 106);
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(Text("MemoryInUseLabel"), "11,3%");
+}
+
+// The window as it first shows, then with the widest figures and the
+// longest status it can show: every text whole.
+TEST_F(LightProgrammingWindowTest, TheWidestFiguresAndStatusShowWhole) {
+    auto walk = [this](const char* view) {
+        SCOPED_TRACE(view);
+        QCoreApplication::processEvents();
+        const QStringList cut = testkit::CutTexts(*window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    };
+    walk("connecting");
+    emit programmer->ProgrammingStarted(106, 106);
+    window->findChild<QProgressBar*>("ProgressBar")->setValue(100);
+    walk("100 %");
+    emit programmer->ProgrammingFailedDueToCodeSpace(10012, 106);
+    ASSERT_EQ(Text("MemoryInUseLabel"), "9445.3%");
+    walk("far over the limit");
 }
 
 TEST_F(LightProgrammingWindowTest, OkClosesTheWindowAndLetsTheProgrammerGo) {
