@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace app {
 
@@ -25,8 +26,15 @@ public:
         newText_ = newText;
         oldText_ = editor.Data(index, name);
     }
-    void Redo() override { Apply(newText_); }
-    void Undo() override { Apply(oldText_); }
+    // Undo puts back the text this Redo replaced. In a document the editor
+    // wrote that is the old text; one whose old texts were made elsewhere
+    // would otherwise leave them behind when its redo tail is checked on open.
+    void Redo() override {
+        QString current = Current();
+        Apply(newText_);
+        replaced_ = current == oldText_ ? oldText_ : std::move(current);
+    }
+    void Undo() override { Apply(replaced_ ? *replaced_ : oldText_); }
 
     int32_t Index() const { return index_; }
 
@@ -36,6 +44,9 @@ protected:
 
     // Stores text under the record's setting in its editor.
     virtual void Apply(const QString& text) = 0;
+    // The setting's text as it is now (Data); a record whose setting does not
+    // exist answers the old text and lets Apply refuse it.
+    virtual QString Current() const = 0;
 
     // Keeps fields that the record has checked (at least kFields of them),
     // with the index already read from the first.
@@ -57,6 +68,8 @@ protected:
     QString name_;
     QString oldText_;
     QString newText_;
+    // Set by Redo (shares oldText_'s text when they agree).
+    std::optional<QString> replaced_;
 };
 
 } // namespace app

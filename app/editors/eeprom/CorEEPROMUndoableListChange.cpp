@@ -27,20 +27,35 @@ void CorEEPROMUndoableListChange::Initialize(EEPROMDocument& control, bool isAdd
     dataType_ = dataType;
 }
 
-void CorEEPROMUndoableListChange::Add() {
-    control_->AddField(index_, address_, length_, comments_, data_, dataType_);
+void CorEEPROMUndoableListChange::Add(const Entry& entry) {
+    control_->AddField(index_, entry.address, entry.length, entry.comments, entry.data, entry.dataType);
+}
+
+CorEEPROMUndoableListChange::Entry CorEEPROMUndoableListChange::Recorded() const {
+    return {address_, length_, comments_, data_, dataType_};
 }
 
 void CorEEPROMUndoableListChange::Remove() {
+    // What the removal takes away is kept, so that undoing it brings back
+    // that entry even where the recorded one differs (a document made elsewhere).
+    std::optional<Entry> removed;
+    if (index_ >= 1 && index_ <= control_->EntryCount()) {
+        const EEPROMEntry& entry = control_->Entry(index_);
+        removed =
+            Entry{entry.Address(), entry.Length(), entry.Comments(), entry.DataValue(), entry.DataType()};
+        if (*removed == Recorded())
+            removed.reset();
+    }
     control_->RemoveField(index_);
+    removed_ = std::move(removed);
 }
 
 void CorEEPROMUndoableListChange::Redo() {
-    isAdd_ ? Add() : Remove();
+    isAdd_ ? Add(Recorded()) : Remove();
 }
 
 void CorEEPROMUndoableListChange::Undo() {
-    isAdd_ ? Remove() : Add();
+    isAdd_ ? Remove() : Add(removed_ ? *removed_ : Recorded());
 }
 
 void CorEEPROMUndoableListChange::Serialize(QString& name, QStringList& fields) {

@@ -7,6 +7,7 @@
 #include "app/core/documents/IUndoableChange.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace app {
 
@@ -24,8 +25,22 @@ public:
     bool Deserialize(History& history, const QString& recordName, const QStringList& fields) override;
 
 private:
-    void Add();
+    struct Entry {
+        int32_t address;
+        int32_t length;
+        QString comments;
+        ByteArray data;
+        QString dataType;
+        bool operator==(const Entry& other) const {
+            return address == other.address && length == other.length && comments == other.comments &&
+                   data.LowerBound() == other.data.LowerBound() && data.Elements() == other.data.Elements() &&
+                   dataType == other.dataType;
+        }
+    };
+
+    void Add(const Entry& entry);
     void Remove();
+    Entry Recorded() const;
 
     EEPROMDocument* control_ = nullptr;
     bool isAdd_ = false;
@@ -35,6 +50,8 @@ private:
     QString comments_;
     ByteArray data_;
     QString dataType_;
+    // The entry a removal took away, when it differs from the recorded one.
+    std::optional<Entry> removed_;
 };
 
 } // namespace app

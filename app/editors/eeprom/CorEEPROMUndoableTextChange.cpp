@@ -23,6 +23,13 @@ void CorEEPROMUndoableTextChange::Apply(const QString& text) {
     editor_->SetData(index_, name_, text);
 }
 
+QString CorEEPROMUndoableTextChange::Current() const {
+    // An entry that does not exist is refused by Apply.
+    if (editor_ == nullptr || index_ < 1 || index_ > editor_->EntryCount())
+        return oldText_;
+    return editor_->Data(index_, name_);
+}
+
 void CorEEPROMUndoableTextChange::Serialize(QString& name, QStringList& fields) {
     Write(QStringLiteral("CorEEPROMText"), name, fields);
 }

@@ -17,6 +17,7 @@ public:
 
 private:
     void Apply(const QString& text) override;
+    QString Current() const override;
 };
 
 } // namespace app

@@ -13,6 +13,10 @@ void KVRelayUndoableTextChange::Apply(const QString& text) {
     editor_->SetData(index_, name_, text);
 }
 
+QString KVRelayUndoableTextChange::Current() const {
+    return editor_ != nullptr ? editor_->Data(index_, name_) : oldText_;
+}
+
 bool KVRelayUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
     if (fields.size() < kFields)
         return false;

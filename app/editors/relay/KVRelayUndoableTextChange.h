@@ -20,6 +20,7 @@ public:
 
 private:
     void Apply(const QString& text) override;
+    QString Current() const override;
 };
 
 } // namespace app

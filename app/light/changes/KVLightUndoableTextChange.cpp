@@ -13,6 +13,10 @@ void KVLightUndoableTextChange::Apply(const QString& text) {
         throw DamagedRecordError();
 }
 
+QString KVLightUndoableTextChange::Current() const {
+    return editor_ != nullptr ? editor_->Data(index_, name_) : oldText_;
+}
+
 bool KVLightUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
     if (fields.size() < kFields)
         return false;

@@ -21,6 +21,7 @@ public:
 private:
     // A text the program refuses means the record does not fit its document.
     void Apply(const QString& text) override;
+    QString Current() const override;
 };
 
 } // namespace app

@@ -21,19 +21,29 @@ void LightSegmentValueChange::SetSegment(LightProgram& editor, int32_t channel, 
     index_ = index;
 }
 
-void LightSegmentValueChange::ApplyChecked(bool newValue) {
+LightTrack& LightSegmentValueChange::CheckedTrack() const {
     LightTrack* track = editor_ ? editor_->Channel(channel_, onState_) : nullptr;
     if (track == nullptr || index_ < 1 || index_ > track->GetTrackCount())
         throw DamagedRecordError();
-    Apply(*track, index_, newValue);
+    return *track;
 }
 
 void LightSegmentValueChange::Redo() {
-    ApplyChecked(true);
+    LightTrack& track = CheckedTrack();
+    LightSegment before = track.GetTrack(index_);
+    Apply(track, index_, true);
+    replaced_ = std::move(before);
 }
 
+// Puts back the segment as this record's Redo found it: in a document the
+// editor wrote that is the old value, and one whose old values were made
+// elsewhere must not change the program by having its redo tail checked.
 void LightSegmentValueChange::Undo() {
-    ApplyChecked(false);
+    LightTrack& track = CheckedTrack();
+    if (replaced_)
+        track.RestoreSegment(index_, *replaced_);
+    else
+        Apply(track, index_, false);
 }
 
 bool LightSegmentValueChange::Deserialize(History& history, const QString&, const QStringList& fields) {
