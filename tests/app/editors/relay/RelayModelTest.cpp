@@ -349,4 +349,28 @@ TEST_F(RelayModelTest, HandMadeDocuments) {
     ExpectStatus("Programmed.", false);
 }
 
+TEST_F(RelayModelTest, CheckingTheRedoTailChangesNothing) {
+    // A redo tail whose stored old texts are not what its redo replaces (a
+    // document made elsewhere): checking it on open leaves the defaults.
+    const struct {
+        const char* name;
+        Line record;
+    } cases[] = {
+        {"trip point", RelayText(u"0", u"Trip Point", u"30", u"40")},
+        {"hysteresis", RelayText(u"0", u"Hysteresis", u"9", u"4")},
+        {"relay", RelayText(u"1", u"Relay", u"ON", u"")},
+        {"indicator", RelayText(u"0", u"Indicator", u"", u"ON")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.api.files["/docs/tail.relay"] = {{u"KVRelay", u"1", u"0", u"0", u"1"}, c.record};
+        ASSERT_TRUE(model.history().OpenHistory(QStringLiteral("/docs/tail.relay")));
+        EXPECT_EQ(model.settings(), KVRelaySettings());
+        model.history().Redo(false);
+        model.history().Undo(false);
+        EXPECT_EQ(model.settings(), KVRelaySettings()) << "undo puts back what the redo replaced";
+        s.ui.boxAnswers = {MessageResult::No};
+    }
+}
+
 } // namespace
