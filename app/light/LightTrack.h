@@ -14,7 +14,7 @@
 #include <QObject>
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 namespace app {
 
@@ -90,7 +90,9 @@ private:
     const bool topTrack_;
     bool binary_ = false;
     uint32_t lightColor_ = 0xFFFFFF;
-    std::vector<LightSegment> segments_;
+    // A deque: a segment inserted at either end costs the same whatever the
+    // track holds, so a track built from its front grows linearly too.
+    std::deque<LightSegment> segments_;
 };
 
 } // namespace app
