@@ -35,11 +35,11 @@ CorEEPROMUndoableListChange::Entry CorEEPROMUndoableListChange::Recorded() const
     return {address_, length_, comments_, data_, dataType_};
 }
 
-void CorEEPROMUndoableListChange::Remove() {
-    // What the removal takes away is kept, so that undoing it brings back
+void CorEEPROMUndoableListChange::Remove(bool keep) {
+    // What a removal record takes away is kept, so that undoing it brings back
     // that entry even where the recorded one differs (a document made elsewhere).
     std::optional<Entry> removed;
-    if (index_ >= 1 && index_ <= control_->EntryCount()) {
+    if (keep && index_ >= 1 && index_ <= control_->EntryCount()) {
         const EEPROMEntry& entry = control_->Entry(index_);
         removed =
             Entry{entry.Address(), entry.Length(), entry.Comments(), entry.DataValue(), entry.DataType()};
@@ -47,15 +47,16 @@ void CorEEPROMUndoableListChange::Remove() {
             removed.reset();
     }
     control_->RemoveField(index_);
-    removed_ = std::move(removed);
+    if (keep)
+        removed_ = std::move(removed);
 }
 
 void CorEEPROMUndoableListChange::Redo() {
-    isAdd_ ? Add(Recorded()) : Remove();
+    isAdd_ ? Add(Recorded()) : Remove(true);
 }
 
 void CorEEPROMUndoableListChange::Undo() {
-    isAdd_ ? Remove() : Add(removed_ ? *removed_ : Recorded());
+    isAdd_ ? Remove(false) : Add(removed_ ? *removed_ : Recorded());
 }
 
 void CorEEPROMUndoableListChange::Serialize(QString& name, QStringList& fields) {

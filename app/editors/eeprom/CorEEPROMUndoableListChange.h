@@ -39,7 +39,8 @@ private:
     };
 
     void Add(const Entry& entry);
-    void Remove();
+    // keep: the removal is this record's own (not the undo of an addition).
+    void Remove(bool keep);
     Entry Recorded() const;
 
     EEPROMDocument* control_ = nullptr;
