@@ -18,6 +18,9 @@ namespace app {
 
 template <typename Editor, typename Base = IUndoableChange> class UndoableTextChange : public Base {
 public:
+    // editor: the document a record read from a file changes (its loader's).
+    explicit UndoableTextChange(Editor* editor = nullptr) : editor_(editor) {}
+
     // Takes the old text from the editor as it is now.
     void Initialize(Editor& editor, int32_t index, const QString& name, const QString& newText) {
         editor_ = &editor;
@@ -50,8 +53,7 @@ protected:
 
     // Keeps fields that the record has checked (at least kFields of them),
     // with the index already read from the first.
-    void Take(Editor* editor, int32_t index, const QStringList& fields) {
-        editor_ = editor;
+    void Take(int32_t index, const QStringList& fields) {
         index_ = index;
         name_ = fields[1];
         oldText_ = fields[2];

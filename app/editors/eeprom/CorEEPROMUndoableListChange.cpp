@@ -2,7 +2,6 @@
 
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
 namespace app {
@@ -66,12 +65,11 @@ void CorEEPROMUndoableListChange::Serialize(QString& name, QStringList& fields) 
               KVLib::BytesToHex(data_), dataType_};
 }
 
-bool CorEEPROMUndoableListChange::Deserialize(History& history, const QString& recordName,
+bool CorEEPROMUndoableListChange::Deserialize(History&, const QString& recordName,
                                               const QStringList& fields) {
-    if (fields.size() < 6)
+    if (control_ == nullptr || fields.size() < 6)
         return false;
-    control_ = qobject_cast<EEPROMDocument*>(history.ManagingControl());
-    if (control_ == nullptr || (recordName != kAddRecord && recordName != kRemoveRecord))
+    if (recordName != kAddRecord && recordName != kRemoveRecord)
         return false;
     isAdd_ = recordName == kAddRecord;
     index_ = NumberReader::ReadInt32(fields[0]);

@@ -15,6 +15,9 @@ class EEPROMDocument;
 
 class CorEEPROMUndoableListChange final : public IUndoableChange {
 public:
+    // control: the document a record read from a file changes (its loader's).
+    explicit CorEEPROMUndoableListChange(EEPROMDocument* control = nullptr) : control_(control) {}
+
     void Initialize(EEPROMDocument& control, bool isAdd, int32_t index, int32_t address, int32_t length,
                     const QString& comments, const ByteArray& data, const QString& dataType);
     void Redo() override;

@@ -2,7 +2,6 @@
 
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
 namespace app {
@@ -34,13 +33,10 @@ void CorEEPROMUndoableTextChange::Serialize(QString& name, QStringList& fields) 
     Write(QStringLiteral("CorEEPROMText"), name, fields);
 }
 
-bool CorEEPROMUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < kFields)
+bool CorEEPROMUndoableTextChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (editor_ == nullptr || fields.size() < kFields)
         return false;
-    auto* control = qobject_cast<EEPROMDocument*>(history.ManagingControl());
-    if (control == nullptr)
-        return false;
-    Take(control, NumberReader::ReadInt32(fields[0]), fields);
+    Take(NumberReader::ReadInt32(fields[0]), fields);
     return IsValidText(name_, oldText_) && IsValidText(name_, newText_);
 }
 

@@ -51,7 +51,7 @@ KVRelayModel::KVRelayModel(KVCommLink& link, IUi& ui, IRelayDisplay& display, QO
     history_.SetFilter(kFilter);
     history_.SetTypeCode(kTypeCode);
     history_.SetVersionCode(kVersionCode);
-    history_.SetHistoryLoader(std::make_shared<KVRelayHistoryLoader>());
+    history_.SetHistoryLoader(std::make_shared<KVRelayHistoryLoader>(*this));
     connect(&history_, &History::ResettingToDefaults, this, &KVRelayModel::ResetToDefaults);
     connect(&history_, &History::Changed, this, [this] {
         ClearStatus();

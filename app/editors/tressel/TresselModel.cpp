@@ -61,7 +61,7 @@ TresselModel::TresselModel(KVCommLink& link, IUi& ui, QObject* parent)
         history->SetFilter(kFilter);
         history->SetTypeCode(kTypeCode);
         history->SetVersionCode(kVersionCode);
-        history->SetHistoryLoader(std::make_shared<TresselHistoryLoader>());
+        history->SetHistoryLoader(std::make_shared<TresselHistoryLoader>(*this));
         connect(history, &History::SaveStateChanged, this, [this, i] { emit CaptionsChanged(i); });
         histories_[static_cast<size_t>(i)] = history;
     }

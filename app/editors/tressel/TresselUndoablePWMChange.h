@@ -18,11 +18,14 @@ class TresselUndoablePWMChange final : public IUndoableChange {
 public:
     static inline const QString kRecordName = QStringLiteral("TresselPWM");
 
+    // control: the editor a record read from a file changes (its loader's).
+    explicit TresselUndoablePWMChange(TresselModel* control = nullptr) : control_(control) {}
+
     void Initialize(TresselModel& control, int32_t value);
     void Redo() override;
     void Undo() override;
-    // Needs one field, a number that rounds to 0..255, and a history that a
-    // Tressel editor sites.
+    // Needs one field, a number that rounds to 0..255, and the editor its
+    // loader gave it.
     bool Deserialize(History& history, const QString& name, const QStringList& fields) override;
     void Serialize(QString& name, QStringList& fields) override;
 

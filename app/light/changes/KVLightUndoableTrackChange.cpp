@@ -1,10 +1,8 @@
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
-#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 #include <algorithm>
@@ -143,8 +141,9 @@ void KVLightUndoableTrackChange::Serialize(QString& name, QStringList& fields) {
     }
 }
 
-bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& name,
-                                             const QStringList& fields) {
+bool KVLightUndoableTrackChange::Deserialize(History&, const QString& name, const QStringList& fields) {
+    if (editor_ == nullptr)
+        return false;
     bool insert = false;
     int stride = 0;
     if (name == QLatin1String("KVLightTrackInsert"))
@@ -186,7 +185,6 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     }
     if (indices.front() < 1 || !StrictlyAscending(indices))
         return false;
-    editor_ = ILightDocument::ProgramOf(history);
     insert_ = insert;
     channel_ = *channel;
     onState_ = *onState;
@@ -195,7 +193,7 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     brightness2_ = std::move(brightness2);
     time_ = std::move(time);
     functionCode_ = std::move(functionCode);
-    return editor_ != nullptr;
+    return true;
 }
 
 } // namespace app

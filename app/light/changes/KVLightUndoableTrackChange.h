@@ -20,6 +20,9 @@ public:
     // cannot make the open reserve memory without bound.
     static constexpr int32_t kMaxSegments = LightProgram::kSegmentLimit;
 
+    // editor: the program a record read from a file changes (its loader's).
+    explicit KVLightUndoableTrackChange(LightProgram* editor = nullptr) : editor_(editor) {}
+
     // The arrays are alike in length and the indices strictly ascending.
     void InitializeGroup(LightProgram& editor, bool insert, int32_t channel, bool onState,
                          const std::vector<int32_t>& indices, const std::vector<int32_t>& brightness,

@@ -1,9 +1,7 @@
 #include "app/light/changes/LightSegmentValueChange.h"
 
-#include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
-#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 namespace app {
@@ -46,8 +44,8 @@ void LightSegmentValueChange::Undo() {
         Apply(track, index_, false);
 }
 
-bool LightSegmentValueChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < kFields)
+bool LightSegmentValueChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (editor_ == nullptr || fields.size() < kFields)
         return false;
     const std::optional<int32_t> channel = RecordField::ReadInt(fields[0]);
     const std::optional<bool> onState = RecordField::ReadOnState(fields[1]);
@@ -55,11 +53,10 @@ bool LightSegmentValueChange::Deserialize(History& history, const QString&, cons
     if (!channel || !LightProgram::IsChannel(*channel) || !onState || !index || *index < 1 ||
         !ReadValues(fields[3], fields[4]))
         return false;
-    editor_ = ILightDocument::ProgramOf(history);
     channel_ = *channel;
     onState_ = *onState;
     index_ = *index;
-    return editor_ != nullptr;
+    return true;
 }
 
 void LightSegmentValueChange::Serialize(QString& name, QStringList& fields) {

@@ -17,6 +17,9 @@ class LightTrack;
 
 class LightSegmentValueChange : public ILightChange {
 public:
+    // editor: the program a record read from a file changes (its loader's).
+    explicit LightSegmentValueChange(LightProgram* editor = nullptr) : editor_(editor) {}
+
     int32_t Channel() const override { return channel_; }
     void Redo() override;
     void Undo() override;

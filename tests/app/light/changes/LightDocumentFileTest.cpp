@@ -139,7 +139,7 @@ TEST_F(LightDocumentFileTest, EveryRecordLineSurvivesAFile) {
         QString readName;
         const QStringList readFields = reader.ReadArray(readName);
         ASSERT_EQ(readName, name);
-        ChangePtr record = KVLightHistoryLoader().Load(readName);
+        ChangePtr record = KVLightHistoryLoader(program).Load(readName);
         ASSERT_TRUE(record && record->Deserialize(history, readName, readFields)) << name.toStdString();
         QString againName;
         QStringList againFields;
