@@ -4,7 +4,7 @@
 #include "app/core/startup/Program.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/ui/ProductEditorFactory.h"
@@ -20,7 +20,7 @@ void RegisterEditors(ProductEditorFactory& editors) {
                      [](const EditorServices& services, QWidget* parent) {
                          return new EEPROMEditorControl(services.link, services.program.ui(), parent);
                      });
-    editors.Register<TresselControl>(TresselModel::kClassName);
+    editors.Register<TresselControl>(TresselDocument::kClassName);
 }
 
 } // namespace app

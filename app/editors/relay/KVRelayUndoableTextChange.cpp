@@ -2,7 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/KVRelaySettings.h"
 
 namespace app {

@@ -7,9 +7,9 @@
 
 namespace app {
 
-class KVRelayModel;
+class KVRelayDocument;
 
-class KVRelayUndoableTextChange final : public UndoableTextChange<KVRelayModel> {
+class KVRelayUndoableTextChange final : public UndoableTextChange<KVRelayDocument> {
 public:
     static inline const QString kRecordName = QStringLiteral("KVRelayText");
 

@@ -5,7 +5,7 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 #include "app/editors/tressel/TresselChannels.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 
 namespace app {
 
@@ -19,7 +19,7 @@ bool TresselRequester::ConnectToController() {
         ShowError(QStringLiteral("No ") + QStringLiteral("KVLink") + QStringLiteral(" is connected."));
         return false;
     }
-    if (link_.Connect(TresselModel::kClassName, false))
+    if (link_.Connect(TresselDocument::kClassName, false))
         return true;
     // Another product answered: it would otherwise stay held with hellos.
     link_.DisconnectAndBlock(false);

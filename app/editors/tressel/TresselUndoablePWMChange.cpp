@@ -2,11 +2,11 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 
 namespace app {
 
-void TresselUndoablePWMChange::Initialize(TresselModel& control, int32_t value) {
+void TresselUndoablePWMChange::Initialize(TresselDocument& control, int32_t value) {
     control_ = &control;
     value_ = value;
 }

@@ -12,16 +12,16 @@
 
 namespace app {
 
-class TresselModel;
+class TresselDocument;
 
 class TresselUndoablePWMChange final : public IUndoableChange {
 public:
     static inline const QString kRecordName = QStringLiteral("TresselPWM");
 
     // control: the editor a record read from a file changes (its loader's).
-    explicit TresselUndoablePWMChange(TresselModel* control = nullptr) : control_(control) {}
+    explicit TresselUndoablePWMChange(TresselDocument* control = nullptr) : control_(control) {}
 
-    void Initialize(TresselModel& control, int32_t value);
+    void Initialize(TresselDocument& control, int32_t value);
     void Redo() override;
     void Undo() override;
     // Needs one field, a number that rounds to 0..255, and the editor its
@@ -34,7 +34,7 @@ public:
 private:
     int32_t value_ = 0;
     // The editor owns the history that owns this record, so it outlives it.
-    TresselModel* control_ = nullptr;
+    TresselDocument* control_ = nullptr;
 };
 
 } // namespace app

@@ -11,7 +11,7 @@
 #include "app/core/link/KVProductList.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/light/editor/ui/KVLightControl.h"
 #include "app/light/ui/KVLightElementPanel.h"

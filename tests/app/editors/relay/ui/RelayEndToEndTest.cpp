@@ -9,8 +9,8 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Program.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/KVRelayImage.h"
-#include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"
@@ -53,7 +53,7 @@ struct MainProgram : testkit::MainWindowRig {
         : MainWindowRig(registryPath, KVProducts::ProductList(), commandLine,
                         [](ProductEditorFactory& editors) {
                             RegisterCoreEditors(editors);
-                            editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+                            editors.Register<KVRelayControl>(KVRelayDocument::kClassName);
                         }) {}
     KVRelayControl* Relay() const { return Shown<KVRelayControl>(); }
     bool ReachesTheRelayEditor() {

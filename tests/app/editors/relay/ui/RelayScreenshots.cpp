@@ -5,7 +5,7 @@
 
 #include "app/core/documents/KVIOWriter.h"
 #include "app/core/link/KVProductList.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/controls/TripPointControl.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     testkit::MainWindowRig rig(QString::fromStdString(platform::RegistryStore::DefaultPath()),
                                KVProducts::ProductList(), QString(), [](ProductEditorFactory& editors) {
                                    RegisterCoreEditors(editors);
-                                   editors.Register<KVRelayControl>(KVRelayModel::kClassName);
+                                   editors.Register<KVRelayControl>(KVRelayDocument::kClassName);
                                });
 
     // Trip point 65 %, a band of 10 %, the relay on at loss of signal.

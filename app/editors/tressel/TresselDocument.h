@@ -30,7 +30,7 @@ class KVPacket;
 class MenuList;
 class Messenger;
 
-class TresselModel : public QObject {
+class TresselDocument : public QObject {
     Q_OBJECT
 public:
     static inline const QString kClassName = QStringLiteral("KVLink.TresselControl");
@@ -41,8 +41,8 @@ public:
     static constexpr int32_t kProgramCount = 2;
     static constexpr int32_t kSamplesPerSecond = 50;
 
-    TresselModel(KVCommLink& link, IUi& ui, QObject* parent = nullptr);
-    ~TresselModel() override;
+    TresselDocument(KVCommLink& link, IUi& ui, QObject* parent = nullptr);
+    ~TresselDocument() override;
 
     History& ProgramHistory(int32_t program);
     const KVBuffer& Program(int32_t program) const;
