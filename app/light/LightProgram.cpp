@@ -166,10 +166,17 @@ void LightProgram::ApplyLightColor(int32_t channel) {
 }
 
 void LightProgram::ResetToDefaults() {
+    // The history has undone every record by now, so the tracks are empty;
+    // they are emptied all the same, so that a new document is the empty
+    // program whatever happened before.
+    for (LightTrack* track : tracks_)
+        track->Clear();
     for (int32_t c = 1; c <= kChannelCount; ++c) {
         channels_[static_cast<size_t>(c) - 1] = ChannelSettings();
         ApplyLightColor(c);
     }
+    xmitMin_ = kDefaultXMitMin;
+    xmitMax_ = kDefaultXMitMax;
     stickPosition_ = kDefaultStickPosition;
     emit SettingsReset();
 }

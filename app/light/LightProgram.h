@@ -114,8 +114,8 @@ public:
     // document attaches its own for its whole life. nullptr detaches them.
     void SetSimulatorSettings(ISimulatorSettings* settings) { simulator_ = settings; }
 
-    // Every channel back to its defaults and the stick to 50; the transmitter
-    // range and the tracks are left alone (the history has undone every record).
+    // The empty program: no segments, every channel and the transmitter range
+    // at their defaults, the stick at 50.
     void ResetToDefaults();
 
 signals:

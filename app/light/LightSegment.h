@@ -52,6 +52,8 @@ public:
 
     int32_t BlockCost() const { return functionCode_.isEmpty() ? kBlocks : kBlocksWithFunction; }
 
+    bool operator==(const LightSegment&) const = default;
+
     // The brightness in percent with the stick at position percent and the
     // channel's trip point at tripPoint percent; 0 where the function is off.
     int32_t EvaluateBrightness(int32_t position, int32_t tripPoint, bool topTrack, IRandom& random) const;

@@ -46,18 +46,28 @@ LightSegment& LightTrack::Segment(int32_t index) {
     return segments_[static_cast<size_t>(index) - 1];
 }
 
-int32_t LightTrack::InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
-                                int32_t brightness2) {
-    KVDebug::Assert(index >= 1 && index <= GetTrackCount() + 1);
+LightSegment LightTrack::MakeSegment(double time, int32_t brightness, const QString& functionCode,
+                                     int32_t brightness2) const {
     LightSegment segment;
     segment.SetTime(time == kDefault ? 1.0 : time);
     segment.SetBrightness(brightness == kDefault ? 0 : brightness);
     segment.SetFunctionCode(binary_ ? QString() : functionCode);
     segment.SetBrightness2(brightness2 != kDefault && !binary_ ? brightness2 : 0);
     segment.SetBinary(binary_);
-    segments_.insert(segments_.begin() + (index - 1), segment);
-    emit SegmentInserted(index);
+    return segment;
+}
+
+int32_t LightTrack::InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
+                                int32_t brightness2) {
+    InsertSegment(index, MakeSegment(time, brightness, functionCode, brightness2));
     return index;
+}
+
+void LightTrack::InsertSegment(int32_t index, const LightSegment& segment) {
+    KVDebug::Assert(index >= 1 && index <= GetTrackCount() + 1);
+    segments_.insert(segments_.begin() + (index - 1), segment);
+    segments_[static_cast<size_t>(index) - 1].SetBinary(binary_);
+    emit SegmentInserted(index);
 }
 
 int32_t LightTrack::AddTrack(double time, int32_t brightness) {
@@ -68,6 +78,11 @@ void LightTrack::RemoveTrack(int32_t index) {
     KVDebug::Assert(index >= 1 && index <= GetTrackCount());
     segments_.erase(segments_.begin() + (index - 1));
     emit SegmentRemoved(index);
+}
+
+void LightTrack::Clear() {
+    while (!segments_.empty())
+        RemoveTrack(GetTrackCount());
 }
 
 void LightTrack::SetBrightness(int32_t index, int32_t value) {
@@ -87,6 +102,21 @@ void LightTrack::SetFunctionCode(int32_t index, const QString& code) {
 
 void LightTrack::SetTime(int32_t index, double seconds) {
     if (Segment(index).SetTime(seconds))
+        emit SegmentChanged(index, Field::Time);
+}
+
+void LightTrack::RestoreSegment(int32_t index, const LightSegment& segment) {
+    LightSegment& s = Segment(index);
+    const LightSegment before = s;
+    s = segment;
+    s.SetBinary(binary_);
+    if (s.brightness() != before.brightness())
+        emit SegmentChanged(index, Field::Brightness);
+    if (s.brightness2() != before.brightness2())
+        emit SegmentChanged(index, Field::Brightness2);
+    if (s.functionCode() != before.functionCode())
+        emit SegmentChanged(index, Field::FunctionCode);
+    if (s.time() != before.time())
         emit SegmentChanged(index, Field::Time);
 }
 

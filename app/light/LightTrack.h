@@ -14,7 +14,7 @@
 #include <QObject>
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 namespace app {
 
@@ -48,16 +48,26 @@ public:
     // A binary track takes no function code and no second brightness.
     int32_t InsertTrack(int32_t index, double time, int32_t brightness, const QString& functionCode,
                         int32_t brightness2);
+    // The segment InsertTrack would make of these values on this track.
+    LightSegment MakeSegment(double time, int32_t brightness, const QString& functionCode,
+                             int32_t brightness2) const;
+    // A copy of segment (one of this track's, as GetTrack gave it) at index
+    // (1..count + 1), exactly as it was.
+    void InsertSegment(int32_t index, const LightSegment& segment);
     // Appends a normal segment; returns its index.
     int32_t AddTrack(double time, int32_t brightness);
     // index in 1..count.
     void RemoveTrack(int32_t index);
+    // Every segment removed, the last one first.
+    void Clear();
 
     // Value writes to segment index (1..count), limited by the segment.
     void SetBrightness(int32_t index, int32_t value);
     void SetBrightness2(int32_t index, int32_t value);
     void SetFunctionCode(int32_t index, const QString& code);
     void SetTime(int32_t index, double seconds);
+    // Segment index (1..count) back to segment, as GetTrack gave it before.
+    void RestoreSegment(int32_t index, const LightSegment& segment);
 
     // The segments' costs, at least 1: an empty track still takes a block.
     int32_t BlockCount() const;
@@ -80,7 +90,9 @@ private:
     const bool topTrack_;
     bool binary_ = false;
     uint32_t lightColor_ = 0xFFFFFF;
-    std::vector<LightSegment> segments_;
+    // A deque: a segment inserted at either end costs the same whatever the
+    // track holds, so a track built from its front grows linearly too.
+    std::deque<LightSegment> segments_;
 };
 
 } // namespace app

@@ -24,8 +24,8 @@ public:
     // Reverts exactly what Redo applied.
     virtual void Undo() = 0;
     // Rebuilds the record from its file fields (the fields after the record
-    // name, in order), taking its editor from history.ManagingControl(); false
-    // when they do not describe a valid record. Applies nothing.
+    // name, in order) for the document its loader gave it; false when they do
+    // not describe a valid record or it has no document. Applies nothing.
     virtual bool Deserialize(History& history, const QString& name, const QStringList& fields) = 0;
     // The record's name and fields as the document file stores them.
     virtual void Serialize(QString& name, QStringList& fields) = 0;

@@ -12,11 +12,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace app {
 
 template <typename Editor, typename Base = IUndoableChange> class UndoableTextChange : public Base {
 public:
+    // editor: the document a record read from a file changes (its loader's).
+    explicit UndoableTextChange(Editor* editor = nullptr) : editor_(editor) {}
+
     // Takes the old text from the editor as it is now.
     void Initialize(Editor& editor, int32_t index, const QString& name, const QString& newText) {
         editor_ = &editor;
@@ -25,8 +29,15 @@ public:
         newText_ = newText;
         oldText_ = editor.Data(index, name);
     }
-    void Redo() override { Apply(newText_); }
-    void Undo() override { Apply(oldText_); }
+    // Undo puts back the text this Redo replaced. In a document the editor
+    // wrote that is the old text; one whose old texts were made elsewhere
+    // would otherwise leave them behind when its redo tail is checked on open.
+    void Redo() override {
+        QString current = Current();
+        Apply(newText_);
+        replaced_ = current == oldText_ ? oldText_ : std::move(current);
+    }
+    void Undo() override { Apply(replaced_ ? *replaced_ : oldText_); }
 
     int32_t Index() const { return index_; }
 
@@ -36,11 +47,13 @@ protected:
 
     // Stores text under the record's setting in its editor.
     virtual void Apply(const QString& text) = 0;
+    // The setting's text as it is now (Data); a record whose setting does not
+    // exist answers the old text and lets Apply refuse it.
+    virtual QString Current() const = 0;
 
     // Keeps fields that the record has checked (at least kFields of them),
     // with the index already read from the first.
-    void Take(Editor* editor, int32_t index, const QStringList& fields) {
-        editor_ = editor;
+    void Take(int32_t index, const QStringList& fields) {
         index_ = index;
         name_ = fields[1];
         oldText_ = fields[2];
@@ -57,6 +70,8 @@ protected:
     QString name_;
     QString oldText_;
     QString newText_;
+    // Set by Redo (shares oldText_'s text when they agree).
+    std::optional<QString> replaced_;
 };
 
 } // namespace app

@@ -7,9 +7,9 @@ namespace app {
 
 ChangePtr CorEEPROMHistoryLoader::Load(const QString& recordName) {
     if (recordName == QLatin1String("CorEEPROMText"))
-        return std::make_shared<CorEEPROMUndoableTextChange>();
+        return std::make_shared<CorEEPROMUndoableTextChange>(&document_);
     if (recordName == QLatin1String("CorEEPROMListAdd") || recordName == QLatin1String("CorEEPROMListRemove"))
-        return std::make_shared<CorEEPROMUndoableListChange>();
+        return std::make_shared<CorEEPROMUndoableListChange>(&document_);
     return nullptr;
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
 namespace app {
@@ -27,20 +26,36 @@ void CorEEPROMUndoableListChange::Initialize(EEPROMDocument& control, bool isAdd
     dataType_ = dataType;
 }
 
-void CorEEPROMUndoableListChange::Add() {
-    control_->AddField(index_, address_, length_, comments_, data_, dataType_);
+void CorEEPROMUndoableListChange::Add(const Entry& entry) {
+    control_->AddField(index_, entry.address, entry.length, entry.comments, entry.data, entry.dataType);
 }
 
-void CorEEPROMUndoableListChange::Remove() {
+CorEEPROMUndoableListChange::Entry CorEEPROMUndoableListChange::Recorded() const {
+    return {address_, length_, comments_, data_, dataType_};
+}
+
+void CorEEPROMUndoableListChange::Remove(bool keep) {
+    // What a removal record takes away is kept, so that undoing it brings back
+    // that entry even where the recorded one differs (a document made elsewhere).
+    std::optional<Entry> removed;
+    if (keep && index_ >= 1 && index_ <= control_->EntryCount()) {
+        const EEPROMEntry& entry = control_->Entry(index_);
+        removed =
+            Entry{entry.Address(), entry.Length(), entry.Comments(), entry.DataValue(), entry.DataType()};
+        if (*removed == Recorded())
+            removed.reset();
+    }
     control_->RemoveField(index_);
+    if (keep)
+        removed_ = std::move(removed);
 }
 
 void CorEEPROMUndoableListChange::Redo() {
-    isAdd_ ? Add() : Remove();
+    isAdd_ ? Add(Recorded()) : Remove(true);
 }
 
 void CorEEPROMUndoableListChange::Undo() {
-    isAdd_ ? Remove() : Add();
+    isAdd_ ? Remove(false) : Add(removed_ ? *removed_ : Recorded());
 }
 
 void CorEEPROMUndoableListChange::Serialize(QString& name, QStringList& fields) {
@@ -50,12 +65,11 @@ void CorEEPROMUndoableListChange::Serialize(QString& name, QStringList& fields) 
               KVLib::BytesToHex(data_), dataType_};
 }
 
-bool CorEEPROMUndoableListChange::Deserialize(History& history, const QString& recordName,
+bool CorEEPROMUndoableListChange::Deserialize(History&, const QString& recordName,
                                               const QStringList& fields) {
-    if (fields.size() < 6)
+    if (control_ == nullptr || fields.size() < 6)
         return false;
-    control_ = qobject_cast<EEPROMDocument*>(history.ManagingControl());
-    if (control_ == nullptr || (recordName != kAddRecord && recordName != kRemoveRecord))
+    if (recordName != kAddRecord && recordName != kRemoveRecord)
         return false;
     isAdd_ = recordName == kAddRecord;
     index_ = NumberReader::ReadInt32(fields[0]);

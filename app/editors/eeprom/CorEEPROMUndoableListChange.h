@@ -7,6 +7,7 @@
 #include "app/core/documents/IUndoableChange.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace app {
 
@@ -14,6 +15,9 @@ class EEPROMDocument;
 
 class CorEEPROMUndoableListChange final : public IUndoableChange {
 public:
+    // control: the document a record read from a file changes (its loader's).
+    explicit CorEEPROMUndoableListChange(EEPROMDocument* control = nullptr) : control_(control) {}
+
     void Initialize(EEPROMDocument& control, bool isAdd, int32_t index, int32_t address, int32_t length,
                     const QString& comments, const ByteArray& data, const QString& dataType);
     void Redo() override;
@@ -24,8 +28,23 @@ public:
     bool Deserialize(History& history, const QString& recordName, const QStringList& fields) override;
 
 private:
-    void Add();
-    void Remove();
+    struct Entry {
+        int32_t address;
+        int32_t length;
+        QString comments;
+        ByteArray data;
+        QString dataType;
+        bool operator==(const Entry& other) const {
+            return address == other.address && length == other.length && comments == other.comments &&
+                   data.LowerBound() == other.data.LowerBound() && data.Elements() == other.data.Elements() &&
+                   dataType == other.dataType;
+        }
+    };
+
+    void Add(const Entry& entry);
+    // keep: the removal is this record's own (not the undo of an addition).
+    void Remove(bool keep);
+    Entry Recorded() const;
 
     EEPROMDocument* control_ = nullptr;
     bool isAdd_ = false;
@@ -35,6 +54,8 @@ private:
     QString comments_;
     ByteArray data_;
     QString dataType_;
+    // The entry a removal took away, when it differs from the recorded one.
+    std::optional<Entry> removed_;
 };
 
 } // namespace app

@@ -2,7 +2,6 @@
 
 #include "app/core/base/values/KVLib.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/core/documents/History.h"
 #include "app/editors/eeprom/EEPROMDocument.h"
 
 namespace app {
@@ -23,17 +22,21 @@ void CorEEPROMUndoableTextChange::Apply(const QString& text) {
     editor_->SetData(index_, name_, text);
 }
 
+QString CorEEPROMUndoableTextChange::Current() const {
+    // An entry that does not exist is refused by Apply.
+    if (editor_ == nullptr || index_ < 1 || index_ > editor_->EntryCount())
+        return oldText_;
+    return editor_->Data(index_, name_);
+}
+
 void CorEEPROMUndoableTextChange::Serialize(QString& name, QStringList& fields) {
     Write(QStringLiteral("CorEEPROMText"), name, fields);
 }
 
-bool CorEEPROMUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < kFields)
+bool CorEEPROMUndoableTextChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (editor_ == nullptr || fields.size() < kFields)
         return false;
-    auto* control = qobject_cast<EEPROMDocument*>(history.ManagingControl());
-    if (control == nullptr)
-        return false;
-    Take(control, NumberReader::ReadInt32(fields[0]), fields);
+    Take(NumberReader::ReadInt32(fields[0]), fields);
     return IsValidText(name_, oldText_) && IsValidText(name_, newText_);
 }
 

@@ -10,6 +10,8 @@ class EEPROMDocument;
 
 class CorEEPROMUndoableTextChange final : public UndoableTextChange<EEPROMDocument> {
 public:
+    using UndoableTextChange::UndoableTextChange;
+
     void Serialize(QString& name, QStringList& fields) override;
     // Also false for a data type that names no notation and for a value
     // that is not hex text, which the entry could not take.
@@ -17,6 +19,7 @@ public:
 
 private:
     void Apply(const QString& text) override;
+    QString Current() const override;
 };
 
 } // namespace app

@@ -27,7 +27,7 @@ EEPROMDocument::EEPROMDocument(IUi& ui, ILinkApi& api, QObject* parent)
     history_->SetFilter(QStringLiteral("EEPROM Editor File (*.cor_eeprom)|*.cor_eeprom"));
     history_->SetTypeCode(QStringLiteral("CorEEPROM"));
     history_->SetVersionCode(1);
-    history_->SetHistoryLoader(std::make_shared<CorEEPROMHistoryLoader>());
+    history_->SetHistoryLoader(std::make_shared<CorEEPROMHistoryLoader>(*this));
     connect(history_.get(), &History::Freezing, this, [this] { frozen_ = true; });
     connect(history_.get(), &History::Unfreezing, this, [this] {
         frozen_ = false;

@@ -6,7 +6,7 @@ namespace app {
 
 ChangePtr KVRelayHistoryLoader::Load(const QString& recordName) {
     if (recordName == KVRelayUndoableTextChange::kRecordName)
-        return std::make_shared<KVRelayUndoableTextChange>();
+        return std::make_shared<KVRelayUndoableTextChange>(&editor_);
     return nullptr;
 }
 

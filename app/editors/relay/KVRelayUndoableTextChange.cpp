@@ -2,8 +2,7 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/core/documents/History.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/KVRelaySettings.h"
 
 namespace app {
@@ -13,15 +12,18 @@ void KVRelayUndoableTextChange::Apply(const QString& text) {
     editor_->SetData(index_, name_, text);
 }
 
-bool KVRelayUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < kFields)
+QString KVRelayUndoableTextChange::Current() const {
+    return editor_ != nullptr ? editor_->Data(index_, name_) : oldText_;
+}
+
+bool KVRelayUndoableTextChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (editor_ == nullptr || fields.size() < kFields)
         return false;
-    auto* control = qobject_cast<KVRelayModel*>(history.ManagingControl());
     const int32_t index = NumberReader::ReadInt32(fields[0]);
     // A hand-made index would reach past the editor's settings.
-    if (control == nullptr || !KVRelaySettings::IndexFits(fields[1], index))
+    if (!KVRelaySettings::IndexFits(fields[1], index))
         return false;
-    Take(control, index, fields);
+    Take(index, fields);
     return true;
 }
 

@@ -7,19 +7,22 @@
 
 namespace app {
 
-class KVRelayModel;
+class KVRelayDocument;
 
-class KVRelayUndoableTextChange final : public UndoableTextChange<KVRelayModel> {
+class KVRelayUndoableTextChange final : public UndoableTextChange<KVRelayDocument> {
 public:
     static inline const QString kRecordName = QStringLiteral("KVRelayText");
 
-    // Refuses fewer than four fields, a history that no relay editor sites,
-    // and an index outside the setting's range.
+    using UndoableTextChange::UndoableTextChange;
+
+    // Refuses fewer than four fields, a record made without its editor, and
+    // an index outside the setting's range.
     bool Deserialize(History& history, const QString& name, const QStringList& fields) override;
     void Serialize(QString& name, QStringList& fields) override;
 
 private:
     void Apply(const QString& text) override;
+    QString Current() const override;
 };
 
 } // namespace app

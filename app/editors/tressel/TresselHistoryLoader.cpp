@@ -6,7 +6,7 @@ namespace app {
 
 ChangePtr TresselHistoryLoader::Load(const QString& recordName) {
     if (recordName == TresselUndoablePWMChange::kRecordName)
-        return std::make_shared<TresselUndoablePWMChange>();
+        return std::make_shared<TresselUndoablePWMChange>(&editor_);
     return nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "app/core/link/KVCommLink.h"
 #include "app/core/link/KVPacket.h"
 #include "app/editors/tressel/TresselChannels.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 
 namespace app {
 

@@ -2,12 +2,11 @@
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/NumberReader.h"
-#include "app/core/documents/History.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 
 namespace app {
 
-void TresselUndoablePWMChange::Initialize(TresselModel& control, int32_t value) {
+void TresselUndoablePWMChange::Initialize(TresselDocument& control, int32_t value) {
     control_ = &control;
     value_ = value;
 }
@@ -22,16 +21,14 @@ void TresselUndoablePWMChange::Undo() {
     control_->RemoveBlock();
 }
 
-bool TresselUndoablePWMChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.isEmpty())
+bool TresselUndoablePWMChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (control_ == nullptr || fields.isEmpty())
         return false;
-    auto* control = qobject_cast<TresselModel*>(history.ManagingControl());
     const int32_t value = NumberReader::ReadInt32(fields[0]);
     // Only a hand-made document holds anything else, and a byte is all the
     // controller can store.
-    if (control == nullptr || value < 0 || value > 255)
+    if (value < 0 || value > 255)
         return false;
-    control_ = control;
     value_ = value;
     return true;
 }

@@ -12,17 +12,20 @@
 
 namespace app {
 
-class TresselModel;
+class TresselDocument;
 
 class TresselUndoablePWMChange final : public IUndoableChange {
 public:
     static inline const QString kRecordName = QStringLiteral("TresselPWM");
 
-    void Initialize(TresselModel& control, int32_t value);
+    // control: the editor a record read from a file changes (its loader's).
+    explicit TresselUndoablePWMChange(TresselDocument* control = nullptr) : control_(control) {}
+
+    void Initialize(TresselDocument& control, int32_t value);
     void Redo() override;
     void Undo() override;
-    // Needs one field, a number that rounds to 0..255, and a history that a
-    // Tressel editor sites.
+    // Needs one field, a number that rounds to 0..255, and the editor its
+    // loader gave it.
     bool Deserialize(History& history, const QString& name, const QStringList& fields) override;
     void Serialize(QString& name, QStringList& fields) override;
 
@@ -31,7 +34,7 @@ public:
 private:
     int32_t value_ = 0;
     // The editor owns the history that owns this record, so it outlives it.
-    TresselModel* control_ = nullptr;
+    TresselDocument* control_ = nullptr;
 };
 
 } // namespace app

@@ -11,20 +11,20 @@ namespace app {
 
 ChangePtr KVLightHistoryLoader::Load(const QString& recordName) {
     if (recordName == QLatin1String("KVLightText"))
-        return std::make_shared<KVLightUndoableTextChange>();
+        return std::make_shared<KVLightUndoableTextChange>(&program_);
     if (recordName == QLatin1String("KVLightTrackInsert") ||
         recordName == QLatin1String("KVLightTrackInsert2") ||
         recordName == QLatin1String("KVLightTrackRemove") ||
         recordName == QLatin1String("KVLightTrackRemove2"))
-        return std::make_shared<KVLightUndoableTrackChange>();
+        return std::make_shared<KVLightUndoableTrackChange>(&program_);
     if (recordName == QLatin1String("KVLightBrightness"))
-        return std::make_shared<KVLightUndoableBrightnessChange>();
+        return std::make_shared<KVLightUndoableBrightnessChange>(&program_);
     if (recordName == QLatin1String("KVLightBrightness2"))
-        return std::make_shared<KVLightUndoableBrightness2Change>();
+        return std::make_shared<KVLightUndoableBrightness2Change>(&program_);
     if (recordName == QLatin1String("KVLightFunction"))
-        return std::make_shared<KVLightUndoableFunctionChange>();
+        return std::make_shared<KVLightUndoableFunctionChange>(&program_);
     if (recordName == QLatin1String("KVLightTime"))
-        return std::make_shared<KVLightUndoableTimeChange>();
+        return std::make_shared<KVLightUndoableTimeChange>(&program_);
     return nullptr;
 }
 

@@ -6,6 +6,9 @@
 namespace app {
 
 class KVLightUndoableBrightness2Change final : public LightBrightnessValueChange {
+public:
+    using LightBrightnessValueChange::LightBrightnessValueChange;
+
 private:
     QString RecordName() const override { return QStringLiteral("KVLightBrightness2"); }
     void Apply(LightTrack& track, int32_t index, bool newValue) override;

@@ -7,6 +7,8 @@ namespace app {
 
 class KVLightUndoableFunctionChange final : public LightSegmentValueChange {
 public:
+    using LightSegmentValueChange::LightSegmentValueChange;
+
     // Both codes are kept without leading and trailing blanks.
     void Initialize(LightProgram& editor, int32_t channel, bool onState, int32_t index,
                     const QString& oldCode, const QString& newCode);

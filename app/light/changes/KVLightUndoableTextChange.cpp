@@ -1,9 +1,7 @@
 #include "app/light/changes/KVLightUndoableTextChange.h"
 
-#include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
-#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 namespace app {
@@ -13,15 +11,19 @@ void KVLightUndoableTextChange::Apply(const QString& text) {
         throw DamagedRecordError();
 }
 
-bool KVLightUndoableTextChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < kFields)
+QString KVLightUndoableTextChange::Current() const {
+    return editor_ != nullptr ? editor_->Data(index_, name_) : oldText_;
+}
+
+bool KVLightUndoableTextChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (editor_ == nullptr || fields.size() < kFields)
         return false;
     const std::optional<int32_t> channel = RecordField::ReadInt(fields[0]);
     if (!channel || !LightProgram::IsValidData(*channel, fields[1], fields[2]) ||
         !LightProgram::IsValidData(*channel, fields[1], fields[3]))
         return false;
-    Take(ILightDocument::ProgramOf(history), *channel, fields);
-    return editor_ != nullptr;
+    Take(*channel, fields);
+    return true;
 }
 
 void KVLightUndoableTextChange::Serialize(QString& name, QStringList& fields) {

@@ -13,6 +13,8 @@ class LightProgram;
 
 class KVLightUndoableTextChange final : public UndoableTextChange<LightProgram, ILightChange> {
 public:
+    using UndoableTextChange::UndoableTextChange;
+
     int32_t Channel() const override { return index_; }
     QString PropertyName() const override { return name_; }
     bool Deserialize(History& history, const QString& name, const QStringList& fields) override;
@@ -21,6 +23,7 @@ public:
 private:
     // A text the program refuses means the record does not fit its document.
     void Apply(const QString& text) override;
+    QString Current() const override;
 };
 
 } // namespace app

@@ -7,6 +7,8 @@ namespace app {
 
 class KVLightUndoableTimeChange final : public LightSegmentValueChange {
 public:
+    using LightSegmentValueChange::LightSegmentValueChange;
+
     // The segment puts the times on its grid when they are applied.
     void Initialize(LightProgram& editor, int32_t channel, bool onState, int32_t index, double oldTime,
                     double newTime);

@@ -1,10 +1,8 @@
 #include "app/light/changes/KVLightUndoableTrackChange.h"
 
 #include "app/core/base/debug/KVDebug.h"
-#include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
-#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 #include <algorithm>
@@ -62,8 +60,10 @@ LightTrack& KVLightUndoableTrackChange::Track() const {
 
 // Ascending positions end up exactly where they were recorded. Every position
 // and the program's segment limit are checked before the first insert, so a
-// damaged record changes nothing.
-void KVLightUndoableTrackChange::InsertSegments() {
+// damaged record changes nothing. Undoing a removal puts back the segments it
+// took away, which differ from the recorded values only in a document made
+// elsewhere.
+void KVLightUndoableTrackChange::InsertSegments(bool restore) {
     LightTrack& track = Track();
     if (editor_->SegmentCount() + static_cast<int64_t>(indices_.size()) > LightProgram::kSegmentLimit)
         throw DamagedRecordError("A light program holds at most " +
@@ -72,31 +72,52 @@ void KVLightUndoableTrackChange::InsertSegments() {
     for (size_t i = 0; i < indices_.size(); ++i)
         if (indices_[i] < 1 || indices_[i] > count + static_cast<int64_t>(i) + 1)
             throw DamagedRecordError();
-    for (size_t i = 0; i < indices_.size(); ++i)
-        track.InsertTrack(indices_[i], time_[i], brightness_[i], functionCode_[i], brightness2_[i]);
+    const bool removedDiffer = restore && !removed_.empty();
+    for (size_t i = 0; i < indices_.size(); ++i) {
+        if (removedDiffer)
+            track.InsertSegment(indices_[i], removed_[i]);
+        else
+            track.InsertTrack(indices_[i], time_[i], brightness_[i], functionCode_[i], brightness2_[i]);
+    }
 }
 
 // From the highest position down, so the lower ones stay where they are.
-void KVLightUndoableTrackChange::RemoveSegments() {
+// With keep set, the segments taken away are kept for the undo when any of
+// them differs from what the recorded values make.
+void KVLightUndoableTrackChange::RemoveSegments(bool keep) {
     LightTrack& track = Track();
     if (!indices_.empty() && (indices_.front() < 1 || indices_.back() > track.GetTrackCount()))
         throw DamagedRecordError();
+    std::vector<LightSegment> removed;
+    if (keep) {
+        bool differ = false;
+        removed.reserve(indices_.size());
+        for (size_t i = 0; i < indices_.size(); ++i) {
+            removed.push_back(track.GetTrack(indices_[i]));
+            differ = differ || removed.back() != track.MakeSegment(time_[i], brightness_[i], functionCode_[i],
+                                                                   brightness2_[i]);
+        }
+        if (!differ)
+            removed.clear();
+    }
     for (size_t i = indices_.size(); i-- > 0;)
         track.RemoveTrack(indices_[i]);
+    if (keep)
+        removed_ = std::move(removed);
 }
 
 void KVLightUndoableTrackChange::Redo() {
     if (insert_)
-        InsertSegments();
+        InsertSegments(false);
     else
-        RemoveSegments();
+        RemoveSegments(true);
 }
 
 void KVLightUndoableTrackChange::Undo() {
     if (insert_)
-        RemoveSegments();
+        RemoveSegments(false);
     else
-        InsertSegments();
+        InsertSegments(true);
 }
 
 bool KVLightUndoableTrackChange::Advanced() const {
@@ -120,8 +141,9 @@ void KVLightUndoableTrackChange::Serialize(QString& name, QStringList& fields) {
     }
 }
 
-bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& name,
-                                             const QStringList& fields) {
+bool KVLightUndoableTrackChange::Deserialize(History&, const QString& name, const QStringList& fields) {
+    if (editor_ == nullptr)
+        return false;
     bool insert = false;
     int stride = 0;
     if (name == QLatin1String("KVLightTrackInsert"))
@@ -163,7 +185,6 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     }
     if (indices.front() < 1 || !StrictlyAscending(indices))
         return false;
-    editor_ = ILightDocument::ProgramOf(history);
     insert_ = insert;
     channel_ = *channel;
     onState_ = *onState;
@@ -172,7 +193,7 @@ bool KVLightUndoableTrackChange::Deserialize(History& history, const QString& na
     brightness2_ = std::move(brightness2);
     time_ = std::move(time);
     functionCode_ = std::move(functionCode);
-    return editor_ != nullptr;
+    return true;
 }
 
 } // namespace app

@@ -3,21 +3,25 @@
 // positions: Add, Insert and Paste insert, Delete and Cut remove. The record
 // owns copies of the segments' values, so a removal can be undone.
 
+#include "app/light/LightProgram.h"
 #include "app/light/changes/ILightChange.h"
 
 #include <vector>
 
 namespace app {
 
-class LightProgram;
 class LightTrack;
 
 class KVLightUndoableTrackChange final : public ILightChange {
 public:
-    // The most segments one record may carry: many times what a program
-    // that fits the controller's 106 blocks can hold, so a damaged document
+    // The most segments one record may carry: as many as a program may hold,
+    // so every record the editor writes (a Delete, Cut or Paste of a whole
+    // full track among them) reads back, while a damaged document still
     // cannot make the open reserve memory without bound.
-    static constexpr int32_t kMaxSegments = 1024;
+    static constexpr int32_t kMaxSegments = LightProgram::kSegmentLimit;
+
+    // editor: the program a record read from a file changes (its loader's).
+    explicit KVLightUndoableTrackChange(LightProgram* editor = nullptr) : editor_(editor) {}
 
     // The arrays are alike in length and the indices strictly ascending.
     void InitializeGroup(LightProgram& editor, bool insert, int32_t channel, bool onState,
@@ -36,8 +40,8 @@ public:
 
 private:
     LightTrack& Track() const;
-    void InsertSegments();
-    void RemoveSegments();
+    void InsertSegments(bool restore);
+    void RemoveSegments(bool keep);
     bool Advanced() const;
 
     int32_t channel_ = 0;
@@ -49,6 +53,9 @@ private:
     std::vector<int32_t> indices_;
     bool insert_ = false;
     LightProgram* editor_ = nullptr;
+    // The segments the last removal took away, in ascending order; empty
+    // while they are what the recorded values make.
+    std::vector<LightSegment> removed_;
 };
 
 } // namespace app

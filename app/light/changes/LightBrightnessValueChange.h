@@ -8,6 +8,8 @@ namespace app {
 
 class LightBrightnessValueChange : public LightSegmentValueChange {
 public:
+    using LightSegmentValueChange::LightSegmentValueChange;
+
     // Both values are kept as whole percentages (halves to even).
     void Initialize(LightProgram& editor, int32_t channel, bool onState, int32_t index, double oldValue,
                     double newValue);

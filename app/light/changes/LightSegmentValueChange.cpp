@@ -1,9 +1,7 @@
 #include "app/light/changes/LightSegmentValueChange.h"
 
-#include "app/core/documents/History.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/DamagedRecordError.h"
-#include "app/light/changes/ILightDocument.h"
 #include "app/light/changes/RecordField.h"
 
 namespace app {
@@ -21,23 +19,33 @@ void LightSegmentValueChange::SetSegment(LightProgram& editor, int32_t channel, 
     index_ = index;
 }
 
-void LightSegmentValueChange::ApplyChecked(bool newValue) {
+LightTrack& LightSegmentValueChange::CheckedTrack() const {
     LightTrack* track = editor_ ? editor_->Channel(channel_, onState_) : nullptr;
     if (track == nullptr || index_ < 1 || index_ > track->GetTrackCount())
         throw DamagedRecordError();
-    Apply(*track, index_, newValue);
+    return *track;
 }
 
 void LightSegmentValueChange::Redo() {
-    ApplyChecked(true);
+    LightTrack& track = CheckedTrack();
+    LightSegment before = track.GetTrack(index_);
+    Apply(track, index_, true);
+    replaced_ = std::move(before);
 }
 
+// Puts back the segment as this record's Redo found it: in a document the
+// editor wrote that is the old value, and one whose old values were made
+// elsewhere must not change the program by having its redo tail checked.
 void LightSegmentValueChange::Undo() {
-    ApplyChecked(false);
+    LightTrack& track = CheckedTrack();
+    if (replaced_)
+        track.RestoreSegment(index_, *replaced_);
+    else
+        Apply(track, index_, false);
 }
 
-bool LightSegmentValueChange::Deserialize(History& history, const QString&, const QStringList& fields) {
-    if (fields.size() < kFields)
+bool LightSegmentValueChange::Deserialize(History&, const QString&, const QStringList& fields) {
+    if (editor_ == nullptr || fields.size() < kFields)
         return false;
     const std::optional<int32_t> channel = RecordField::ReadInt(fields[0]);
     const std::optional<bool> onState = RecordField::ReadOnState(fields[1]);
@@ -45,11 +53,10 @@ bool LightSegmentValueChange::Deserialize(History& history, const QString&, cons
     if (!channel || !LightProgram::IsChannel(*channel) || !onState || !index || *index < 1 ||
         !ReadValues(fields[3], fields[4]))
         return false;
-    editor_ = ILightDocument::ProgramOf(history);
     channel_ = *channel;
     onState_ = *onState;
     index_ = *index;
-    return editor_ != nullptr;
+    return true;
 }
 
 void LightSegmentValueChange::Serialize(QString& name, QStringList& fields) {

@@ -5,7 +5,10 @@
 // record edits belongs to the light document, which outlives the history's
 // records.
 
+#include "app/light/LightSegment.h"
 #include "app/light/changes/ILightChange.h"
+
+#include <optional>
 
 namespace app {
 
@@ -14,6 +17,9 @@ class LightTrack;
 
 class LightSegmentValueChange : public ILightChange {
 public:
+    // editor: the program a record read from a file changes (its loader's).
+    explicit LightSegmentValueChange(LightProgram* editor = nullptr) : editor_(editor) {}
+
     int32_t Channel() const override { return channel_; }
     void Redo() override;
     void Undo() override;
@@ -31,12 +37,15 @@ private:
     // Writes the old or new value into segment index of track.
     virtual void Apply(LightTrack& track, int32_t index, bool newValue) = 0;
 
-    void ApplyChecked(bool newValue);
+    // The record's track, which holds its segment; throws for a damaged record.
+    LightTrack& CheckedTrack() const;
 
     int32_t channel_ = 0;
     bool onState_ = false;
     int32_t index_ = 0;
     LightProgram* editor_ = nullptr;
+    // The segment as the last Redo found it.
+    std::optional<LightSegment> replaced_;
 };
 
 } // namespace app

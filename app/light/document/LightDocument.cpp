@@ -22,7 +22,7 @@ LightDocument::LightDocument(IUi& ui, ILinkApi& api, IRandom& random, platform::
     history_.SetFilter(kFilter);
     history_.SetTypeCode(kTypeCode);
     history_.SetVersionCode(kVersionCode);
-    history_.SetHistoryLoader(std::make_shared<KVLightHistoryLoader>());
+    history_.SetHistoryLoader(std::make_shared<KVLightHistoryLoader>(program_));
     connect(&history_, &History::ResettingToDefaults, this, &LightDocument::ResetToDefaults);
     connect(&program_, &LightProgram::SettingChanged, this, [this](int32_t channel, const QString& name) {
         if (simulating_)

@@ -3,8 +3,8 @@
 // simulator's behaviour model and its document settings (background, light
 // pictures and positions), and the editor's clipboard. It carries the editing
 // commands (segments, clipboard, settings entries, "Reset to Default"), each
-// of which records one change in the history; the records find the program
-// through the history, whose managing object this is. No widgets: the
+// of which records one change in the history; its history's loader gives
+// the records read from a file the program from the start. No widgets: the
 // editor's views call the commands and follow the signals.
 //
 // Tracks are numbered 1..12 as in LightProgram; a segment index counts from 1.
@@ -12,7 +12,6 @@
 #include "app/core/documents/History.h"
 #include "app/light/ISegmentEditor.h"
 #include "app/light/LightProgram.h"
-#include "app/light/changes/ILightDocument.h"
 #include "app/light/document/LightClipboard.h"
 #include "app/light/document/SegmentColumns.h"
 #include "app/light/simulator/KVLightSimulator.h"
@@ -34,7 +33,7 @@ class ILinkApi;
 class IRandom;
 class IUi;
 
-class LightDocument : public QObject, public ILightDocument, public ISegmentEditor {
+class LightDocument : public QObject, public ISegmentEditor {
     Q_OBJECT
 public:
     static inline const QString kTypeCode = QStringLiteral("KVLight");
@@ -46,7 +45,7 @@ public:
                   QObject* parent = nullptr);
     ~LightDocument() override;
 
-    LightProgram& Program() override { return program_; }
+    LightProgram& Program() { return program_; }
     // What the Program command sends to the controller.
     const LightProgram& Program() const { return program_; }
     History& history() { return history_; }

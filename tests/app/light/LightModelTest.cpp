@@ -337,15 +337,19 @@ TEST(LightProgramModel, SimNamesGoToTheSimulatorSettings) {
     EXPECT_EQ(program.Data(0, "Simulator"), "") << "the prefix is four characters, blank included";
 }
 
-TEST(LightProgramModel, ResetRestoresChannelDefaultsButNotTheTransmitterRange) {
+TEST(LightProgramModel, ResetGivesEveryDefaultOfANewProgram) {
     testkit::ScriptedRandom random;
     LightProgram program(random);
-    for (const char* name : {"Max Current", "Turn Off Point", "Trip Point", "Hysteresis"})
-        program.SetData(4, name, "77");
+    for (int32_t c = 0; c <= program.ChannelCount(); ++c)
+        for (const char* name : {"Max Current", "Turn Off Point", "Trip Point", "Hysteresis"})
+            program.SetData(c, name, "77");
     program.SetData(4, "Light Color", "123");
     program.SetData(4, "No Signal", "Bottom");
+    program.SetData(0, "XMit Min", "900");
     program.SetData(0, "XMit Max", "2000");
     program.SetStickPosition(10);
+    program.Track(3).AddTrack(0.5, 40);
+    program.Track(12).AddTrack(0.5, 100);
     program.ResetToDefaults();
     EXPECT_EQ(program.Data(4, "Light Color"), "FFFFFF");
     EXPECT_EQ(program.Track(8).LightColor(), 0xFFFFFFu);
@@ -355,6 +359,7 @@ TEST(LightProgramModel, ResetRestoresChannelDefaultsButNotTheTransmitterRange) {
     EXPECT_EQ(program.Hysteresis(4), 2);
     EXPECT_EQ(program.Data(4, "No Signal"), "Top");
     EXPECT_EQ(program.StickPosition(), 50);
-    EXPECT_EQ(program.XMitMin(), 1200);
-    EXPECT_EQ(program.XMitMax(), 2000);
+    EXPECT_EQ(program.XMitMin(), 1200) << "New gives the transmitter range's defaults too";
+    EXPECT_EQ(program.XMitMax(), 1800);
+    EXPECT_EQ(program.SegmentCount(), 0);
 }

@@ -12,7 +12,7 @@
 #include "app/core/link/KVProductList.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/light/document/LightDocument.h"
 #include "app/light/editor/ui/KVLightControl.h"

@@ -7,7 +7,7 @@
 #include "app/core/documents/History.h"
 #include "app/core/link/KVProductList.h"
 #include "app/core/startup/Program.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/light/LightProgram.h"
 #include "app/light/changes/KVLightUndoableTextChange.h"

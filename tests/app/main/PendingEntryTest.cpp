@@ -12,7 +12,7 @@
 #include "app/editors/eeprom/EEPROMDocument.h"
 #include "app/editors/eeprom/ui/EEPROMEditorControl.h"
 #include "app/editors/eeprom/ui/EEPROMEntryRow.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/light/LightProgram.h"
 #include "app/light/editor/ui/KVLightControl.h"

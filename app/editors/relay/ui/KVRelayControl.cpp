@@ -3,7 +3,7 @@
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/base/uiseam/Twips.h"
 #include "app/core/startup/Program.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/ui/KVRelayRelay.h"
 #include "app/ui/KVRedraw.h"
 #include "app/ui/ProductEditorFactory.h"
@@ -66,7 +66,7 @@ KVRelayControl::KVRelayControl(KVCommLink& link, IUi& ui, QWidget* parent)
     settingsPage_ = BuildSettingsPage();
     simulatorPage_ = BuildSimulatorPage(link);
 
-    model_ = std::make_unique<KVRelayModel>(link, ui, *simulatorRelay_);
+    model_ = std::make_unique<KVRelayDocument>(link, ui, *simulatorRelay_);
     ConnectModel();
     RefreshAll();
     ShowPages();
@@ -134,7 +134,7 @@ QWidget* KVRelayControl::BuildSimulatorPage(KVCommLink& link) {
 }
 
 void KVRelayControl::ConnectModel() {
-    KVRelayModel* model = model_.get();
+    KVRelayDocument* model = model_.get();
     for (size_t i = 0; i < optRelay_.size(); ++i)
         GuardedConnect(optRelay_[i], &QRadioButton::clicked, this, [this, model, i] {
             const size_t pair = i / 2;
@@ -159,10 +159,10 @@ void KVRelayControl::ConnectModel() {
     GuardedConnect(program_, &QPushButton::clicked, this, [model] { model->Program(); });
     GuardedConnect(read_, &QPushButton::clicked, this, [model] { model->ReadSettings(); });
 
-    connect(model, &KVRelayModel::SettingChanged, this, &KVRelayControl::OnSettingChanged);
-    connect(model, &KVRelayModel::SettingsReset, this, &KVRelayControl::RefreshAll);
-    connect(model, &KVRelayModel::StatusChanged, this, &KVRelayControl::RefreshStatus);
-    connect(model, &KVRelayModel::SimulatingChanged, this, [this] {
+    connect(model, &KVRelayDocument::SettingChanged, this, &KVRelayControl::OnSettingChanged);
+    connect(model, &KVRelayDocument::SettingsReset, this, &KVRelayControl::RefreshAll);
+    connect(model, &KVRelayDocument::StatusChanged, this, &KVRelayControl::RefreshStatus);
+    connect(model, &KVRelayDocument::SimulatingChanged, this, [this] {
         ShowPages();
         tripPoint_->SetSimulating(model_->simulating());
         RefreshTripPoint();
@@ -245,7 +245,7 @@ History* KVRelayControl::HistoryObject() {
 }
 
 std::optional<QString> KVRelayControl::ProductName() const {
-    return KVRelayModel::kProductName;
+    return KVRelayDocument::kProductName;
 }
 
 bool KVRelayControl::GetSuggestedClientSize(int32_t& width, int32_t& height) {

@@ -2,7 +2,7 @@
 // The relay switch editor ("KVLink.KVRelayControl"): the widgets of the
 // settings (relay and LED option pairs, hysteresis box, trip-point control),
 // the Program and Read Settings buttons with their status line, and the
-// simulator page. Its logic and document live in KVRelayModel; this view
+// simulator page. Its logic and document live in KVRelayDocument; this view
 // forwards the user's actions there and redraws on the model's signals.
 
 #include "app/core/host/IProductEditor.h"
@@ -25,7 +25,7 @@ namespace app {
 
 class IUi;
 class KVCommLink;
-class KVRelayModel;
+class KVRelayDocument;
 class KVRelayRelay;
 class TripPointControl;
 struct EditorServices;
@@ -47,7 +47,7 @@ public:
     std::optional<QString> ProductName() const override;
     bool GetSuggestedClientSize(int32_t& width, int32_t& height) override;
 
-    KVRelayModel& Model() { return *model_; }
+    KVRelayDocument& Model() { return *model_; }
     QTabBar* TabStrip() const { return tabStrip_; }
     QWidget* MainFrame() const { return mainFrame_; }
     QWidget* SettingsPage() const { return settingsPage_; }
@@ -99,7 +99,7 @@ private:
     KVRelayRelay* simulatorRelay_ = nullptr;
     QCheckBox* lossOfSignal_ = nullptr;
     // After the widgets it drives, so it goes before them.
-    std::unique_ptr<KVRelayModel> model_;
+    std::unique_ptr<KVRelayDocument> model_;
 };
 
 } // namespace app

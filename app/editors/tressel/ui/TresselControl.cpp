@@ -3,7 +3,7 @@
 #include "app/core/base/debug/GuardedConnect.h"
 #include "app/core/host/KVInterfaceChanger.h"
 #include "app/core/startup/Program.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 #include "app/ui/ProductEditorFactory.h"
 
@@ -20,15 +20,15 @@ TresselControl::TresselControl(const EditorServices& services, QWidget* parent)
     : TresselControl(services.link, services.program.ui(), parent) {}
 
 TresselControl::TresselControl(KVCommLink& link, IUi& ui, QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<TresselModel>(link, ui)) {
+    : QWidget(parent), model_(std::make_unique<TresselDocument>(link, ui)) {
     auto* row = new QHBoxLayout(this);
     // The two frames share the width equally, whatever their titles.
-    for (int i = 0; i < TresselModel::kProgramCount; ++i)
+    for (int i = 0; i < TresselDocument::kProgramCount; ++i)
         row->addWidget(BuildFrame(i), 1);
-    connect(model_.get(), &TresselModel::CaptionsChanged, this, &TresselControl::RefreshCaptions);
-    connect(model_.get(), &TresselModel::ProgressChanged, this, &TresselControl::RefreshProgress);
-    connect(model_.get(), &TresselModel::ConfigurationRead, this, &TresselControl::OpenConfiguration);
-    for (int i = 0; i < TresselModel::kProgramCount; ++i) {
+    connect(model_.get(), &TresselDocument::CaptionsChanged, this, &TresselControl::RefreshCaptions);
+    connect(model_.get(), &TresselDocument::ProgressChanged, this, &TresselControl::RefreshProgress);
+    connect(model_.get(), &TresselDocument::ConfigurationRead, this, &TresselControl::OpenConfiguration);
+    for (int i = 0; i < TresselDocument::kProgramCount; ++i) {
         RefreshCaptions(i);
         RefreshProgress(i);
     }
@@ -41,8 +41,9 @@ ElidedTitleFrame* TresselControl::BuildFrame(int i) {
     auto* frame = new ElidedTitleFrame(this);
     frame->setObjectName(QStringLiteral("ProgramFrame"));
     auto* column = new QVBoxLayout(frame);
-    TresselModel* model = model_.get();
-    auto addButton = [&](const QString& caption, const char* name, void (TresselModel::*command)(int32_t)) {
+    TresselDocument* model = model_.get();
+    auto addButton = [&](const QString& caption, const char* name,
+                         void (TresselDocument::*command)(int32_t)) {
         auto* button = new QPushButton(caption, frame);
         button->setObjectName(QLatin1String(name));
         GuardedConnect(button, &QPushButton::clicked, this,
@@ -51,10 +52,10 @@ ElidedTitleFrame* TresselControl::BuildFrame(int i) {
         return button;
     };
     download_[index] =
-        addButton(QStringLiteral("Download from Tressel"), "DownloadButton", &TresselModel::Download);
-    upload_[index] = addButton(QStringLiteral("Upload to Tressel"), "UploadButton", &TresselModel::Upload);
-    open_[index] = addButton(QStringLiteral("Load from Disk"), "OpenButton", &TresselModel::LoadFromDisk);
-    save_[index] = addButton(QStringLiteral("Save to Disk"), "SaveButton", &TresselModel::SaveToDisk);
+        addButton(QStringLiteral("Download from Tressel"), "DownloadButton", &TresselDocument::Download);
+    upload_[index] = addButton(QStringLiteral("Upload to Tressel"), "UploadButton", &TresselDocument::Upload);
+    open_[index] = addButton(QStringLiteral("Load from Disk"), "OpenButton", &TresselDocument::LoadFromDisk);
+    save_[index] = addButton(QStringLiteral("Save to Disk"), "SaveButton", &TresselDocument::SaveToDisk);
     info_[index] = new QLabel(frame);
     info_[index]->setObjectName(QStringLiteral("ProgramInfo"));
     progress_[index] = new QLabel(frame);

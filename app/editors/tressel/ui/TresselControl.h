@@ -4,7 +4,7 @@
 // "Upload to Tressel", "Load from Disk", "Save to Disk"), its length in
 // seconds and its transfer percentage, and the controller's configuration
 // dialog, reached from the main window's Options menu. Its logic and
-// documents live in TresselModel; this view forwards the clicks there and
+// documents live in TresselDocument; this view forwards the clicks there and
 // redraws on the model's signals.
 //
 // It offers no document of its own to the main window (the program buttons
@@ -27,7 +27,7 @@ namespace app {
 
 class IUi;
 class KVCommLink;
-class TresselModel;
+class TresselDocument;
 struct EditorServices;
 
 class TresselControl : public QWidget, public IProductEditor {
@@ -49,7 +49,7 @@ public:
     // would put it there.
     bool OpenDocument(const QString& path) override;
 
-    TresselModel& Model() { return *model_; }
+    TresselDocument& Model() { return *model_; }
     // Its title shortened to its width while shown; FullTitle() is the caption.
     ElidedTitleFrame* ProgramFrame(int i) const { return At(frames_, i); }
     QPushButton* DownloadButton(int i) const { return At(download_, i); }
@@ -80,7 +80,7 @@ private:
     KVInterfaceChanger* changer_ = nullptr;
     QPointer<TresselControllerConfiguration> configuration_;
     // After the widgets it drives, so it goes before them.
-    std::unique_ptr<TresselModel> model_;
+    std::unique_ptr<TresselDocument> model_;
 };
 
 } // namespace app

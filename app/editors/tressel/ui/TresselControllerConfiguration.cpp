@@ -1,7 +1,7 @@
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 
 #include "app/core/base/debug/GuardedConnect.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/ui/TitleFit.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ TresselControllerConfiguration::TresselControllerConfiguration(QWidget* parent)
     TitleFit::Apply(*this);
 }
 
-void TresselControllerConfiguration::Initialize(TresselModel& control, int32_t setting) {
+void TresselControllerConfiguration::Initialize(TresselDocument& control, int32_t setting) {
     control_ = &control;
     setting_ = setting;
     if (setting >= 0 && setting < static_cast<int32_t>(optReceiver_.size()))

@@ -4,7 +4,7 @@
 // writes the setting through the editor and closes only when that worked;
 // Cancel closes. Shown modeless; it deletes itself when closed.
 
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,7 +23,7 @@ public:
     explicit TresselControllerConfiguration(QWidget* parent = nullptr);
 
     // Selects optReceiver(setting) when there is such a button.
-    void Initialize(TresselModel& control, int32_t setting);
+    void Initialize(TresselDocument& control, int32_t setting);
     int32_t Setting() const { return setting_; }
 
     QRadioButton* OptReceiver(int index) const { return optReceiver_.at(static_cast<size_t>(index)); }
@@ -37,7 +37,7 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     // The editor may go first while the dialog stays open.
-    QPointer<TresselModel> control_;
+    QPointer<TresselDocument> control_;
     int32_t setting_ = 0;
 };
 

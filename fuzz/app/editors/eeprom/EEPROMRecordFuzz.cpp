@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static app::KVLibBinding link; // never called: nothing is loaded or saved here
     app::EEPROMDocument document(ui, link);
     app::History& history = document.history();
-    app::CorEEPROMHistoryLoader loader;
+    app::CorEEPROMHistoryLoader loader(document);
     {
         // Frozen, as opening a document replays it: the list is arranged once.
         app::History::FreezeGuard frozen(history);

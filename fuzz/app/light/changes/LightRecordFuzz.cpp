@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingRandom random;
     app::LightProgram program(random);
     app::History history(ui, link, &program);
-    app::KVLightHistoryLoader loader;
+    app::KVLightHistoryLoader loader(program);
 
     fuzzsupport::ForEachRecord(data, size, kRecordNames, loader, history, [&](const app::ChangePtr& record) {
         const std::string before = Snapshot(program);

@@ -2,7 +2,8 @@
 // open either fails and leaves the open document exactly as it was, or
 // succeeds, and then the whole record chain holds: every record of the redo
 // tail redoes, the program stays within its limits (the segment limit among
-// them), and a new document undoes everything back to an empty program.
+// them), and a new document undoes everything back to the empty program with
+// every setting at its default.
 // No record's exception may escape.
 //
 // Input: lines separated by '\n', fields by '\t'. The first line holds the
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         document.push_back(record);
     }
 
+    const std::string defaults = Snapshot(program);
     // The open document: one setting changed and not saved.
     auto open = std::make_shared<app::KVLightUndoableTextChange>();
     open->Initialize(program, 3, QStringLiteral("Trip Point"), QStringLiteral("70"));
@@ -78,7 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckLimits(program);
     }
     Check(history.NewHistory());
-    for (int32_t t = 1; t <= program.TrackCount(); ++t)
-        Check(program.Track(t).GetTrackCount() == 0);
+    Check(Snapshot(program) == defaults);
     return 0;
 }

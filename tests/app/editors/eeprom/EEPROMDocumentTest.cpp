@@ -283,3 +283,46 @@ TEST_F(EEPROMDocumentTest, ALongDocumentIsArrangedOnceWhenOpened) {
 }
 
 } // namespace
+
+TEST_F(EEPROMDocumentTest, CheckingTheRedoTailAndFailedOpensChangeNothing) {
+    // A redo tail whose stored old values are not what its redo replaces (a
+    // document made elsewhere): the open checks it and leaves the row as the
+    // applied record made it; the same tail before a record that cannot apply
+    // fails the open and leaves the open document as it was.
+    const QStringList applied = {"CorEEPROMListAdd", "1", "4", "2", "kept", "0102", "Hex"};
+    const Fields kept{4, 2, "kept", "0102", "Hex"};
+    const struct {
+        const char* name;
+        QStringList tail;
+    } cases[] = {
+        {"comments", {"CorEEPROMText", "1", "Comments", "other", "new"}},
+        {"address", {"CorEEPROMText", "1", "Address", "30", "40"}},
+        {"length", {"CorEEPROMText", "1", "Length", "9", "1"}},
+        {"value", {"CorEEPROMText", "1", "Data Value", "FFFF", "00"}},
+        {"data type", {"CorEEPROMText", "1", "Data Type", "ANSI", "Binary"}},
+        {"removal", {"CorEEPROMListRemove", "1", "7", "1", "gone", "AA", "ANSI"}},
+    };
+    AddRow({1, 1, "open", "05", "Hex"});
+    const std::vector<Fields> open = Rows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.files["/d/tail.cor_eeprom"] = {MakeLine({"CorEEPROM", "2", "1", "0", "1"}), MakeLine(applied),
+                                             MakeLine(c.tail)};
+        files.files["/d/damaged.cor_eeprom"] = {MakeLine({"CorEEPROM", "3", "1", "0", "1"}),
+                                                MakeLine(applied), MakeLine(c.tail),
+                                                MakeLine({"CorEEPROMText", "9", "Comments", "", "x"})};
+        ui.boxAnswers = {MessageResult::No};
+        EXPECT_FALSE(document.history().OpenHistory("/d/damaged.cor_eeprom"));
+        EXPECT_EQ(Rows(), open);
+        ui.boxAnswers = {MessageResult::No};
+        ASSERT_TRUE(document.history().OpenHistory("/d/tail.cor_eeprom"));
+        EXPECT_EQ(Rows(), std::vector<Fields>{kept});
+        document.history().Redo(false);
+        document.history().Undo(false);
+        EXPECT_EQ(Rows(), std::vector<Fields>{kept}) << "undo puts back what the redo replaced";
+        // Back to the open document of the next case.
+        ui.boxAnswers = {MessageResult::No};
+        ASSERT_TRUE(document.history().NewHistory());
+        AddRow({1, 1, "open", "05", "Hex"});
+    }
+}

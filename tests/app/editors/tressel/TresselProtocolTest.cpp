@@ -8,7 +8,7 @@
 #include "app/core/binding/KVLibBinding.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/startup/Startup.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "platform/Clock.h"
 #include "testkit/sim/SimulatedAdapter.h"
 #include "testkit/sim/handlers/TresselHandler.h"
@@ -61,8 +61,8 @@ protected:
         adapter.Export();
         KVDebug::Attach(&ui, &startup);
         // The editor host hands every packet to the editor.
-        QObject::connect(&link, &KVCommLink::PacketReceived, &model, &TresselModel::ProcessPacket);
-        QObject::connect(&model, &TresselModel::ProgressChanged,
+        QObject::connect(&link, &KVCommLink::PacketReceived, &model, &TresselDocument::ProcessPacket);
+        QObject::connect(&model, &TresselDocument::ProgressChanged,
                          [this](int32_t i) { progress.push_back(model.ProgressCaption(i)); });
         link.Update(); // the window's first tick opens the adapter
     }
@@ -109,7 +109,7 @@ protected:
     platform::SteadyClock clock;
     platform::ThreadSleeper sleeper;
     KVCommLink link{api, testkit::tressel::TresselProducts(), startup, clock, sleeper};
-    TresselModel model;
+    TresselDocument model;
     std::vector<QString> progress;
 };
 
@@ -185,7 +185,7 @@ TEST_F(TresselProtocolTest, UploadStartsWritesChunksOf32AndFinishes) {
 TEST_F(TresselProtocolTest, TheOptionsMenuReadsTheReceiverSettingAndOKWritesIt) {
     Controller([](testkit::TresselHandler& c) { c.SetSetting(2); });
     std::vector<int32_t> read;
-    QObject::connect(&model, &TresselModel::ConfigurationRead,
+    QObject::connect(&model, &TresselDocument::ConfigurationRead,
                      [&](int32_t setting) { read.push_back(setting); });
     ASSERT_EQ(model.OptionsMenu().count(), 1);
     EXPECT_EQ(model.OptionsMenu().Item(1), "Configure &Controller...");
@@ -215,11 +215,11 @@ TEST_F(TresselProtocolTest, ADownloadThatTimesOutKeepsWhatArrived) {
 }
 
 // A command of the editor.
-using Command = std::function<void(TresselModel&)>;
+using Command = std::function<void(TresselDocument&)>;
 
 TEST_F(TresselProtocolTest, EachUnansweredRequestEndsItsCommandWithItsOwnMessage) {
-    const Command download = [](TresselModel& m) { m.Download(0); };
-    const Command upload = [](TresselModel& m) { m.Upload(0); };
+    const Command download = [](TresselDocument& m) { m.Download(0); };
+    const Command upload = [](TresselDocument& m) { m.Upload(0); };
     const struct {
         uint8_t silent;
         Command command;
@@ -231,8 +231,8 @@ TEST_F(TresselProtocolTest, EachUnansweredRequestEndsItsCommandWithItsOwnMessage
         {0xB4, upload, "Upload timed out while starting.", 1},
         {0xB5, upload, "Upload timed out.", 2},
         {0xB6, upload, "Upload timed out during completion.", 3},
-        {0xB7, [](TresselModel& m) { m.ConfigureController(); }, "Couldn't read controller settings.", 1},
-        {0xB8, [](TresselModel& m) { EXPECT_FALSE(m.WriteOptions(1)); },
+        {0xB7, [](TresselDocument& m) { m.ConfigureController(); }, "Couldn't read controller settings.", 1},
+        {0xB8, [](TresselDocument& m) { EXPECT_FALSE(m.WriteOptions(1)); },
          "Couldn't write controller settings.", 1},
     };
     Controller([](testkit::TresselHandler& c) { c.SetProgram(0, {1, 2, 3}); });
@@ -259,7 +259,7 @@ TEST_F(TresselProtocolTest, EachUnansweredRequestEndsItsCommandWithItsOwnMessage
 // the chunk, a download whose replies are wrong keeps nothing: the second
 // chunk fails after the first has arrived.
 TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer) {
-    const Command download = [](TresselModel& m) { m.Download(0); };
+    const Command download = [](TresselDocument& m) { m.Download(0); };
     const struct {
         uint8_t channel;
         TresselFault fault;
@@ -293,13 +293,13 @@ TEST_F(TresselProtocolTest, AReplyThatFailsItsChecksIsReportedAndEndsTheTransfer
          {"Download failed: the Tressel sent 10 bytes where 72 were asked for."}},
         {0xB7,
          TresselFault::Short,
-         [](TresselModel& m) { m.ConfigureController(); },
+         [](TresselDocument& m) { m.ConfigureController(); },
          {"Couldn't read controller settings."}},
     };
     const Bytes stored = Counting(200);
     Controller([&](testkit::TresselHandler& c) { c.SetProgram(0, stored); });
     int dialogs = 0;
-    QObject::connect(&model, &TresselModel::ConfigurationRead, [&] { ++dialogs; });
+    QObject::connect(&model, &TresselDocument::ConfigurationRead, [&] { ++dialogs; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.boxes.back().toStdString() + " on " + std::to_string(c.channel));
         const uint32_t spared = c.channel == 0xB3 ? 1 : 0;

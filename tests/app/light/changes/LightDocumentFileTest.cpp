@@ -139,7 +139,7 @@ TEST_F(LightDocumentFileTest, EveryRecordLineSurvivesAFile) {
         QString readName;
         const QStringList readFields = reader.ReadArray(readName);
         ASSERT_EQ(readName, name);
-        ChangePtr record = KVLightHistoryLoader().Load(readName);
+        ChangePtr record = KVLightHistoryLoader(program).Load(readName);
         ASSERT_TRUE(record && record->Deserialize(history, readName, readFields)) << name.toStdString();
         QString againName;
         QStringList againFields;
@@ -310,4 +310,90 @@ TEST_F(LightDocumentFileTest, GermanLocaleChangesNoByteOfASavedDocument) {
     testkit::LightEditor reopened;
     ASSERT_TRUE(reopened.history.OpenHistory(Path("c.kvlight")));
     EXPECT_EQ(testkit::Snapshot(reopened.program), states.back());
+}
+
+namespace {
+
+// The program and the simulator's canvas.
+std::string State(testkit::LightEditor& e) {
+    return testkit::Snapshot(e.program) + "canvas " +
+           std::to_string(e.document.SimulatorSettings().BackColor());
+}
+
+} // namespace
+
+TEST_F(LightDocumentFileTest, CheckingTheRedoTailAndFailedOpensChangeNothing) {
+    // Records whose stored old values are not what their redo replaces, as a
+    // document made elsewhere may hold them: checking them on open must leave
+    // the program as the applied records make it, and an open that fails after
+    // them must leave the open document exactly as it was.
+    using Lines = std::vector<std::pair<QString, QStringList>>;
+    const std::pair<QString, QStringList> segment{"KVLightTrackInsert2", {"1", "0", "1", "10", "1", "", "0"}};
+    struct Case {
+        const char* why;
+        Lines applied; // records 1..position
+        Lines tail;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"transmitter range", {}, {{"KVLightText", {"0", "XMit Min", "900", "1000"}}}},
+             {"channel setting", {}, {{"KVLightText", {"3", "Max Current", "77", "120"}}}},
+             {"colour", {}, {{"KVLightText", {"2", "Light Color", "FF", "FF00"}}}},
+             {"simulator canvas", {}, {{"KVLightText", {"0", "Sim Background Color", "1,2,3", "4,5,6"}}}},
+             {"brightness", {segment}, {{"KVLightBrightness", {"1", "0", "1", "5", "60"}}}},
+             {"second brightness", {segment}, {{"KVLightBrightness2", {"1", "0", "1", "40", "60"}}}},
+             {"function", {segment}, {{"KVLightFunction", {"1", "0", "1", "PT", "P"}}}},
+             {"time", {segment}, {{"KVLightTime", {"1", "0", "1", "2", ".5"}}}},
+             {"removal", {segment}, {{"KVLightTrackRemove2", {"1", "0", "1", "99", "2", "P", "30"}}}},
+             {"several",
+              {segment},
+              {{"KVLightText", {"0", "XMit Max", "2000", "1900"}},
+               {"KVLightTrackRemove", {"1", "0", "1", "99", "2"}},
+               {"KVLightText", {"1", "Trip Point", "10", "20"}}}},
+         }) {
+        SCOPED_TRACE(c.why);
+        auto write = [&](const char* name, const Lines& records, int32_t position) {
+            const QString path = Path(name);
+            KVIOWriter writer(link);
+            writer.WriteArray("KVLight",
+                              {QString::number(records.size()), QString::number(position), "0", "2"});
+            for (const auto& [record, fields] : records)
+                writer.WriteArray(record, fields);
+            EXPECT_EQ(writer.Save(path), 0);
+            return path;
+        };
+        Lines all = c.applied;
+        all.insert(all.end(), c.tail.begin(), c.tail.end());
+        const auto position = static_cast<int32_t>(c.applied.size());
+        // What the applied records alone make.
+        testkit::LightEditor expected;
+        ASSERT_TRUE(expected.history.OpenHistory(write("applied.kvlight", c.applied, position)));
+
+        testkit::LightEditor editor;
+        auto open = [&] {
+            auto text = std::make_shared<KVLightUndoableTextChange>();
+            text->Initialize(editor.program, 2, "Trip Point", "70");
+            editor.history.Record(text);
+            editor.document.AddSegment(3, 0, true);
+        };
+        open();
+        const std::string before = State(editor);
+        editor.ui.boxAnswers = {MessageResult::No};
+        ASSERT_TRUE(editor.history.OpenHistory(write("tail.kvlight", all, position)));
+        EXPECT_EQ(State(editor), State(expected));
+        for (size_t i = 0; i < c.tail.size(); ++i)
+            editor.history.Redo(false);
+
+        // The same tail followed by a record that cannot apply fails the open.
+        editor.ui.boxAnswers = {MessageResult::No};
+        ASSERT_TRUE(editor.history.NewHistory());
+        open();
+        EXPECT_EQ(State(editor), before) << "New gives every default";
+        Lines damaged = all;
+        damaged.push_back({"KVLightBrightness", {"6", "1", "9", "0", "50"}});
+        editor.ui.boxAnswers = {MessageResult::No};
+        EXPECT_FALSE(editor.history.OpenHistory(write("damaged.kvlight", damaged, position)));
+        EXPECT_EQ(State(editor), before);
+        EXPECT_EQ(editor.history.Length(), 2);
+        EXPECT_TRUE(editor.history.SaveDirty());
+    }
 }

@@ -37,7 +37,7 @@ Line Serialized(IUndoableChange& record) {
 struct LightRecordTest : ::testing::Test, testkit::LightEditor {
     // A record of the loader's making, read from the line; nullptr when refused.
     ChangePtr Read(const QString& name, const QStringList& fields) {
-        ChangePtr record = KVLightHistoryLoader().Load(name);
+        ChangePtr record = KVLightHistoryLoader(program).Load(name);
         if (!record || !record->Deserialize(history, name, fields))
             return nullptr;
         return record;
@@ -69,7 +69,9 @@ TEST(LightHistoryLoader, KnowsExactlyTheLightRecordNames) {
         const char* name;
         const std::type_info* type;
     };
-    KVLightHistoryLoader loader;
+    testkit::ScriptedRandom random;
+    LightProgram program(random);
+    KVLightHistoryLoader loader(program);
     for (const Case& c : std::vector<Case>{{"KVLightText", &typeid(KVLightUndoableTextChange)},
                                            {"KVLightTrackInsert", &typeid(KVLightUndoableTrackChange)},
                                            {"KVLightTrackInsert2", &typeid(KVLightUndoableTrackChange)},
@@ -246,7 +248,7 @@ TEST_F(LightRecordTest, DamagedLinesAreRefused) {
          })
         EXPECT_EQ(Read(c.name, c.fields) != nullptr, c.accepted) << c.why;
 
-    ChangePtr track = KVLightHistoryLoader().Load("KVLightTrackInsert");
+    ChangePtr track = KVLightHistoryLoader(program).Load("KVLightTrackInsert");
     EXPECT_FALSE(track->Deserialize(history, "KVLightText", {"1", "0", "1", "50", "1"}))
         << "a track record reads only under its own names";
 }

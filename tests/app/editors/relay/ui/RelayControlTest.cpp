@@ -1,4 +1,4 @@
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/editors/relay/ui/KVRelayRelay.h"
 #include "app/ui/controls/TripPointControl.h"

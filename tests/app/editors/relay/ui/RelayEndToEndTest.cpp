@@ -12,7 +12,6 @@
 #include "app/core/startup/Program.h"
 #include "app/core/startup/Startup.h"
 #include "app/editors/relay/KVRelayImage.h"
-#include "app/editors/relay/KVRelayModel.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/main/CoreEditors.h"

@@ -6,7 +6,7 @@
 #include "app/core/documents/KVIOWriter.h"
 #include "app/core/link/EditorClasses.h"
 #include "app/core/link/KVProductList.h"
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/ui/KVRelayControl.h"
 #include "app/ui/ProductEditorFactory.h"
 #include "app/ui/controls/TripPointControl.h"

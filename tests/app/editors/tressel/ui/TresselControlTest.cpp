@@ -4,7 +4,7 @@
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/core/base/uiseam/MenuList.h"
 #include "app/core/host/KVInterfaceChanger.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/editors/tressel/ui/TresselControllerConfiguration.h"
 #include "app/ui/TitleFit.h"
 #include "testkit/qt/EventWait.h"
@@ -78,7 +78,7 @@ TEST_F(TresselControlTest, ShowsBothProgramsWithTheirCaptionsButtonsAndLength) {
     // A download shows its percentage while it runs and clears it after.
     s.controller.handler.SetProgram(0, std::vector<uint8_t>(300, 1));
     QStringList shown;
-    QObject::connect(&control.Model(), &TresselModel::ProgressChanged,
+    QObject::connect(&control.Model(), &TresselDocument::ProgressChanged,
                      [&] { shown << control.ProgramProgress(0)->text(); });
     control.DownloadButton(0)->click();
     EXPECT_EQ(shown, (QStringList{"43%", "85%", ""}));

@@ -9,7 +9,7 @@
 #include "app/core/host/KVInterface.h"
 #include "app/core/link/KVCommLink.h"
 #include "app/core/startup/Program.h"
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/editors/tressel/TresselUndoablePWMChange.h"
 #include "app/editors/tressel/ui/TresselControl.h"
 #include "app/main/Editors.h"
@@ -79,7 +79,7 @@ protected:
     // A Tressel document holding bytes, saved as the editor saves it.
     QString WriteDocument(const QString& name, const std::vector<int>& bytes) {
         MainProgram writer(Path("writer-registry"), testkit::tressel::TresselProducts());
-        TresselModel model(*writer.link, writer.ui);
+        TresselDocument model(*writer.link, writer.ui);
         for (int byte : bytes) {
             auto change = std::make_shared<TresselUndoablePWMChange>();
             change->Initialize(model, byte);
@@ -233,7 +233,7 @@ TEST_F(TresselEndToEndTest, BothProgramsAreDownloadedSavedReopenedAndUploaded) {
     tressel->OpenButton(0)->click();
     main.ui.openAnswers.push_back(Path("first.Tressel"));
     tressel->OpenButton(1)->click();
-    TresselModel& model = tressel->Model();
+    TresselDocument& model = tressel->Model();
     EXPECT_EQ(model.ProgramHistory(0).Length(), 125);
     EXPECT_EQ(model.ProgramHistory(1).Length(), 4);
     EXPECT_EQ(tressel->ProgramInfo(0)->text(), "2.50 seconds");

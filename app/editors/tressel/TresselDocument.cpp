@@ -1,4 +1,4 @@
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/uiseam/IUi.h"
@@ -31,9 +31,9 @@ KVBuffer Bytes(std::initializer_list<int32_t> values) {
 // One command on the controller: the hourglass and the hold on document
 // changes for as long as it runs, and the progress caption cleared and the
 // pointer reset when it ends, however it ends.
-class TresselModel::Session {
+class TresselDocument::Session {
 public:
-    explicit Session(TresselModel& model) : model_(model), hold_(model.link_.Transfers()) {
+    explicit Session(TresselDocument& model) : model_(model), hold_(model.link_.Transfers()) {
         model_.ui_.SetBusyCursor(true);
     }
     ~Session() {
@@ -44,11 +44,11 @@ public:
     Session& operator=(const Session&) = delete;
 
 private:
-    TresselModel& model_;
+    TresselDocument& model_;
     TransferHold::Scope hold_;
 };
 
-TresselModel::TresselModel(KVCommLink& link, IUi& ui, QObject* parent)
+TresselDocument::TresselDocument(KVCommLink& link, IUi& ui, QObject* parent)
     : QObject(parent), link_(link), ui_(ui), requester_(link, ui),
       myMessenger_(std::make_shared<Messenger>()), optionsMenu_(std::make_unique<MenuList>()) {
     optionsMenu_->Initialize(myMessenger_);
@@ -61,47 +61,47 @@ TresselModel::TresselModel(KVCommLink& link, IUi& ui, QObject* parent)
         history->SetFilter(kFilter);
         history->SetTypeCode(kTypeCode);
         history->SetVersionCode(kVersionCode);
-        history->SetHistoryLoader(std::make_shared<TresselHistoryLoader>());
+        history->SetHistoryLoader(std::make_shared<TresselHistoryLoader>(*this));
         connect(history, &History::SaveStateChanged, this, [this, i] { emit CaptionsChanged(i); });
         histories_[static_cast<size_t>(i)] = history;
     }
 }
 
-TresselModel::~TresselModel() = default;
+TresselDocument::~TresselDocument() = default;
 
-History& TresselModel::ProgramHistory(int32_t program) {
+History& TresselDocument::ProgramHistory(int32_t program) {
     return *histories_.at(static_cast<size_t>(program));
 }
 
-const KVBuffer& TresselModel::Program(int32_t program) const {
+const KVBuffer& TresselDocument::Program(int32_t program) const {
     return programs_.at(static_cast<size_t>(program));
 }
 
-QString TresselModel::FrameCaption(int32_t program) const {
+QString TresselDocument::FrameCaption(int32_t program) const {
     return histories_.at(static_cast<size_t>(program))
         ->GetCaption(QStringLiteral("Program ") + QString::number(program + 1), true);
 }
 
-QString TresselModel::InfoCaption(int32_t program) const {
+QString TresselDocument::InfoCaption(int32_t program) const {
     // Locale-free: the point is always the separator.
     return QString::number(static_cast<double>(Program(program).Length()) / kSamplesPerSecond, 'f', 2) +
            QStringLiteral(" seconds");
 }
 
-const QString& TresselModel::ProgressCaption(int32_t program) const {
+const QString& TresselDocument::ProgressCaption(int32_t program) const {
     return progress_.at(static_cast<size_t>(program));
 }
 
-void TresselModel::AddBlock(int32_t value) {
+void TresselDocument::AddBlock(int32_t value) {
     KVDebug::Assert(value >= 0 && value <= 255);
     programs_.at(static_cast<size_t>(currentProgram_)).Append(static_cast<uint8_t>(value));
 }
 
-void TresselModel::RemoveBlock() {
+void TresselDocument::RemoveBlock() {
     programs_.at(static_cast<size_t>(currentProgram_)).RemoveAtEnd();
 }
 
-void TresselModel::ShowProgress(int32_t done, int32_t total) {
+void TresselDocument::ShowProgress(int32_t done, int32_t total) {
     QString text;
     if (done != 0 && total != 0 && done != total)
         text = PercentText::Format(static_cast<double>(done) / total, 0);
@@ -112,14 +112,14 @@ void TresselModel::ShowProgress(int32_t done, int32_t total) {
     emit ProgressChanged(currentProgram_);
 }
 
-void TresselModel::OnMessage(const QString& message, const QVariant& value) {
+void TresselDocument::OnMessage(const QString& message, const QVariant& value) {
     if (message == QLatin1String("MenuItemSelected") && value.toString() == kConfigureItem)
         ConfigureController();
 }
 
 // --- the commands ----------------------------------------------------------
 
-void TresselModel::Download(int32_t program) {
+void TresselDocument::Download(int32_t program) {
     currentProgram_ = program;
     Session session(*this);
     if (!requester_.ConnectToController())
@@ -128,7 +128,7 @@ void TresselModel::Download(int32_t program) {
     requester_.DisconnectFromController();
 }
 
-bool TresselModel::DownloadProgram(int32_t program) {
+bool TresselDocument::DownloadProgram(int32_t program) {
     History& history = ProgramHistory(program);
     downloadAllZero_ = true;
     // The save question may come (without the hourglass): the program stays
@@ -173,7 +173,7 @@ bool TresselModel::DownloadProgram(int32_t program) {
     return true;
 }
 
-void TresselModel::Upload(int32_t program) {
+void TresselDocument::Upload(int32_t program) {
     currentProgram_ = program;
     KVBuffer data = Program(program);
     // Only a document can hold more than the two length bytes describe;
@@ -194,7 +194,7 @@ void TresselModel::Upload(int32_t program) {
     requester_.DisconnectFromController();
 }
 
-void TresselModel::UploadProgram(int32_t program, const KVBuffer& data) {
+void TresselDocument::UploadProgram(int32_t program, const KVBuffer& data) {
     const int32_t n = data.Length();
     if (!requester_.Request(kStartWrite, Bytes({program, n % 256, n / 256}))) {
         requester_.ShowError(QStringLiteral("Upload timed out while starting."));
@@ -213,11 +213,11 @@ void TresselModel::UploadProgram(int32_t program, const KVBuffer& data) {
         requester_.ShowError(QStringLiteral("Upload timed out during completion."));
 }
 
-void TresselModel::LoadFromDisk(int32_t program) {
+void TresselDocument::LoadFromDisk(int32_t program) {
     OpenDocument(program, QString());
 }
 
-bool TresselModel::OpenDocument(int32_t program, const QString& path) {
+bool TresselDocument::OpenDocument(int32_t program, const QString& path) {
     currentProgram_ = program;
     if (!ProgramHistory(program).OpenHistory(path))
         return false;
@@ -225,13 +225,13 @@ bool TresselModel::OpenDocument(int32_t program, const QString& path) {
     return true;
 }
 
-void TresselModel::SaveToDisk(int32_t program) {
+void TresselDocument::SaveToDisk(int32_t program) {
     currentProgram_ = program;
     if (ProgramHistory(program).SaveHistoryAs())
         emit CaptionsChanged(program);
 }
 
-void TresselModel::ConfigureController() {
+void TresselDocument::ConfigureController() {
     Session session(*this);
     if (!requester_.ConnectToController())
         return;
@@ -240,7 +240,7 @@ void TresselModel::ConfigureController() {
     requester_.DisconnectFromController();
 }
 
-bool TresselModel::WriteOptions(int32_t setting) {
+bool TresselDocument::WriteOptions(int32_t setting) {
     Session session(*this);
     if (!requester_.ConnectToController())
         return false;
@@ -253,7 +253,7 @@ bool TresselModel::WriteOptions(int32_t setting) {
 
 // --- replies ---------------------------------------------------------------
 
-void TresselModel::ProcessPacket(const KVPacket& packet) {
+void TresselDocument::ProcessPacket(const KVPacket& packet) {
     if (!requester_.Expects(packet.Channel()))
         return;
     try {
@@ -283,7 +283,7 @@ void TresselModel::ProcessPacket(const KVPacket& packet) {
     requester_.ReplyArrived();
 }
 
-bool TresselModel::TakeLength(const KVBuffer& reply) {
+bool TresselDocument::TakeLength(const KVBuffer& reply) {
     // A reply too short for its fields is a failed exchange, not a fault of
     // this program: no assertion box.
     if (reply.Length() < 3)
@@ -293,7 +293,7 @@ bool TresselModel::TakeLength(const KVBuffer& reply) {
     return true;
 }
 
-bool TresselModel::TakeChunk(const KVBuffer& reply) {
+bool TresselDocument::TakeChunk(const KVBuffer& reply) {
     // Every chunk has the length asked for, so the program gets the length
     // announced; one too short for its program and offset is no chunk either.
     if (reply.Length() < 3) {
@@ -320,7 +320,7 @@ bool TresselModel::TakeChunk(const KVBuffer& reply) {
     return true;
 }
 
-bool TresselModel::TakeSetting(const KVBuffer& reply) {
+bool TresselDocument::TakeSetting(const KVBuffer& reply) {
     if (reply.Length() < 1)
         return false;
     emit ConfigurationRead(reply.Data(1));

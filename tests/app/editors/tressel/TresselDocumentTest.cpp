@@ -1,7 +1,7 @@
 // The Tressel editor's logic over the link fake in virtual time: its two
 // documents, the guards around a transfer and the controller's refusals.
 
-#include "app/editors/tressel/TresselModel.h"
+#include "app/editors/tressel/TresselDocument.h"
 #include "app/core/base/debug/KVDebug.h"
 #include "app/editors/tressel/TresselUndoablePWMChange.h"
 #include "testkit/tressel/TresselFixture.h"
@@ -23,11 +23,11 @@ std::vector<int> Bytes32(const KVBuffer& buffer) {
     return bytes;
 }
 
-class TresselModelTest : public testing::Test {
+class TresselDocumentTest : public testing::Test {
 protected:
-    TresselModelTest() : model(s.link, s.ui) {
+    TresselDocumentTest() : model(s.link, s.ui) {
         // The editor host hands every packet to the editor.
-        QObject::connect(&s.link, &KVCommLink::PacketReceived, &model, &TresselModel::ProcessPacket);
+        QObject::connect(&s.link, &KVCommLink::PacketReceived, &model, &TresselDocument::ProcessPacket);
     }
 
     void Open(int32_t program, const std::string& path) {
@@ -47,10 +47,10 @@ protected:
     }
 
     TresselServices s;
-    TresselModel model;
+    TresselDocument model;
 };
 
-TEST_F(TresselModelTest, EachProgramKeepsItsOwnDocumentAndUndoHistory) {
+TEST_F(TresselDocumentTest, EachProgramKeepsItsOwnDocumentAndUndoHistory) {
     EXPECT_FALSE(s.link.MaintainConnection());
     s.api.files["/docs/a.Tressel"] = Document({7, 0, 255});
     s.controller.handler.SetProgram(1, {9, 8});
@@ -90,7 +90,7 @@ TEST_F(TresselModelTest, EachProgramKeepsItsOwnDocumentAndUndoHistory) {
     EXPECT_TRUE(s.ui.boxes.empty());
 }
 
-TEST_F(TresselModelTest, InfoShowsTheLengthInSecondsAtFiftySamplesPerSecond) {
+TEST_F(TresselDocumentTest, InfoShowsTheLengthInSecondsAtFiftySamplesPerSecond) {
     const struct {
         int bytes;
         const char* text;
@@ -103,7 +103,7 @@ TEST_F(TresselModelTest, InfoShowsTheLengthInSecondsAtFiftySamplesPerSecond) {
     }
 }
 
-TEST_F(TresselModelTest, HandMadeRecordsFailTheOpenAndKeepTheProgram) {
+TEST_F(TresselDocumentTest, HandMadeRecordsFailTheOpenAndKeepTheProgram) {
     const char16_t* const kBadRecord = u"Can't understand the file format (deserialization error).";
     const struct {
         const char* name;
@@ -137,7 +137,7 @@ TEST_F(TresselModelTest, HandMadeRecordsFailTheOpenAndKeepTheProgram) {
     }
 }
 
-TEST_F(TresselModelTest, UploadBeyondTheLengthBytesIsRefusedBeforeAnythingIsSent) {
+TEST_F(TresselDocumentTest, UploadBeyondTheLengthBytesIsRefusedBeforeAnythingIsSent) {
     s.PlugIn();
     s.api.files["/docs/long.Tressel"] = Document(std::vector<int>(65536, 4));
     Open(0, "/docs/long.Tressel");
@@ -157,7 +157,7 @@ TEST_F(TresselModelTest, UploadBeyondTheLengthBytesIsRefusedBeforeAnythingIsSent
     EXPECT_EQ(s.controller.handler.StoredProgram(0), Bytes(65535, 4));
 }
 
-TEST_F(TresselModelTest, CancellingTheSaveQuestionLeavesTheProgramAlone) {
+TEST_F(TresselDocumentTest, CancellingTheSaveQuestionLeavesTheProgramAlone) {
     s.controller.handler.SetProgram(0, {5, 6, 7});
     s.PlugIn();
     auto change = std::make_shared<TresselUndoablePWMChange>();
@@ -174,7 +174,7 @@ TEST_F(TresselModelTest, CancellingTheSaveQuestionLeavesTheProgramAlone) {
     EXPECT_FALSE(s.ui.busy);
 }
 
-TEST_F(TresselModelTest, ALostLinkEndsTheWaitAtOnce) {
+TEST_F(TresselDocumentTest, ALostLinkEndsTheWaitAtOnce) {
     s.PlugIn();
     s.controller.handler.SetFault(0xB2, testkit::TresselFault::Silent);
     auto answer = s.api.OnSent;
@@ -193,7 +193,7 @@ TEST_F(TresselModelTest, ALostLinkEndsTheWaitAtOnce) {
     EXPECT_LT(s.clock.Milliseconds() - sentAt, 100u);
 }
 
-TEST_F(TresselModelTest, RepliesAfterTheirWaitChangeNothing) {
+TEST_F(TresselDocumentTest, RepliesAfterTheirWaitChangeNothing) {
     s.controller.handler.SetProgram(0, {1, 2, 3});
     s.controller.handler.SetFault(0xB3, testkit::TresselFault::Silent);
     s.PlugIn();
@@ -203,7 +203,7 @@ TEST_F(TresselModelTest, RepliesAfterTheirWaitChangeNothing) {
 
     // The chunk turns up late, and so does a setting nobody asked for.
     int dialogs = 0;
-    QObject::connect(&model, &TresselModel::ConfigurationRead, [&] { ++dialogs; });
+    QObject::connect(&model, &TresselDocument::ConfigurationRead, [&] { ++dialogs; });
     s.api.Receive(0x33, {0, 0, 0, 1, 2, 3});
     s.api.Receive(0x37, {1});
     s.link.Update();
@@ -213,7 +213,7 @@ TEST_F(TresselModelTest, RepliesAfterTheirWaitChangeNothing) {
     EXPECT_EQ(dialogs, 0);
 }
 
-TEST_F(TresselModelTest, AControllerThatCannotBeReachedEndsTheCommand) {
+TEST_F(TresselDocumentTest, AControllerThatCannotBeReachedEndsTheCommand) {
     const struct {
         const char* name;
         bool plugged;
@@ -226,7 +226,7 @@ TEST_F(TresselModelTest, AControllerThatCannotBeReachedEndsTheCommand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TresselServices services;
-        TresselModel editor(services.link, services.ui);
+        TresselDocument editor(services.link, services.ui);
         services.controller.deviceMajor = c.deviceMajor;
         if (c.plugged)
             services.PlugIn();

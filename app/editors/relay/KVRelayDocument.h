@@ -26,7 +26,7 @@ class KVBuffer;
 class KVCommLink;
 class KVPacket;
 
-class KVRelayModel : public QObject {
+class KVRelayDocument : public QObject {
     Q_OBJECT
 public:
     static inline const QString kProductName = QStringLiteral("Nubble/Brontle");
@@ -34,8 +34,8 @@ public:
     static constexpr int32_t kVersionCode = 1;
     static inline const QString kFilter = QStringLiteral("Relay Settings Files (*.relay)|*.relay");
 
-    KVRelayModel(KVCommLink& link, IUi& ui, IRelayDisplay& display, QObject* parent = nullptr);
-    ~KVRelayModel() override;
+    KVRelayDocument(KVCommLink& link, IUi& ui, IRelayDisplay& display, QObject* parent = nullptr);
+    ~KVRelayDocument() override;
 
     History& history() { return history_; }
     const KVRelaySettings& settings() const { return settings_; }

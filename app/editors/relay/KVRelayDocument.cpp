@@ -1,4 +1,4 @@
-#include "app/editors/relay/KVRelayModel.h"
+#include "app/editors/relay/KVRelayDocument.h"
 
 #include "app/core/base/bytes/KVBuffer.h"
 #include "app/core/base/uiseam/IUi.h"
@@ -23,9 +23,9 @@ const QString kDeviceName = QStringLiteral("relay");
 
 // One Program or Read Settings: the programmer and the hourglass, both gone
 // when the command ends, however it ends.
-class KVRelayModel::DeviceSession {
+class KVRelayDocument::DeviceSession {
 public:
-    explicit DeviceSession(KVRelayModel& model) : model_(model), hold_(model.link_.Transfers()) {
+    explicit DeviceSession(KVRelayDocument& model) : model_(model), hold_(model.link_.Transfers()) {
         model_.programmer_ = std::make_shared<GenericEEPROMProgrammer>(model_.link_, model_.ui_);
         programmer_ = model_.programmer_;
         model_.ui_.SetBusyCursor(true);
@@ -39,21 +39,21 @@ public:
     GenericEEPROMProgrammer& Programmer() { return *programmer_; }
 
 private:
-    KVRelayModel& model_;
+    KVRelayDocument& model_;
     TransferHold::Scope hold_;
     // Held here too, so the programmer outlives the command's own calls.
     std::shared_ptr<GenericEEPROMProgrammer> programmer_;
 };
 
-KVRelayModel::KVRelayModel(KVCommLink& link, IUi& ui, IRelayDisplay& display, QObject* parent)
+KVRelayDocument::KVRelayDocument(KVCommLink& link, IUi& ui, IRelayDisplay& display, QObject* parent)
     : QObject(parent), link_(link), ui_(ui), display_(display), history_(ui, link.Api(), this) {
     ResetToDefaults();
     link_.SetMaintainConnection(false);
     history_.SetFilter(kFilter);
     history_.SetTypeCode(kTypeCode);
     history_.SetVersionCode(kVersionCode);
-    history_.SetHistoryLoader(std::make_shared<KVRelayHistoryLoader>());
-    connect(&history_, &History::ResettingToDefaults, this, &KVRelayModel::ResetToDefaults);
+    history_.SetHistoryLoader(std::make_shared<KVRelayHistoryLoader>(*this));
+    connect(&history_, &History::ResettingToDefaults, this, &KVRelayDocument::ResetToDefaults);
     connect(&history_, &History::Changed, this, [this] {
         ClearStatus();
         UpdateSimulator(true);
@@ -61,14 +61,14 @@ KVRelayModel::KVRelayModel(KVCommLink& link, IUi& ui, IRelayDisplay& display, QO
     connect(&history_, &History::FileOpened, this, [this] { UpdateSimulator(true); });
 }
 
-KVRelayModel::~KVRelayModel() = default;
+KVRelayDocument::~KVRelayDocument() = default;
 
-void KVRelayModel::SetData(int32_t index, const QString& name, const QString& text) {
+void KVRelayDocument::SetData(int32_t index, const QString& name, const QString& text) {
     if (settings_.SetData(index, name, text))
         emit SettingChanged(name, index);
 }
 
-void KVRelayModel::ResetToDefaults() {
+void KVRelayDocument::ResetToDefaults() {
     settings_ = KVRelaySettings();
     simulatedSignal_ = 50;
     ClearStatus();
@@ -76,42 +76,42 @@ void KVRelayModel::ResetToDefaults() {
     UpdateSimulator(true);
 }
 
-void KVRelayModel::RecordChange(int32_t index, const QString& name, const QString& text, bool keepClean) {
+void KVRelayDocument::RecordChange(int32_t index, const QString& name, const QString& text, bool keepClean) {
     auto change = std::make_shared<KVRelayUndoableTextChange>();
     change->Initialize(*this, index, name, text);
     history_.Record(change, keepClean);
 }
 
-void KVRelayModel::ChooseRelay(int32_t pair, bool on) {
+void KVRelayDocument::ChooseRelay(int32_t pair, bool on) {
     if (KVRelaySettings::IndexFits(KVRelaySettings::kRelay, pair) && on != settings_.relayOn[pair])
         RecordChange(pair, KVRelaySettings::kRelay, KVRelaySettings::OnText(on));
 }
 
-void KVRelayModel::ChooseIndicator(int32_t pair, bool on) {
+void KVRelayDocument::ChooseIndicator(int32_t pair, bool on) {
     if (KVRelaySettings::IndexFits(KVRelaySettings::kIndicator, pair) && on != settings_.indicatorOn[pair])
         RecordChange(pair, KVRelaySettings::kIndicator, KVRelaySettings::OnText(on));
 }
 
-void KVRelayModel::EnterHysteresis(const QString& text) {
+void KVRelayDocument::EnterHysteresis(const QString& text) {
     const int32_t value =
         NumberReader::RoundToInt32(KVMath::Clamp(NumberReader::ReadDouble(text), 0.0, 100.0));
     if (value != settings_.hysteresis)
         RecordChange(0, KVRelaySettings::kHysteresis, QString::number(value));
 }
 
-void KVRelayModel::CommitTripPoint(int32_t value) {
+void KVRelayDocument::CommitTripPoint(int32_t value) {
     if (!simulating_ && value != settings_.tripPoint)
         RecordChange(0, KVRelaySettings::kTripPoint, QString::number(value));
 }
 
-void KVRelayModel::ChangeTripPoint(int32_t value) {
+void KVRelayDocument::ChangeTripPoint(int32_t value) {
     if (!simulating_)
         return;
     simulatedSignal_ = value;
     UpdateSimulator(false);
 }
 
-void KVRelayModel::SetSimulating(bool simulating) {
+void KVRelayDocument::SetSimulating(bool simulating) {
     if (simulating == simulating_)
         return;
     simulating_ = simulating;
@@ -119,12 +119,12 @@ void KVRelayModel::SetSimulating(bool simulating) {
     UpdateSimulator(true);
 }
 
-void KVRelayModel::SetLossOfSignal(bool lost) {
+void KVRelayDocument::SetLossOfSignal(bool lost) {
     lossOfSignal_ = lost;
     UpdateSimulator(false);
 }
 
-void KVRelayModel::UpdateSimulator(bool immediate) {
+void KVRelayDocument::UpdateSimulator(bool immediate) {
     if (!simulating_) {
         display_.SetIndicatorBlinking(false);
         display_.SetIndicatorOn(false);
@@ -152,7 +152,7 @@ void KVRelayModel::UpdateSimulator(bool immediate) {
     // Inside the band the relay and LED keep whatever they show.
 }
 
-void KVRelayModel::Program() {
+void KVRelayDocument::Program() {
     DeviceSession session(*this);
     GenericEEPROMProgrammer& programmer = session.Programmer();
     if (!programmer.Connect(EditorClasses::kKVRelayControl, kDeviceName, false))
@@ -164,7 +164,7 @@ void KVRelayModel::Program() {
     programmer.Disconnect(false);
 }
 
-void KVRelayModel::ReadSettings() {
+void KVRelayDocument::ReadSettings() {
     DeviceSession session(*this);
     GenericEEPROMProgrammer& programmer = session.Programmer();
     if (!programmer.Connect(EditorClasses::kKVRelayControl, kDeviceName, false))
@@ -181,7 +181,7 @@ void KVRelayModel::ReadSettings() {
     programmer.Disconnect(false);
 }
 
-bool KVRelayModel::FromEEPROMImage(const KVBuffer& image) {
+bool KVRelayDocument::FromEEPROMImage(const KVBuffer& image) {
     if (!history_.NewHistory())
         return false;
     if (image.Length() != KVRelayImage::kLength) {
@@ -209,19 +209,19 @@ bool KVRelayModel::FromEEPROMImage(const KVBuffer& image) {
     return true;
 }
 
-void KVRelayModel::ProcessPacket(const KVPacket& packet) {
+void KVRelayDocument::ProcessPacket(const KVPacket& packet) {
     if (programmer_)
         programmer_->ProcessPacket(packet);
 }
 
-void KVRelayModel::SetStatus(const QString& text, bool error) {
+void KVRelayDocument::SetStatus(const QString& text, bool error) {
     status_ = text;
     statusIsError_ = error;
     emit StatusChanged();
     ui_.Beep(error ? BeepKind::Exclamation : BeepKind::Default);
 }
 
-void KVRelayModel::ClearStatus() {
+void KVRelayDocument::ClearStatus() {
     if (status_.isEmpty() && !statusIsError_)
         return;
     status_.clear();

@@ -1,6 +1,6 @@
 #include "app/core/base/bytes/KVBuffer.h"
+#include "app/editors/relay/KVRelayDocument.h"
 #include "app/editors/relay/KVRelayImage.h"
-#include "app/editors/relay/KVRelayModel.h"
 #include "testkit/relay/RelayFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +27,11 @@ KVBuffer Image(std::vector<uint8_t> bytes) {
     return image;
 }
 
-class RelayModelTest : public testing::Test {
+class RelayDocumentTest : public testing::Test {
 protected:
-    RelayModelTest() : model(s.link, s.ui, display) {
+    RelayDocumentTest() : model(s.link, s.ui, display) {
         // The editor host hands every packet to the editor.
-        QObject::connect(&s.link, &KVCommLink::PacketReceived, &model, &KVRelayModel::ProcessPacket);
+        QObject::connect(&s.link, &KVCommLink::PacketReceived, &model, &KVRelayDocument::ProcessPacket);
     }
 
     // The document's record lines, as a save writes them (header first).
@@ -48,10 +48,10 @@ protected:
 
     RelayServices s;
     FakeDisplay display;
-    KVRelayModel model;
+    KVRelayDocument model;
 };
 
-TEST_F(RelayModelTest, EditsBecomeRecordsOnlyWhenTheyChangeSomething) {
+TEST_F(RelayDocumentTest, EditsBecomeRecordsOnlyWhenTheyChangeSomething) {
     model.ChooseRelay(1, true);
     model.ChooseRelay(1, true);
     model.ChooseRelay(0, true); // already on
@@ -70,7 +70,7 @@ TEST_F(RelayModelTest, EditsBecomeRecordsOnlyWhenTheyChangeSomething) {
     EXPECT_EQ(model.settings(), KVRelaySettings());
 }
 
-TEST_F(RelayModelTest, HysteresisEntriesAreHeldToTheRangeAndRounded) {
+TEST_F(RelayDocumentTest, HysteresisEntriesAreHeldToTheRangeAndRounded) {
     const struct {
         const char* typed;
         int32_t value;
@@ -89,7 +89,7 @@ TEST_F(RelayModelTest, HysteresisEntriesAreHeldToTheRangeAndRounded) {
     }
 }
 
-TEST_F(RelayModelTest, ProgramWritesTheSevenByteImage) {
+TEST_F(RelayDocumentTest, ProgramWritesTheSevenByteImage) {
     model.CommitTripPoint(70);
     model.ChooseRelay(1, true);
     s.PlugIn();
@@ -110,7 +110,7 @@ TEST_F(RelayModelTest, ProgramWritesTheSevenByteImage) {
     ExpectStatus("", false);
 }
 
-TEST_F(RelayModelTest, ReadSettingsStartsANewDocumentOfTheDeviceDepartures) {
+TEST_F(RelayDocumentTest, ReadSettingsStartsANewDocumentOfTheDeviceDepartures) {
     const struct {
         const char* name;
         std::vector<uint8_t> image;
@@ -151,7 +151,7 @@ TEST_F(RelayModelTest, ReadSettingsStartsANewDocumentOfTheDeviceDepartures) {
     }
 }
 
-TEST_F(RelayModelTest, AnImageOfAnotherLengthLeavesANewDocumentOfDefaults) {
+TEST_F(RelayDocumentTest, AnImageOfAnotherLengthLeavesANewDocumentOfDefaults) {
     model.CommitTripPoint(80);
     s.ui.boxAnswers = {MessageResult::No};
 
@@ -165,7 +165,7 @@ TEST_F(RelayModelTest, AnImageOfAnotherLengthLeavesANewDocumentOfDefaults) {
     ExpectStatus("", false);
 }
 
-TEST_F(RelayModelTest, KeepingTheOpenDocumentCancelsTheRead) {
+TEST_F(RelayDocumentTest, KeepingTheOpenDocumentCancelsTheRead) {
     model.CommitTripPoint(80);
     s.ui.boxAnswers = {MessageResult::Cancel};
     s.PlugIn();
@@ -178,21 +178,21 @@ TEST_F(RelayModelTest, KeepingTheOpenDocumentCancelsTheRead) {
     EXPECT_TRUE(s.ui.beeps.empty());
 }
 
-TEST_F(RelayModelTest, DeviceFailuresShowTheEngineMessageThenTheStatus) {
+TEST_F(RelayDocumentTest, DeviceFailuresShowTheEngineMessageThenTheStatus) {
     const struct {
         const char* name;
         bool plugIn;
         bool answerReads;
-        void (KVRelayModel::*command)();
+        void (KVRelayDocument::*command)();
         QStringList boxes;
         const char* status;
     } cases[] = {
-        {"no adapter", false, true, &KVRelayModel::Program, {"No KVLink is connected."}, ""},
-        {"read unanswered", true, false, &KVRelayModel::ReadSettings, {"Read timed out."}, "Read failed!"},
+        {"no adapter", false, true, &KVRelayDocument::Program, {"No KVLink is connected."}, ""},
+        {"read unanswered", true, false, &KVRelayDocument::ReadSettings, {"Read timed out."}, "Read failed!"},
         {"write not verified",
          true,
          false,
-         &KVRelayModel::Program,
+         &KVRelayDocument::Program,
          {"Read timed out.", "Couldn't read back the EEPROM to verify it."},
          "Programming failed!"},
     };
@@ -200,8 +200,9 @@ TEST_F(RelayModelTest, DeviceFailuresShowTheEngineMessageThenTheStatus) {
         SCOPED_TRACE(c.name);
         RelayServices services;
         FakeDisplay shown;
-        KVRelayModel editor(services.link, services.ui, shown);
-        QObject::connect(&services.link, &KVCommLink::PacketReceived, &editor, &KVRelayModel::ProcessPacket);
+        KVRelayDocument editor(services.link, services.ui, shown);
+        QObject::connect(&services.link, &KVCommLink::PacketReceived, &editor,
+                         &KVRelayDocument::ProcessPacket);
         services.relay.answerReads = c.answerReads;
         if (c.plugIn)
             services.PlugIn();
@@ -224,7 +225,7 @@ TEST_F(RelayModelTest, DeviceFailuresShowTheEngineMessageThenTheStatus) {
     }
 }
 
-TEST_F(RelayModelTest, TheSimulatorSwitchesAtTheEdgesOfTheBand) {
+TEST_F(RelayDocumentTest, TheSimulatorSwitchesAtTheEdgesOfTheBand) {
     model.EnterHysteresis("10");
     EXPECT_EQ(display.state, kOff); // only the simulator page drives the switch
     model.SetSimulating(true);
@@ -250,7 +251,7 @@ TEST_F(RelayModelTest, TheSimulatorSwitchesAtTheEdgesOfTheBand) {
     EXPECT_EQ(model.history().Length(), 1);
 }
 
-TEST_F(RelayModelTest, EnteringTheSimulatorOrEditingSwitchesAtOnce) {
+TEST_F(RelayDocumentTest, EnteringTheSimulatorOrEditingSwitchesAtOnce) {
     model.EnterHysteresis("10");
     model.SetSimulating(true);
     model.ChangeTripPoint(30);
@@ -270,7 +271,7 @@ TEST_F(RelayModelTest, EnteringTheSimulatorOrEditingSwitchesAtOnce) {
     EXPECT_EQ(display.state, kBelow);
 }
 
-TEST_F(RelayModelTest, LossOfSignalBlinksTheLedAndSetsItsRelayState) {
+TEST_F(RelayDocumentTest, LossOfSignalBlinksTheLedAndSetsItsRelayState) {
     model.ChooseRelay(2, true);
     model.SetSimulating(true);
     model.ChangeTripPoint(20);
@@ -291,7 +292,7 @@ TEST_F(RelayModelTest, LossOfSignalBlinksTheLedAndSetsItsRelayState) {
     EXPECT_EQ(display.state, (DisplayState{true, true, false}));
 }
 
-TEST_F(RelayModelTest, ADocumentReopensWithItsSettings) {
+TEST_F(RelayDocumentTest, ADocumentReopensWithItsSettings) {
     model.CommitTripPoint(30);
     model.EnterHysteresis("5");
     model.ChooseRelay(2, true);
@@ -306,7 +307,7 @@ TEST_F(RelayModelTest, ADocumentReopensWithItsSettings) {
     EXPECT_FALSE(model.history().SaveDirty());
 }
 
-TEST_F(RelayModelTest, HandMadeDocuments) {
+TEST_F(RelayDocumentTest, HandMadeDocuments) {
     const Line header{u"KVRelay", u"1", u"1", u"0", u"1"};
     const struct {
         const char* name;
@@ -347,6 +348,30 @@ TEST_F(RelayModelTest, HandMadeDocuments) {
     model.Program();
     EXPECT_EQ(s.relay.eeprom[0], 255);
     ExpectStatus("Programmed.", false);
+}
+
+TEST_F(RelayDocumentTest, CheckingTheRedoTailChangesNothing) {
+    // A redo tail whose stored old texts are not what its redo replaces (a
+    // document made elsewhere): checking it on open leaves the defaults.
+    const struct {
+        const char* name;
+        Line record;
+    } cases[] = {
+        {"trip point", RelayText(u"0", u"Trip Point", u"30", u"40")},
+        {"hysteresis", RelayText(u"0", u"Hysteresis", u"9", u"4")},
+        {"relay", RelayText(u"1", u"Relay", u"ON", u"")},
+        {"indicator", RelayText(u"0", u"Indicator", u"", u"ON")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.api.files["/docs/tail.relay"] = {{u"KVRelay", u"1", u"0", u"0", u"1"}, c.record};
+        ASSERT_TRUE(model.history().OpenHistory(QStringLiteral("/docs/tail.relay")));
+        EXPECT_EQ(model.settings(), KVRelaySettings());
+        model.history().Redo(false);
+        model.history().Undo(false);
+        EXPECT_EQ(model.settings(), KVRelaySettings()) << "undo puts back what the redo replaced";
+        s.ui.boxAnswers = {MessageResult::No};
+    }
 }
 
 } // namespace

@@ -31,7 +31,7 @@ class KVPacket;
 class MenuList;
 class Messenger;
 
-class TresselModel : public QObject {
+class TresselDocument : public QObject {
     Q_OBJECT
 public:
     static inline const QString kTypeCode = QStringLiteral("Tressel");
@@ -41,8 +41,8 @@ public:
     static constexpr int32_t kProgramCount = 2;
     static constexpr int32_t kSamplesPerSecond = 50;
 
-    TresselModel(KVCommLink& link, IUi& ui, QObject* parent = nullptr);
-    ~TresselModel() override;
+    TresselDocument(KVCommLink& link, IUi& ui, QObject* parent = nullptr);
+    ~TresselDocument() override;
 
     History& ProgramHistory(int32_t program);
     const KVBuffer& Program(int32_t program) const;
