@@ -144,13 +144,15 @@ TEST_F(TresselEndToEndTest, ADocumentGivenFromOutsideOpensInProgramOne) {
         EXPECT_EQ(tressel->Model().Program(1).Length(), 0);
         EXPECT_TRUE(main.ui.boxes.empty());
 
+        // A hand-over opens from the event loop, once the window is free.
         main.form->HandOver(second);
-        EXPECT_EQ(tressel->Model().Program(0).Length(), 125);
+        ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return tressel->Model().Program(0).Length() == 125; }));
         EXPECT_EQ(tressel->ProgramFrame(0)->title(), "Program 1 - second.Tressel");
         EXPECT_EQ(tressel->ProgramInfo(0)->text(), "2.50 seconds");
         EXPECT_TRUE(main.ui.boxes.empty());
 
         main.form->HandOver(Path("missing.Tressel"));
+        ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return !main.ui.boxes.empty(); }));
         ASSERT_EQ(main.ui.boxes.size(), 1u);
         EXPECT_EQ(main.ui.boxes[0].text, "File not found.");
         EXPECT_EQ(tressel->Model().Program(0).Length(), 125);
@@ -161,6 +163,7 @@ TEST_F(TresselEndToEndTest, ADocumentGivenFromOutsideOpensInProgramOne) {
     MainProgram start(Path("registry"), shipped, QStringLiteral("-program"));
     start.form->Initialize(QString());
     start.form->HandOver(first);
+    ASSERT_TRUE(testkit::ProcessEventsUntil([&] { return !start.ui.boxes.empty(); }));
     ASSERT_EQ(start.ui.boxes.size(), 1u);
     EXPECT_EQ(start.ui.boxes[0].text, "Can't open \"first.Tressel\" here: this editor takes no documents.");
     EXPECT_EQ(start.ui.boxes[0].title, "Error");
@@ -184,12 +187,14 @@ TEST_F(TresselEndToEndTest, ALongFileNameIsShortenedInItsFrameAndKeepsTheLayout)
     EXPECT_TRUE(tressel->ProgramFrame(0)->toolTip().isEmpty());
 
     main.form->HandOver(longName);
+    const QString caption = "Program 1 - " + QFileInfo(longName).fileName();
+    ASSERT_TRUE(
+        testkit::ProcessEventsUntil([&] { return tressel->ProgramFrame(0)->FullTitle() == caption; }));
     QCoreApplication::processEvents();
     ElidedTitleFrame* frame = tressel->ProgramFrame(0);
     EXPECT_EQ(main.form->width(), windowWidth);
     EXPECT_EQ(frame->width(), frameWidth);
     EXPECT_EQ(tressel->ProgramFrame(1)->width(), frameWidth);
-    const QString caption = "Program 1 - " + QFileInfo(longName).fileName();
     EXPECT_EQ(frame->FullTitle(), caption);
     EXPECT_EQ(frame->toolTip(), caption);
     EXPECT_TRUE(frame->title().startsWith("Program 1 - ")) << frame->title().toStdString();
