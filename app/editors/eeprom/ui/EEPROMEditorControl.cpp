@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -182,7 +183,9 @@ void EEPROMEditorControl::HoldArrangementUntilRelease() {
 bool EEPROMEditorControl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == entriesPicture_ && event->type() == QEvent::Wheel) {
         // The wheel over the rows scrolls them, as it does over the scroll bar.
-        if (vScroll_->isEnabled()) {
+        // A bar at its end may pass the wheel back up to this picture: once is enough.
+        if (vScroll_->isEnabled() && !forwardingWheel_) {
+            const QScopedValueRollback<bool> forwarding(forwardingWheel_, true);
             const auto* wheel = static_cast<const QWheelEvent*>(event);
             QWheelEvent forwarded(vScroll_->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
                                   wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),

@@ -98,6 +98,7 @@ private:
     // The document was re-sorted during a mouse press; the rows move once
     // the button is released.
     bool arrangementHeld_ = false;
+    bool forwardingWheel_ = false;
     int rowHeight_ = 0;
 };
 

@@ -358,6 +358,13 @@ TEST_F(EEPROMEditorControlTest, TheWheelOverTheRowsScrollsThemAndLeavesTheirType
             ASSERT_EQ(editor.Entry(i).DataType(), "Integer (U8)");
     }
 
+    // At the end of the list the wheel does nothing, over the rows or the bar.
+    ScrollTo(editor.VScroll()->maximum());
+    for (QWidget* over : {static_cast<QWidget*>(editor.VScroll()), editor.EntriesPicture()}) {
+        Wheel(editor, CentreIn(editor, over), -1);
+        EXPECT_EQ(editor.VScroll()->value(), editor.VScroll()->maximum());
+    }
+
     // A type list the user has chosen takes the wheel.
     ScrollTo(middle);
     QComboBox* types = Row(12)->ctlContents()->cmbDataType();
