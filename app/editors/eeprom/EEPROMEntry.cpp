@@ -44,13 +44,18 @@ void EEPROMEntry::SetComments(const QString& comments) {
 }
 
 void EEPROMEntry::SetDataValue(const ByteArray& value) {
+    if (!KVLib::ByteArraysEqual(value, dataValue_))
+        invalidValueText_.clear();
     dataValue_ = value;
     emit Changed();
 }
 
 void EEPROMEntry::SetDataType(const QString& name) {
     KVDebug::Assert(IsDataTypeName(name));
-    dataType_ = name.isEmpty() ? DefaultDataType() : name;
+    const QString wanted = name.isEmpty() ? DefaultDataType() : name;
+    if (wanted != dataType_)
+        invalidValueText_.clear();
+    dataType_ = wanted;
     emit Changed();
 }
 

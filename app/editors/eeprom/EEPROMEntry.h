@@ -36,6 +36,13 @@ public:
     // One of the byte-field notations; the empty name is "Integer (U8)", and
     // any other name fails an assertion (documents are checked on reading).
     void SetDataType(const QString& name);
+    // The value text the user left in a notation that cannot read it ("999"
+    // for "Integer (U8)"), kept here and not in the row showing it, so that
+    // it outlives the row scrolling out of view; empty when the value shows
+    // as its bytes (no notation finds the empty text invalid). A new value
+    // or notation replaces it, as it replaces the text of a shown row.
+    const QString& InvalidValueText() const { return invalidValueText_; }
+    void SetInvalidValueText(const QString& text) { invalidValueText_ = text; }
     bool AddressConflicts() const { return addressConflicts_; }
     void SetAddressConflicts(bool conflicts);
     // The messenger the row reports the user's edits through (the document's).
@@ -62,6 +69,7 @@ private:
     QString comments_;
     ByteArray dataValue_;
     QString dataType_;
+    QString invalidValueText_;
     bool addressConflicts_ = false;
     Messenger* messenger_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/editors/eeprom/EEPROMEntry.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace app {
@@ -10,56 +11,96 @@ EEPROMEntryList::EEPROMEntryList() = default;
 
 EEPROMEntryList::~EEPROMEntryList() = default;
 
-uint32_t EEPROMEntryList::NextPriority() {
-    // xorshift32: a fixed sequence, so runs repeat exactly.
-    seed_ ^= seed_ << 13;
-    seed_ ^= seed_ >> 17;
-    seed_ ^= seed_ << 5;
-    return seed_;
-}
-
 void EEPROMEntryList::Update(uint32_t node) {
     Node& n = nodes_[node];
     n.size = 1 + Size(n.left) + Size(n.right);
+    n.height = static_cast<uint8_t>(1 + std::max(HeightOf(n.left), HeightOf(n.right)));
 }
 
-// Recursion follows the tree's depth, which the random priorities keep
-// logarithmic in the entry count.
-void EEPROMEntryList::Split(uint32_t node, size_t count, uint32_t& first, uint32_t& rest) {
-    if (node == kNone) {
-        first = rest = kNone;
-        return;
-    }
-    const size_t leftSize = Size(nodes_[node].left);
-    if (count <= leftSize) {
-        uint32_t left = kNone;
-        Split(nodes_[node].left, count, first, left);
-        nodes_[node].left = left;
-        rest = node;
-    } else {
-        uint32_t right = kNone;
-        Split(nodes_[node].right, count - leftSize - 1, right, rest);
-        nodes_[node].right = right;
-        first = node;
-    }
+uint32_t EEPROMEntryList::RotateLeft(uint32_t node) {
+    const uint32_t up = nodes_[node].right;
+    nodes_[node].right = nodes_[up].left;
+    nodes_[up].left = node;
     Update(node);
+    Update(up);
+    return up;
 }
 
-uint32_t EEPROMEntryList::Merge(uint32_t first, uint32_t rest) {
-    if (first == kNone)
-        return rest;
-    if (rest == kNone)
-        return first;
-    if (nodes_[first].priority > nodes_[rest].priority) {
-        const uint32_t right = Merge(nodes_[first].right, rest);
-        nodes_[first].right = right;
-        Update(first);
-        return first;
+uint32_t EEPROMEntryList::RotateRight(uint32_t node) {
+    const uint32_t up = nodes_[node].left;
+    nodes_[node].left = nodes_[up].right;
+    nodes_[up].right = node;
+    Update(node);
+    Update(up);
+    return up;
+}
+
+uint32_t EEPROMEntryList::Balance(uint32_t node) {
+    Update(node);
+    Node& n = nodes_[node];
+    const int tilt = HeightOf(n.left) - HeightOf(n.right);
+    if (tilt > 1) {
+        if (HeightOf(nodes_[n.left].left) < HeightOf(nodes_[n.left].right))
+            n.left = RotateLeft(n.left);
+        return RotateRight(node);
     }
-    const uint32_t left = Merge(first, nodes_[rest].left);
-    nodes_[rest].left = left;
-    Update(rest);
-    return rest;
+    if (tilt < -1) {
+        if (HeightOf(nodes_[n.right].right) < HeightOf(nodes_[n.right].left))
+            n.right = RotateRight(n.right);
+        return RotateLeft(node);
+    }
+    return node;
+}
+
+// Insert and erase recurse once per level: the balance bounds the depth by
+// about 1.45 log2(n), under 50 for any list that fits in memory.
+uint32_t EEPROMEntryList::InsertAt(uint32_t node, size_t position, uint32_t fresh) {
+    if (node == kNone)
+        return fresh;
+    const size_t leftSize = Size(nodes_[node].left);
+    if (position <= leftSize) {
+        const uint32_t left = InsertAt(nodes_[node].left, position, fresh);
+        nodes_[node].left = left;
+    } else {
+        const uint32_t right = InsertAt(nodes_[node].right, position - leftSize - 1, fresh);
+        nodes_[node].right = right;
+    }
+    return Balance(node);
+}
+
+uint32_t EEPROMEntryList::DetachFirst(uint32_t node, uint32_t& first) {
+    if (nodes_[node].left == kNone) {
+        first = node;
+        return nodes_[node].right;
+    }
+    const uint32_t left = DetachFirst(nodes_[node].left, first);
+    nodes_[node].left = left;
+    return Balance(node);
+}
+
+uint32_t EEPROMEntryList::EraseAt(uint32_t node, size_t position, uint32_t& removed) {
+    const size_t leftSize = Size(nodes_[node].left);
+    if (position < leftSize) {
+        const uint32_t left = EraseAt(nodes_[node].left, position, removed);
+        nodes_[node].left = left;
+        return Balance(node);
+    }
+    if (position > leftSize) {
+        const uint32_t right = EraseAt(nodes_[node].right, position - leftSize - 1, removed);
+        nodes_[node].right = right;
+        return Balance(node);
+    }
+    removed = node;
+    const uint32_t left = nodes_[node].left;
+    const uint32_t right = nodes_[node].right;
+    if (right == kNone)
+        return left;
+    // The entry after the removed one takes its place.
+    uint32_t next = kNone;
+    const uint32_t rest = DetachFirst(right, next);
+    nodes_[next].left = left;
+    nodes_[next].right = rest;
+    return Balance(next);
 }
 
 const EEPROMEntryList::Item& EEPROMEntryList::at(size_t position) const {
@@ -88,22 +129,14 @@ void EEPROMEntryList::insert(size_t position, Item item) {
         node = static_cast<uint32_t>(nodes_.size());
         nodes_.push_back({});
     }
-    nodes_[node] = Node{std::move(item), NextPriority(), 1, kNone, kNone};
-    uint32_t first = kNone;
-    uint32_t rest = kNone;
-    Split(root_, position, first, rest);
-    root_ = Merge(Merge(first, node), rest);
+    nodes_[node] = Node{std::move(item), 1, kNone, kNone, 1};
+    root_ = InsertAt(root_, position, node);
 }
 
 void EEPROMEntryList::erase(size_t position) {
     assert(position < size());
-    uint32_t first = kNone;
-    uint32_t middle = kNone;
-    uint32_t rest = kNone;
-    Split(root_, position, first, middle);
     uint32_t removed = kNone;
-    Split(middle, 1, removed, rest);
-    root_ = Merge(first, rest);
+    root_ = EraseAt(root_, position, removed);
     nodes_[removed].item.reset();
     freeNodes_.push_back(removed);
 }

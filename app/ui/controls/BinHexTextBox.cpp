@@ -35,6 +35,9 @@ BinHexTextBox::BinHexTextBox(QWidget* parent)
     for (const auto& converter : converters_)
         types_->addItem(converter->Name());
     types_->adjustSize();
+    // The list takes the wheel only once the user has chosen it, so a wheel
+    // that passes over it on its way down a list of fields scrolls that list.
+    types_->setFocusPolicy(Qt::StrongFocus);
     text_->installEventFilter(this);
     types_->installEventFilter(this);
     connect(text_, &QLineEdit::textChanged, this, [this] { ShowValidity(); });
@@ -72,7 +75,13 @@ void BinHexTextBox::SetDataValue(const ByteArray& value) {
     if (KVLib::ByteArraysEqual(value, value_))
         return;
     value_ = value;
+    ShowValue();
+}
+
+void BinHexTextBox::ShowValue() {
     text_->setText(current_->FromBytes(value_));
+    // A long value shows from its start.
+    text_->setCursorPosition(0);
 }
 
 void BinHexTextBox::SetConverter(IBinHexTextBoxConverter* converter) {
@@ -80,7 +89,7 @@ void BinHexTextBox::SetConverter(IBinHexTextBoxConverter* converter) {
     if (converter == current_)
         return;
     current_ = converter;
-    text_->setText(current_->FromBytes(value_));
+    ShowValue();
     types_->setCurrentText(current_->Name());
     ShowValidity();
 }
@@ -115,6 +124,11 @@ bool BinHexTextBox::FieldLeft(const QFocusEvent& event) const {
 }
 
 bool BinHexTextBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == types_ && event->type() == QEvent::Wheel && !types_->hasFocus()) {
+        // Not ours: on to the widgets around the box.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && FieldLeft(*static_cast<QFocusEvent*>(event)))
         KVDebug::RunHandler([&] { PartLeft(watched); });
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,7 @@
 #pragma once
 // A byte-field text box: the text of a byte value in one of four notations,
 // with the notation list beside it. Invalid text is tinted and never changes
-// the value.
+// the value. The list takes the mouse wheel only while it has the focus.
 
 #include "app/core/base/binhex/IBinHexTextBoxConverter.h"
 #include "app/core/base/bytes/ByteArray.h"
@@ -52,6 +52,7 @@ protected:
 
 private:
     void SetConverter(IBinHexTextBoxConverter* converter);
+    void ShowValue();
     void ShowValidity();
     void ValidateText();
     // Whether a focus loss of the text box or the type list is the user

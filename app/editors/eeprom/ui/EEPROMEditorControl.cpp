@@ -14,12 +14,16 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <unordered_set>
@@ -69,6 +73,7 @@ EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* par
     entriesPicture_->setObjectName(QStringLiteral("EntriesPicture"));
     entriesInner_->setObjectName(QStringLiteral("EntriesPictureInner"));
     vScroll_->setObjectName(QStringLiteral("VScroll"));
+    entriesPicture_->installEventFilter(this);
     for (const char* caption : {"Address", "Length", "Comments", "Value"}) {
         auto* label = new QLabel(QString::fromLatin1(caption), mainFrame_);
         columnLabels_.push_back(label);
@@ -86,13 +91,18 @@ EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* par
     connect(transfer_.get(), &EEPROMDeviceTransfer::StatusChanged, this, &EEPROMEditorControl::SetStatus);
 
     connect(document_.get(), &EEPROMDocument::Arranged, this, [this] {
-        ArrangeEntries();
-        if (const EEPROMEntry* entry = std::exchange(pendingShow_, nullptr))
-            ShowEntry(entry);
+        // A click that left a typed address re-sorts the rows while its
+        // button is still down: the rows stay put until it is released, so
+        // the click lands on the row the user aimed at.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            HoldArrangementUntilRelease();
+            return;
+        }
+        ArrangeNow();
     });
     connect(document_.get(), &EEPROMDocument::EntryAdded, this, [this](int32_t, EEPROMEntry* entry) {
         pendingShow_ = entry;
-        if (!document_->ArrangePending())
+        if (!document_->ArrangePending() && !arrangementHeld_)
             ShowEntry(std::exchange(pendingShow_, nullptr));
     });
     connect(document_.get(), &EEPROMDocument::EntryRemoving, this, [this](int32_t, EEPROMEntry* entry) {
@@ -112,6 +122,8 @@ EEPROMEditorControl::EEPROMEditorControl(KVCommLink& link, IUi& ui, QWidget* par
 }
 
 EEPROMEditorControl::~EEPROMEditorControl() {
+    if (arrangementHeld_)
+        qApp->removeEventFilter(this);
     // The rows go before the entries they show.
     for (auto& [entry, row] : rows_)
         delete row;
@@ -138,21 +150,58 @@ void EEPROMEditorControl::CommitPendingEntry() {
 bool EEPROMEditorControl::RefusedForInvalidText() {
     const int32_t n = document_->EntryCount();
     for (int32_t i = 1; i <= n; ++i) {
+        // The entry holds its invalid text whether or not a row shows it.
         const EEPROMEntry& entry = document_->Entry(i);
-        const EEPROMEntryRow* row = RowOf(&entry);
-        if (row == nullptr || row->ctlContents()->TextIsValid())
+        if (entry.InvalidValueText().isEmpty())
             continue;
         const QString name =
             entry.Comments().isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(entry.Comments());
         ui_.MessageBox(QStringLiteral("The value \"%1\" of entry %2/%3%4 is not valid as %5.\r\n\r\nNothing "
                                       "was programmed.")
                            // One pass, so a typed "%1" stays as typed.
-                           .arg(row->ctlContents()->Text(), QString::number(i), QString::number(n), name,
-                                row->ctlContents()->DataType()),
+                           .arg(entry.InvalidValueText(), QString::number(i), QString::number(n), name,
+                                entry.DataType()),
                        QString::fromLatin1(kErrorTitle), MessageIcon::Critical, MessageButtons::Ok);
         return true;
     }
     return false;
+}
+
+void EEPROMEditorControl::ArrangeNow() {
+    ArrangeEntries();
+    if (const EEPROMEntry* entry = std::exchange(pendingShow_, nullptr))
+        ShowEntry(entry);
+}
+
+void EEPROMEditorControl::HoldArrangementUntilRelease() {
+    if (arrangementHeld_)
+        return;
+    arrangementHeld_ = true;
+    qApp->installEventFilter(this);
+}
+
+bool EEPROMEditorControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == entriesPicture_ && event->type() == QEvent::Wheel) {
+        // The wheel over the rows scrolls them, as it does over the scroll bar.
+        // A bar at its end may pass the wheel back up to this picture: once is enough.
+        if (vScroll_->isEnabled() && !forwardingWheel_) {
+            const QScopedValueRollback<bool> forwarding(forwardingWheel_, true);
+            const auto* wheel = static_cast<const QWheelEvent*>(event);
+            QWheelEvent forwarded(vScroll_->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                                  wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                                  wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(vScroll_, &forwarded);
+        }
+        return true;
+    }
+    if (arrangementHeld_ && event->type() == QEvent::MouseButtonRelease &&
+        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        arrangementHeld_ = false;
+        qApp->removeEventFilter(this);
+        // After the release has reached its button and its click has run.
+        QTimer::singleShot(0, this, [this] { KVDebug::RunHandler([this] { ArrangeNow(); }); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int32_t EEPROMEditorControl::EntryCount() const {
@@ -189,8 +238,9 @@ void EEPROMEditorControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
+    // The tab strip fills the control inside its margin; the frame lies on its page.
     tabs_->setGeometry(Px(kMargin), Px(kMargin), std::max(0, w - Px(2 * kMargin)),
-                       tabs_->sizeHint().height());
+                       std::max(0, h - Px(2 * kMargin)));
     mainFrame_->setGeometry(Px(kFrameLeft), Px(kFrameTop), std::max(0, w - Px(2 * kFrameLeft)),
                             std::max(0, h - Px(kFrameTop + kFrameLeft)));
     const int frameWidth = mainFrame_->width();

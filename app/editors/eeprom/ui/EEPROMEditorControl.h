@@ -60,10 +60,14 @@ public:
     QScrollBar* VScroll() const { return vScroll_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ArrangeEntries();
+    // Arranges the rows and scrolls an added entry into view.
+    void ArrangeNow();
+    void HoldArrangementUntilRelease();
     void ShowEntry(const EEPROMEntry* entry);
     void SetStatus(const QString& text, bool isError);
     void ClearStatus() { SetStatus(QString(), false); }
@@ -91,6 +95,10 @@ private:
     // An added entry to scroll into view once the list is arranged.
     const EEPROMEntry* pendingShow_ = nullptr;
     bool arranging_ = false;
+    // The document was re-sorted during a mouse press; the rows move once
+    // the button is released.
+    bool arrangementHeld_ = false;
+    bool forwardingWheel_ = false;
     int rowHeight_ = 0;
 };
 

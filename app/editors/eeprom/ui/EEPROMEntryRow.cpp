@@ -62,6 +62,15 @@ EEPROMEntryRow::EEPROMEntryRow(std::shared_ptr<EEPROMEntry> entry, QWidget* pare
     connect(entry_.get(), &EEPROMEntry::Changed, this, [this] { Refresh(); });
     setFixedHeight(contents_->height());
     Refresh();
+    // A value text left invalid while an earlier row showed the entry.
+    if (!entry_->InvalidValueText().isEmpty()) {
+        contents_->txtData()->setText(entry_->InvalidValueText());
+        contents_->txtData()->setCursorPosition(0);
+    }
+    // From here on the entry keeps whatever invalid text the box shows.
+    connect(contents_->txtData(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        entry_->SetInvalidValueText(contents_->TextIsValid() ? QString() : text);
+    });
 }
 
 bool EEPROMEntryRow::HasFocusInside() const {

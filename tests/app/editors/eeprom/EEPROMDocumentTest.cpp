@@ -5,6 +5,7 @@
 #include "app/editors/eeprom/EEPROMDocument.h"
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/KVLib.h"
+#include "testkit/documents/ChainingInsertOrder.h"
 #include "testkit/documents/RecordFileFake.h"
 #include "testkit/ui/RecordingUi.h"
 
@@ -280,6 +281,25 @@ TEST_F(EEPROMDocumentTest, ALongDocumentIsArrangedOnceWhenOpened) {
     EXPECT_FALSE(document.Entry(2).AddressConflicts());
     EXPECT_TRUE(document.Entry(kRows).AddressConflicts());
     EXPECT_EQ(document.DisplayOrder().front().get(), &document.Entry(kRows));
+}
+
+// A crafted document chooses the list index of every added field so that a
+// list balanced by fixed pseudo-random priorities becomes a chain: it opened
+// in quadratic time and, at this size, overflowed the stack.
+TEST_F(EEPROMDocumentTest, ADocumentThatChoosesItsInsertOrderOpens) {
+    constexpr uint32_t kRows = 160000;
+    std::vector<Line> lines = {
+        MakeLine({"CorEEPROM", QString::number(kRows), QString::number(kRows), "0", "1"})};
+    const std::vector<uint32_t> positions = testkit::ChainingInsertOrder(kRows);
+    for (uint32_t k = 0; k < kRows; ++k)
+        lines.push_back(MakeLine(
+            {"CorEEPROMListAdd", QString::number(positions[k] + 1), "0", "1", QString::number(k), "", ""}));
+    files.files["/d/chain.cor_eeprom"] = std::move(lines);
+    ASSERT_TRUE(document.history().OpenHistory("/d/chain.cor_eeprom"));
+    ASSERT_EQ(document.EntryCount(), static_cast<int32_t>(kRows));
+    // The field added last sits at the index its record named.
+    EXPECT_EQ(document.Entry(static_cast<int32_t>(positions.back()) + 1).Comments(),
+              QString::number(kRows - 1));
 }
 
 } // namespace

@@ -239,6 +239,35 @@ TEST_F(EEPROMEndToEnd, ProgramTakesTheValueBeingTypedAndRefusesOneThatCannotBeCo
     EXPECT_EQ(Bytes(memory, 8, 1), (std::vector<uint8_t>{42}));
 }
 
+// In the main window the click's press commits the typed address before the
+// button sees it; the rows re-sort only once the button is released, so the
+// "x" the user pressed removes its own entry.
+TEST_F(EEPROMEndToEnd, AClickThatCommitsATypedAddressRemovesTheRowClicked) {
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    AddRows({{0, 1, "Integer (U8)", "1"}, {1, 1, "Integer (U8)", "2"}, {2, 1, "Integer (U8)", "3"}});
+    QLineEdit* address = editor->EntryAsControl(1)->txtAddress();
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, "50");
+    QPushButton* remove = editor->EntryAsControl(2)->RemoveButton();
+    const QPoint aim = remove->mapTo(form.get(), remove->rect().center());
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, aim);
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, aim);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(editor->EntryCount(), 2);
+    EXPECT_EQ(editor->Document().Data(1, "Address"), "50");
+    EXPECT_EQ(editor->Document().Data(2, "Data Value"), "03");
+    // One record for the address, one for the removal: undone in turn.
+    editor->HistoryObject()->Undo(false);
+    EXPECT_EQ(editor->EntryCount(), 3);
+    EXPECT_EQ(editor->Document().Data(2, "Data Value"), "02");
+    editor->HistoryObject()->Undo(false);
+    EXPECT_EQ(editor->Document().Data(1, "Address"), "0");
+}
+
 TEST_F(EEPROMEndToEnd, ReadingRecordsOnlyTheEntriesThatDifferAsUndoableEdits) {
     std::vector<uint8_t> eeprom(1024, 0xFF);
     for (int i = 0; i < 4; ++i)
