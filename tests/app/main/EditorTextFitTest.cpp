@@ -99,7 +99,10 @@ const EditorCase kEditors[] = {
          EachTab(light->TabStrip(), [&](const QString& tab) { walk(tab + " (advanced)"); });
 
          // The block count at three digits, over the budget: after adds, and
-         // for such a document opened in the running window.
+         // for such a document opened in the running window. The segments
+         // above went into the model without a record, so a new document
+         // starts the history that is saved and reopened.
+         w.form->Item(QStringLiteral("mnuFileNew"))->trigger();
          light->SelectTab(1);
          while (light->Tracks()->BlockCount() < 107)
              light->Document().AddSegment(1, 0, true);
