@@ -16,7 +16,11 @@ void Win32SimpleWindow::SetText(int kind, const std::string& text) {
         return;
     QLabel* label = kind == MessageText ? dialog->message() : kind == StateText ? dialog->state() : nullptr;
     if (label)
-        Locked([&] { label->setText(QString::fromStdString(text)); });
+        Locked([&] {
+            label->setText(QString::fromStdString(text));
+            if (label == dialog->message())
+                dialog->FitMessage();
+        });
 }
 
 void Win32SimpleWindow::ShowError() {

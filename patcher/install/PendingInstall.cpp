@@ -70,20 +70,28 @@ std::filesystem::path PendingInstallPath() {
     return std::filesystem::path(kSoftwareUpdatesFolder) / "Install.pending";
 }
 
+std::filesystem::path KeptManifestPath() {
+    return std::filesystem::path(kSoftwareUpdatesFolder) / "Installation Manifest.xml";
+}
+
 bool PendingInstallExists(const std::filesystem::path& root) {
     std::error_code error;
     return std::filesystem::symlink_status(root / PendingInstallPath(), error).type() !=
            std::filesystem::file_type::not_found;
 }
 
-bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall& pending) {
+bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall& pending,
+                         std::string_view manifest) {
     std::string text = std::string(kHeader) + "\nversion " + pending.versionHash + "\narguments " +
                        ToHex(pending.startupArguments) + "\n";
     for (const FileEntry& entry : pending.files)
         text += "file " + entry.hash + " " + entry.RelativePath() + "\n";
     text += "end\n";
-    // Written under the install lock, so the fixed temporary name is ours.
+    // Written under the install lock, so the fixed temporary names are ours.
     platform::SafeFileOptions options;
+    options.temporaryName = "Installation Manifest.xml.tmp";
+    if (platform::SafeFileWriter::Replace(root / KeptManifestPath(), manifest, options))
+        return false;
     options.temporaryName = "Install.pending.tmp";
     return !platform::SafeFileWriter::Replace(root / PendingInstallPath(), text, options);
 }
@@ -122,7 +130,11 @@ bool ReadPendingInstall(FileSystem& fileSystem, PendingInstall& pending) {
 bool RemovePendingInstall(FileSystem& fileSystem) {
     std::error_code error;
     fileSystem.RemoveFile(PendingInstallPath(), error);
-    return !error;
+    if (error)
+        return false;
+    // Without the note the manifest means nothing; one left over is harmless.
+    fileSystem.RemoveFile(KeptManifestPath(), error);
+    return true;
 }
 
 } // namespace Mirava::Patcher
