@@ -209,7 +209,7 @@ TEST_F(QtUiTest, FileDialogsStartInTheDocumentsOrLastFolderAndSaveWithTheTypesEx
     EXPECT_FALSE(ui.OpenFileName({QString(), filter, root.path() + "/documents"}));
     EXPECT_EQ(inDocuments.startedIn, root.path() + "/documents");
 
-    FileDialogAnswer save{root.path() + "/elsewhere", QStringLiteral("myrelay")};
+    FileDialogAnswer save{root.path() + "/elsewhere", QStringLiteral("myrelay"), QString()};
     save.Arm();
     EXPECT_EQ(ui.SaveFileName({QString(), filter, QString()}), root.path() + "/elsewhere/myrelay.relay");
     EXPECT_EQ(save.startedIn, root.path() + "/home");

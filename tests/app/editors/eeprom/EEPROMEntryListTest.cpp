@@ -33,8 +33,9 @@ TEST(EEPROMEntryList, KeepsListOrderThroughInsertsAndRemovalsAnywhere) {
                 expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), entry);
             }
             ASSERT_EQ(list.size(), expected.size());
-            if (!expected.empty())
+            if (!expected.empty()) {
                 ASSERT_EQ(list.at(at < expected.size() ? at : 0), expected[at < expected.size() ? at : 0]);
+            }
         }
         EXPECT_EQ(list.ToVector(), expected);
         for (size_t i = 0; i < expected.size(); ++i)
