@@ -82,11 +82,7 @@ bool PendingInstallExists(const std::filesystem::path& root) {
 
 bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall& pending,
                          std::string_view manifest) {
-    std::string text = std::string(kHeader) + "\nversion " + pending.versionHash + "\narguments " +
-                       ToHex(pending.startupArguments) + "\n";
-    for (const FileEntry& entry : pending.files)
-        text += "file " + entry.hash + " " + entry.RelativePath() + "\n";
-    text += "end\n";
+    const std::string text = FormatPendingInstall(pending);
     // Written under the install lock, so the fixed temporary names are ours.
     platform::SafeFileOptions options;
     options.temporaryName = "Installation Manifest.xml.tmp";
@@ -96,24 +92,35 @@ bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall
     return !platform::SafeFileWriter::Replace(root / PendingInstallPath(), text, options);
 }
 
+std::string FormatPendingInstall(const PendingInstall& pending) {
+    std::string text = std::string(kHeader) + "\nversion " + pending.versionHash + "\narguments " +
+                       ToHex(pending.startupArguments) + "\n";
+    for (const FileEntry& entry : pending.files)
+        text += "file " + entry.hash + " " + entry.RelativePath() + "\n";
+    return text + "end\n";
+}
+
 bool ReadPendingInstall(FileSystem& fileSystem, PendingInstall& pending) {
     pending = PendingInstall();
     if (fileSystem.FileSize(PendingInstallPath()) > kMaxNoteBytes)
         return false;
     std::error_code error;
     std::unique_ptr<std::istream> file = fileSystem.OpenForReading(PendingInstallPath(), error);
-    if (!file)
-        return false;
+    return file && ParsePendingInstall(*file, pending);
+}
+
+bool ParsePendingInstall(std::istream& text, PendingInstall& pending) {
+    pending = PendingInstall();
     std::string line;
-    if (!std::getline(*file, line) || line != kHeader)
+    if (!std::getline(text, line) || line != kHeader)
         return false;
-    if (!std::getline(*file, line) || line.rfind("version ", 0) != 0 || !IsHash(line.substr(8)))
+    if (!std::getline(text, line) || line.rfind("version ", 0) != 0 || !IsHash(line.substr(8)))
         return false;
     pending.versionHash = line.substr(8);
-    if (!std::getline(*file, line) || line.rfind("arguments ", 0) != 0 ||
+    if (!std::getline(text, line) || line.rfind("arguments ", 0) != 0 ||
         !FromHex(line.substr(10), pending.startupArguments))
         return false;
-    while (std::getline(*file, line)) {
+    while (std::getline(text, line)) {
         if (line == "end")
             return true;
         FileEntry entry;

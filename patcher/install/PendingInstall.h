@@ -19,6 +19,7 @@
 #include "patcher/install/FileEntry.h"
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall
                          std::string_view manifest);
 // False when the note is missing, unreadable or not well-formed.
 bool ReadPendingInstall(FileSystem& fileSystem, PendingInstall& pending);
+// The note's text, and back; parsing is false for text that is not a
+// well-formed note.
+std::string FormatPendingInstall(const PendingInstall& pending);
+bool ParsePendingInstall(std::istream& text, PendingInstall& pending);
 // The note, then the manifest kept with it.
 bool RemovePendingInstall(FileSystem& fileSystem);
 
