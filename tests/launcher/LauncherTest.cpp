@@ -264,6 +264,16 @@ TEST_F(LauncherTest, UpdateThatFailsAfterReplacingFilesStartsNothing) {
     EXPECT_EQ(UpdateValue(), Dword(1));
 }
 
+// Regular files left anywhere under the folder.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (!entry.is_directory())
+                files.push_back(fs::relative(entry.path(), folder).generic_string());
+    return files;
+}
+
 // A run that dies in the middle of installing leaves some files new and some
 // old. The next start must not run that mix: it completes the install from
 // the verified downloads without the server, or, when it cannot, says so,
@@ -321,16 +331,7 @@ TEST_F(LauncherTest, InstallInterruptedByACrashIsCompletedOrNothingStarts) {
     EXPECT_FALSE(fs::exists(installation / "Software Updates" / "Install.pending"));
     EXPECT_FALSE(fs::exists(installation / "Software Updates" / "Installation Manifest.xml"));
     EXPECT_FALSE(fs::exists(large));
-}
-
-// Regular files left anywhere under the folder.
-std::vector<std::string> FilesBelow(const fs::path& folder) {
-    std::vector<std::string> files;
-    if (fs::exists(folder))
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (!entry.is_directory())
-                files.push_back(fs::relative(entry.path(), folder).generic_string());
-    return files;
+    EXPECT_THAT(FilesBelow(installation / "Software Updates" / "Download"), ::testing::IsEmpty());
 }
 
 // The note of an install counts only where it agrees with the verified
