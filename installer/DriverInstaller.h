@@ -27,6 +27,9 @@ public:
     static constexpr int kTimerIntervalMs = 500;
     static constexpr int kExitDone = 0;
     static constexpr int kExitFailed = 1;
+    // The window was closed while the installer still ran: what it did is not
+    // known, so this is no success either.
+    static constexpr int kExitAbandoned = 2;
     // The label's caption as designed.
     static constexpr const char* kNotice = "Installing the {Product} drivers, please wait...";
 

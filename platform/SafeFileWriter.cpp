@@ -1,4 +1,5 @@
 #include "platform/SafeFileWriter.h"
+#include "platform/ProtectedPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxLinkHops = 40; // as the kernel's own limit
 // Room for the unique suffix within the 255-byte limit of a name.
 constexpr size_t kMaxLeafInTemporaryName = 200;
 
@@ -51,49 +51,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Whether the kernel's protected-links rule lets this user follow `link`: in
-// a sticky, world-writable folder (/tmp) only a link of the user's own or of
-// the folder's owner is followed, so another user cannot aim our save at a
-// file of ours. Resolving links by hand would otherwise sidestep the rule.
-bool MayFollow(const std::string& link, const struct stat& linkStat) {
-    if (linkStat.st_uid == ::geteuid())
-        return true;
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0)
-        return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || folder.st_uid == linkStat.st_uid;
-}
-
-struct Resolved {
-    std::string path; // empty on failure
-    SafeFileStep step = SafeFileStep::None;
-    int number = 0;
-};
-
-// The file a chain of symbolic links leads to (the path itself when it is no
-// link or does not exist); fails when the chain is circular or too long, or
-// passes a link the kernel would not follow.
-Resolved ResolveLinks(const std::string& path) {
-    std::string current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat linkStat {};
-        if (::lstat(current.c_str(), &linkStat) != 0 || !S_ISLNK(linkStat.st_mode))
-            return {current};
-        if (!MayFollow(current, linkStat))
-            return {{}, SafeFileStep::ProtectedLink, EACCES};
-        char target[4096];
-        ssize_t n = ::readlink(current.c_str(), target, sizeof target);
-        if (n < 0)
-            return {current};
-        if (n == static_cast<ssize_t>(sizeof target))
-            return {{}, SafeFileStep::ResolveLinks, ELOOP};
-        std::string next(target, static_cast<size_t>(n));
-        current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
-    }
-    return {{}, SafeFileStep::ResolveLinks, ELOOP};
-}
-
 } // namespace
 
 std::string SafeFileError::Message() const {
@@ -102,14 +59,17 @@ std::string SafeFileError::Message() const {
 
 SafeFileWriter::SafeFileWriter(const std::filesystem::path& target, SafeFileOptions options) {
     std::string path = target.string();
-    if (options.followLinks && !path.empty()) {
-        Resolved resolved = ResolveLinks(path);
-        if (resolved.path.empty()) {
-            Fail(resolved.step, resolved.number);
-            return;
-        }
-        path = std::move(resolved.path);
+    if (path.empty() || path.back() == '/') {
+        Fail(SafeFileStep::OpenFolder, path.empty() ? ENOENT : EISDIR);
+        return;
     }
+    ProtectedPath resolved = ResolveProtectedPath(path, options.followLinks);
+    if (resolved.path.empty()) {
+        Fail(resolved.number == EACCES ? SafeFileStep::ProtectedLink : SafeFileStep::ResolveLinks,
+             resolved.number);
+        return;
+    }
+    path = std::move(resolved.path);
     auto slash = path.rfind('/');
     leaf_ = slash == std::string::npos ? path : path.substr(slash + 1);
     if (leaf_.empty()) {

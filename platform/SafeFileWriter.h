@@ -53,7 +53,8 @@ struct SafeFileOptions {
     std::optional<mode_t> newFileMode;
     // Replace the file the target's symbolic links lead to, so the links stay
     // links; otherwise a link at the target is itself replaced. A link is
-    // followed only where the kernel's protected-links rule would follow it.
+    // followed only where the kernel's protected-links rule would follow it,
+    // and so is every folder link on the path, whatever this option says.
     bool followLinks = false;
     // Refuse a target the caller may not write, as writing into it in place
     // would: a rename would get round its protection.

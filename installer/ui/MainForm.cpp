@@ -50,6 +50,11 @@ void MainForm::Load() {
 void MainForm::closeEvent(QCloseEvent* event) {
     // The installer goes on; only the program's hold on it ends.
     timer_.stop();
+    if (!unloaded_ && installer_.HasProcess()) {
+        std::fprintf(stderr, "Portfit: closed while the installer was still running; whether the drivers "
+                             "were installed is not known.\n");
+        std::fflush(stderr);
+    }
     installer_.CloseProcessHandle();
     QWidget::closeEvent(event);
     if (!unloaded_) {

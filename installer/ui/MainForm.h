@@ -2,7 +2,8 @@
 // Portfit's only window: a frameless notice, centred on the screen and kept
 // out of the task bar, with the timer that polls the started installer.
 // Closing it lets go of a running installer, which goes on, and ends the
-// program (Unloaded).
+// program (Unloaded) with kExitAbandoned: only an installer seen to end well
+// is a success.
 
 #include "installer/DriverInstaller.h"
 #include "installer/IInstallerWindow.h"
@@ -45,7 +46,8 @@ private:
     QLabel* driverNotify_;
     QTimer timer_;
     DriverInstaller installer_;
-    int exitCode_ = DriverInstaller::kExitDone;
+    // Until the installer's end is seen, ending is not a success.
+    int exitCode_ = DriverInstaller::kExitAbandoned;
     bool unloaded_ = false;
 };
 

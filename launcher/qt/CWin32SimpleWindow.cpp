@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <algorithm>
+
 namespace Mirava::Patcher::Win32 {
 
 CWin32SimpleWindow::CWin32SimpleWindow()
@@ -18,6 +20,23 @@ CWin32SimpleWindow::CWin32SimpleWindow()
     close_->setGeometry(Dlu(168, 30, 50, 14));
     close_->hide();
     connect(close_, &QPushButton::clicked, this, &UpdateDialog::CloseByUser);
+    edge_ = edge;
+    templateHeight_ = height();
+    messageHeight_ = message_->height();
+}
+
+void CWin32SimpleWindow::FitMessage() {
+    const int needed = std::max(messageHeight_, message_->heightForWidth(message_->width()));
+    const int grow = needed - message_->height();
+    if (grow == 0)
+        return;
+    message_->resize(message_->width(), needed);
+    state_->move(state_->x(), state_->y() + grow);
+    close_->move(close_->x(), close_->y() + grow);
+    setFixedSize(width(), std::max(templateHeight_, height() + grow));
+    edge_->setGeometry(rect());
+    if (isVisible())
+        CentreOnScreen();
 }
 
 } // namespace Mirava::Patcher::Win32

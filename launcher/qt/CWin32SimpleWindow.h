@@ -18,7 +18,14 @@ public:
     QLabel* state() const { return state_; }            // control 1008
     QPushButton* closeButton() const { return close_; } // control 8
 
+    // Grows the window downwards (and keeps it centred) so that the whole
+    // message shows: an error's explanation can run to several paragraphs.
+    void FitMessage();
+
 private:
+    QWidget* edge_;
+    int templateHeight_;
+    int messageHeight_;
     QLabel* message_;
     QLabel* state_;
     QPushButton* close_;

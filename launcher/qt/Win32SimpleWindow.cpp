@@ -18,7 +18,12 @@ void Win32SimpleWindow::SetText(int kind, const std::string& text) {
     if (label)
         Locked([&] {
             label->setText(QString::fromStdString(text));
-            dialog->ShowWhole(label);
+            // The message grows and shrinks back with its text; another
+            // label only grows.
+            if (label == dialog->message())
+                dialog->FitMessage();
+            else
+                dialog->ShowWhole(label);
         });
 }
 

@@ -2,11 +2,10 @@
 // patcher's users) and forwarded to libcurl once it is loaded: the transfer
 // code is written against libcurl's own interface, while the programs carry
 // no link-time dependency on it. Without libcurl each call fails the way
-// libcurl reports failure.
+// libcurl reports failure. libcurl's two variadic calls are not defined here
+// but called in the typed forms at the end.
 
 #include "patcher/download/CurlLibrary.h"
-
-#include <cstdarg>
 
 using Mirava::Patcher::Curl;
 
@@ -30,41 +29,6 @@ CURL* curl_easy_init() {
 void curl_easy_cleanup(CURL* handle) {
     if (auto* curl = Curl(); curl && handle)
         curl->easy_cleanup(handle);
-}
-
-// The one argument after the option has the type the option's number range
-// names, as libcurl itself reads it.
-CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
-    auto* curl = Curl();
-    if (!curl)
-        return CURLE_FAILED_INIT;
-    va_list arguments;
-    va_start(arguments, option);
-    CURLcode result;
-    if (option < CURLOPTTYPE_OBJECTPOINT)
-        result = curl->easy_setopt(handle, option, va_arg(arguments, long));
-    else if (option < CURLOPTTYPE_FUNCTIONPOINT)
-        result = curl->easy_setopt(handle, option, va_arg(arguments, void*));
-    else if (option < CURLOPTTYPE_OFF_T)
-        result = curl->easy_setopt(handle, option, va_arg(arguments, void (*)()));
-    else if (option < CURLOPTTYPE_BLOB)
-        result = curl->easy_setopt(handle, option, va_arg(arguments, curl_off_t));
-    else
-        result = curl->easy_setopt(handle, option, va_arg(arguments, void*));
-    va_end(arguments);
-    return result;
-}
-
-// Every kind of information is returned through one pointer.
-CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
-    auto* curl = Curl();
-    if (!curl)
-        return CURLE_FAILED_INIT;
-    va_list arguments;
-    va_start(arguments, info);
-    CURLcode result = curl->easy_getinfo(handle, info, va_arg(arguments, void*));
-    va_end(arguments);
-    return result;
 }
 
 CURLM* curl_multi_init() {
@@ -104,3 +68,61 @@ CURLMsg* curl_multi_info_read(CURLM* multi, int* waiting) {
 }
 
 } // extern "C"
+
+namespace Mirava::Patcher {
+namespace {
+
+// libcurl reads the one argument after the option in the type that the
+// option's number range names; a value of another type is refused, as
+// libcurl refuses an option it does not know.
+enum class OptionKind { Number, Pointer, Function, Offset };
+
+OptionKind KindOf(CURLoption option) {
+    if (option < CURLOPTTYPE_OBJECTPOINT)
+        return OptionKind::Number;
+    if (option < CURLOPTTYPE_FUNCTIONPOINT)
+        return OptionKind::Pointer;
+    if (option < CURLOPTTYPE_OFF_T)
+        return OptionKind::Function;
+    if (option < CURLOPTTYPE_BLOB)
+        return OptionKind::Offset;
+    return OptionKind::Pointer;
+}
+
+template <typename Value> CURLcode SetOption(CURL* handle, CURLoption option, OptionKind kind, Value value) {
+    auto* curl = Curl();
+    if (!curl)
+        return CURLE_FAILED_INIT;
+    if (KindOf(option) != kind)
+        return CURLE_BAD_FUNCTION_ARGUMENT;
+    return curl->easy_setopt(handle, option, value);
+}
+
+} // namespace
+
+CURLcode SetCurlOption(CURL* handle, CURLoption option, long value) {
+    return SetOption(handle, option, OptionKind::Number, value);
+}
+
+CURLcode SetCurlOption(CURL* handle, CURLoption option, const char* text) {
+    return SetOption(handle, option, OptionKind::Pointer, text);
+}
+
+CURLcode SetCurlOption(CURL* handle, CURLoption option, void* pointer) {
+    return SetOption(handle, option, OptionKind::Pointer, pointer);
+}
+
+CURLcode SetCurlOption(CURL* handle, CURLoption option, curl_write_callback function) {
+    return SetOption(handle, option, OptionKind::Function, function);
+}
+
+CURLcode SetCurlOption(CURL* handle, CURLoption option, curl_xferinfo_callback function) {
+    return SetOption(handle, option, OptionKind::Function, function);
+}
+
+CURLcode GetCurlInfo(CURL* handle, CURLINFO info, void* result) {
+    auto* curl = Curl();
+    return curl ? curl->easy_getinfo(handle, info, result) : CURLE_FAILED_INIT;
+}
+
+} // namespace Mirava::Patcher

@@ -28,6 +28,19 @@ struct CurlFunctions {
     decltype(&::curl_multi_info_read) multi_info_read;
 };
 
+// libcurl's two variadic calls in typed form. Defining them here with their
+// variadic signatures would read the argument after an enumeration, which
+// va_start does not allow; these pass one argument of the type libcurl reads
+// for the option and refuse another (CURLE_BAD_FUNCTION_ARGUMENT). Without
+// libcurl they fail with CURLE_FAILED_INIT.
+CURLcode SetCurlOption(CURL* handle, CURLoption option, long value);
+CURLcode SetCurlOption(CURL* handle, CURLoption option, const char* text);
+CURLcode SetCurlOption(CURL* handle, CURLoption option, void* pointer);
+CURLcode SetCurlOption(CURL* handle, CURLoption option, curl_write_callback function);
+CURLcode SetCurlOption(CURL* handle, CURLoption option, curl_xferinfo_callback function);
+// The information's value is written through `result`, of the type libcurl names for it.
+CURLcode GetCurlInfo(CURL* handle, CURLINFO info, void* result);
+
 // The bound table, loading libcurl on the first call (thread-safe); null
 // when libcurl or one of these functions is missing, which makes every
 // transfer fail to start instead of the program failing to load.

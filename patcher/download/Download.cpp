@@ -1,7 +1,8 @@
 #include "patcher/download/Download.h"
 
+#include "patcher/download/CurlLibrary.h"
+
 #include <algorithm>
-#include <curl/curl.h>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -41,31 +42,31 @@ DownloadManager::Download::~Download() {
 void DownloadManager::Download::Start() {
     static const std::string userAgent = DownloadManager::UserAgent();
     CURL* easy = easy_;
-    curl_easy_setopt(easy, CURLOPT_URL, request_->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Download::WriteCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    SetCurlOption(easy, CURLOPT_URL, request_->url.c_str());
+    SetCurlOption(easy, CURLOPT_USERAGENT, userAgent.c_str());
+    SetCurlOption(easy, CURLOPT_WRITEFUNCTION, &Download::WriteCallback);
+    SetCurlOption(easy, CURLOPT_WRITEDATA, this);
     if (!request_->credentials.empty())
-        curl_easy_setopt(easy, CURLOPT_USERPWD, request_->credentials.c_str());
+        SetCurlOption(easy, CURLOPT_USERPWD, request_->credentials.c_str());
     // Only plain web transfers, never redirected: the update files come from the configured host.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    SetCurlOption(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetCurlOption(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetCurlOption(easy, CURLOPT_FOLLOWLOCATION, 0L);
     // A dead server must not hold the patcher forever.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits_.connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
+    SetCurlOption(easy, CURLOPT_CONNECTTIMEOUT, limits_.connectTimeoutSeconds);
+    SetCurlOption(easy, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
+    SetCurlOption(easy, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
     // A trickling server must not hold the patcher (and the launcher's window) for ever.
     started_ = std::chrono::steady_clock::now();
     if (toMemory_) {
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT, limits_.memoryTransferSeconds);
+        SetCurlOption(easy, CURLOPT_TIMEOUT, limits_.memoryTransferSeconds);
     } else {
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Download::RateCallback);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        SetCurlOption(easy, CURLOPT_XFERINFOFUNCTION, &Download::RateCallback);
+        SetCurlOption(easy, CURLOPT_XFERINFODATA, this);
+        SetCurlOption(easy, CURLOPT_NOPROGRESS, 0L);
     }
     // The worker thread must never receive the resolver's alarm signal.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    SetCurlOption(easy, CURLOPT_NOSIGNAL, 1L);
     if (request_->progress != nullptr)
         request_->progress(*request_, request_->progressContext, 0, 0);
 }
@@ -93,7 +94,7 @@ size_t DownloadManager::Download::OnData(const char* bytes, size_t count) {
     pending_.append(bytes, count);
     bytesReceived_ += count;
     curl_off_t announced = -1;
-    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    GetCurlInfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
 
     DownloadStatus status = Decode();
     if (status != DownloadStatus::Complete) {

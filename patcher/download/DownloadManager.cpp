@@ -1,11 +1,11 @@
 #include "patcher/download/DownloadManager.h"
 
+#include "patcher/download/CurlLibrary.h"
 #include "patcher/download/Download.h"
 #include "patcher/system/Properties.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <curl/curl.h>
 #include <stdexcept>
 #include <sys/utsname.h>
 
@@ -59,7 +59,7 @@ void DownloadManager::Poll(std::chrono::microseconds timeout) {
         CURLcode code = message->data.result;
         long responseCode = 0;
         if (code == CURLE_OK)
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode);
+            GetCurlInfo(easy, CURLINFO_RESPONSE_CODE, &responseCode);
         auto found = downloads_.find(easy);
         if (found == downloads_.end())
             continue;

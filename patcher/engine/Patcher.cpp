@@ -8,8 +8,10 @@
 #include "patcher/security/Sha512.h"
 #include "patcher/security/Signature.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -134,13 +136,35 @@ void Patcher::Start(const std::string& productName, const std::string& url) {
 }
 
 bool Patcher::ResumeInterruptedInstall() {
+    // A note that is unreadable or disagrees with the manifest kept with it
+    // is damaged: the server's release is installed over the mixed files instead.
     PendingInstall pending;
-    if (!ReadPendingInstall(*fileSystem_, pending))
-        return false; // the server's release is installed over it instead
+    if (!ReadPendingInstall(*fileSystem_, pending) || pending.files.empty())
+        return false;
+    if (fileSystem_->FileSize(KeptManifestPath()) > kMaxManifestBytes)
+        return false;
+    std::error_code error;
+    std::unique_ptr<std::istream> file = fileSystem_->OpenForReading(KeptManifestPath(), error);
+    if (!file)
+        return false;
+    // The note's version is the manifest's hash, so this also checks that the
+    // two belong together.
+    ManifestResult manifest = ParseManifest(*file, productName_, pending.versionHash, baseUrl_, properties_);
+    if (!manifest.ok)
+        return false;
+    for (const FileEntry& noted : pending.files) {
+        auto same = [&noted](const FileEntry& listed) {
+            return listed.RelativePath() == noted.RelativePath() && listed.hash == noted.hash;
+        };
+        if (std::find_if(manifest.files.begin(), manifest.files.end(), same) == manifest.files.end())
+            return false;
+    }
     resuming_ = true;
     newVersionHash_ = pending.versionHash;
     startupArguments_ = pending.startupArguments;
-    installList_.assign(pending.files.begin(), pending.files.end());
+    // Every file of the release, not just those the note names: the version
+    // is recorded only once the whole installation is the manifest's.
+    installList_.assign(manifest.files.begin(), manifest.files.end());
     SetState(StateInstalling);
     return true;
 }
@@ -302,6 +326,10 @@ void Patcher::OnManifest(std::iostream& stream) {
         return;
     }
     newVersionHash_ = manifest.versionHash;
+    // Kept with the note of an install, so the note can be checked against it.
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
+    manifestText_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     checkList_.assign(manifest.files.begin(), manifest.files.end());
     downloadList_.clear();
     installList_.clear();
@@ -502,7 +530,7 @@ void Patcher::InstallNextFile() {
             // the next start complete it.
             PendingInstall pending{
                 newVersionHash_, startupArguments_, {installList_.begin(), installList_.end()}};
-            if (!WritePendingInstall(fileSystem_->Root(), pending)) {
+            if (!WritePendingInstall(fileSystem_->Root(), pending, manifestText_)) {
                 Fail("Unable to record the start of the installation.");
                 return;
             }
@@ -591,6 +619,12 @@ void Patcher::UpdateVersionNumber() {
         // A note left behind (a failed removal) costs the next start only a
         // check that every file is in place.
         RemovePendingInstall(*fileSystem_);
+        if (interrupted_) {
+            // What the interrupted run downloaded is of no further use, and
+            // may be large; what cannot be removed only takes room.
+            std::error_code error;
+            fileSystem_->RemoveFilesBelow(fs::path(kSoftwareUpdatesFolder) / "Download", error);
+        }
         interrupted_ = false;
         SetState(StateFinished);
     } else

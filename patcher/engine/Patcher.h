@@ -131,6 +131,8 @@ private:
     std::deque<FileEntry> cleanupList_;
 
     std::string newVersionHash_;
+    // The verified manifest's text, kept on disk with the note of an install.
+    std::string manifestText_;
     std::string expectedManifestHash_;
     std::string publicKey_;
     std::string startupArguments_;

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/SafeFileWriter.h"
 
+#include <dirent.h>
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -111,6 +112,51 @@ Fd OpenFile(const fs::path& root, const fs::path& relative, int flags, std::erro
         return {};
     }
     return file;
+}
+
+// Folders nest no deeper than a manifest's paths; a deeper tree is not ours.
+constexpr int kMaxFolderDepth = 64;
+
+bool RemoveFilesIn(int folder, int depth, std::error_code& error) {
+    if (depth > kMaxFolderDepth) {
+        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        return false;
+    }
+    // The listing gets a descriptor of its own; `folder` stays for unlinkat.
+    int listed = ::dup(folder);
+    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (listing == nullptr) {
+        error = LastError();
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        (S_ISDIR(info.st_mode) ? folders : files).push_back(name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : files)
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+            error = LastError();
+            return false;
+        }
+    for (const std::string& name : folders) {
+        Fd inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!inner.Valid() || !RemoveFilesIn(inner.Get(), depth + 1, error)) {
+            if (!error)
+                error = LastError();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -277,6 +323,22 @@ bool FileSystem::RemoveFile(const std::filesystem::path& relative, std::error_co
         return false;
     }
     return true;
+}
+
+void FileSystem::RemoveFilesBelow(const std::filesystem::path& relativeFolder, std::error_code& error) {
+    error.clear();
+    std::vector<std::string> parts;
+    if (!SplitRelative(relativeFolder, parts)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return;
+    }
+    Fd folder = OpenFolder(root_, parts, parts.size(), false, error);
+    if (!folder.Valid()) {
+        if (error == std::errc::no_such_file_or_directory)
+            error.clear();
+        return;
+    }
+    RemoveFilesIn(folder.Get(), 0, error);
 }
 
 int FileSystem::LockFile(const std::filesystem::path& relative, std::error_code& error) {

@@ -45,6 +45,10 @@ public:
     virtual uint64_t FileSize(const std::filesystem::path& relative);
     // False without an error when the file did not exist.
     virtual bool RemoveFile(const std::filesystem::path& relative, std::error_code& error);
+    // Removes every file in the folder and in the folders below it, keeping
+    // the folders; links are removed, never followed. A missing folder is no
+    // error.
+    virtual void RemoveFilesBelow(const std::filesystem::path& relativeFolder, std::error_code& error);
     // Takes an exclusive lock on the file (created when missing) without waiting;
     // returns the descriptor that holds it, or -1 with `error` (EWOULDBLOCK when
     // someone else holds it).

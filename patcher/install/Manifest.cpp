@@ -16,7 +16,6 @@ namespace Mirava::Patcher {
 
 namespace {
 
-constexpr size_t kMaxManifestBytes = 0x4000000;
 constexpr size_t kMaxNameBytes = 255;
 // Deeper trees are no real installation; refusing them keeps paths and recursion bounded.
 constexpr int kMaxNesting = 32;

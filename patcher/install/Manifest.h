@@ -16,6 +16,7 @@ class Properties;
 // What a signed manifest can make the patcher hold: the files it lists and the text of their
 // entries (paths and URLs repeat every folder above a file, so they can outgrow the manifest).
 inline constexpr size_t kMaxManifestFiles = 10000;
+inline constexpr size_t kMaxManifestBytes = 0x4000000;
 inline constexpr size_t kMaxManifestEntryBytes = size_t{32} << 20;
 
 struct ManifestResult {

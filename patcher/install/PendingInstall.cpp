@@ -70,22 +70,34 @@ std::filesystem::path PendingInstallPath() {
     return std::filesystem::path(kSoftwareUpdatesFolder) / "Install.pending";
 }
 
+std::filesystem::path KeptManifestPath() {
+    return std::filesystem::path(kSoftwareUpdatesFolder) / "Installation Manifest.xml";
+}
+
 bool PendingInstallExists(const std::filesystem::path& root) {
     std::error_code error;
     return std::filesystem::symlink_status(root / PendingInstallPath(), error).type() !=
            std::filesystem::file_type::not_found;
 }
 
-bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall& pending) {
+bool WritePendingInstall(const std::filesystem::path& root, const PendingInstall& pending,
+                         std::string_view manifest) {
+    const std::string text = FormatPendingInstall(pending);
+    // Written under the install lock, so the fixed temporary names are ours.
+    platform::SafeFileOptions options;
+    options.temporaryName = "Installation Manifest.xml.tmp";
+    if (platform::SafeFileWriter::Replace(root / KeptManifestPath(), manifest, options))
+        return false;
+    options.temporaryName = "Install.pending.tmp";
+    return !platform::SafeFileWriter::Replace(root / PendingInstallPath(), text, options);
+}
+
+std::string FormatPendingInstall(const PendingInstall& pending) {
     std::string text = std::string(kHeader) + "\nversion " + pending.versionHash + "\narguments " +
                        ToHex(pending.startupArguments) + "\n";
     for (const FileEntry& entry : pending.files)
         text += "file " + entry.hash + " " + entry.RelativePath() + "\n";
-    text += "end\n";
-    // Written under the install lock, so the fixed temporary name is ours.
-    platform::SafeFileOptions options;
-    options.temporaryName = "Install.pending.tmp";
-    return !platform::SafeFileWriter::Replace(root / PendingInstallPath(), text, options);
+    return text + "end\n";
 }
 
 bool ReadPendingInstall(FileSystem& fileSystem, PendingInstall& pending) {
@@ -94,18 +106,21 @@ bool ReadPendingInstall(FileSystem& fileSystem, PendingInstall& pending) {
         return false;
     std::error_code error;
     std::unique_ptr<std::istream> file = fileSystem.OpenForReading(PendingInstallPath(), error);
-    if (!file)
-        return false;
+    return file && ParsePendingInstall(*file, pending);
+}
+
+bool ParsePendingInstall(std::istream& text, PendingInstall& pending) {
+    pending = PendingInstall();
     std::string line;
-    if (!std::getline(*file, line) || line != kHeader)
+    if (!std::getline(text, line) || line != kHeader)
         return false;
-    if (!std::getline(*file, line) || line.rfind("version ", 0) != 0 || !IsHash(line.substr(8)))
+    if (!std::getline(text, line) || line.rfind("version ", 0) != 0 || !IsHash(line.substr(8)))
         return false;
     pending.versionHash = line.substr(8);
-    if (!std::getline(*file, line) || line.rfind("arguments ", 0) != 0 ||
+    if (!std::getline(text, line) || line.rfind("arguments ", 0) != 0 ||
         !FromHex(line.substr(10), pending.startupArguments))
         return false;
-    while (std::getline(*file, line)) {
+    while (std::getline(text, line)) {
         if (line == "end")
             return true;
         FileEntry entry;
@@ -122,7 +137,11 @@ bool ReadPendingInstall(FileSystem& fileSystem, PendingInstall& pending) {
 bool RemovePendingInstall(FileSystem& fileSystem) {
     std::error_code error;
     fileSystem.RemoveFile(PendingInstallPath(), error);
-    return !error;
+    if (error)
+        return false;
+    // Without the note the manifest means nothing; one left over is harmless.
+    fileSystem.RemoveFile(KeptManifestPath(), error);
+    return true;
 }
 
 } // namespace Mirava::Patcher

@@ -10,6 +10,7 @@
 #include "launcher/UpdateRun.h"
 #include "testkit/clock/ManualClock.h"
 #include "testkit/launcher/ProcessStarter.h"
+#include "testkit/updatetree/Bzip2.h"
 
 #include <gmock/gmock.h>
 
@@ -263,6 +264,16 @@ TEST_F(LauncherTest, UpdateThatFailsAfterReplacingFilesStartsNothing) {
     EXPECT_EQ(UpdateValue(), Dword(1));
 }
 
+// Regular files left anywhere under the folder.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (!entry.is_directory())
+                files.push_back(fs::relative(entry.path(), folder).generic_string());
+    return files;
+}
+
 // A run that dies in the middle of installing leaves some files new and some
 // old. The next start must not run that mix: it completes the install from
 // the verified downloads without the server, or, when it cannot, says so,
@@ -318,7 +329,88 @@ TEST_F(LauncherTest, InstallInterruptedByACrashIsCompletedOrNothingStarts) {
     EXPECT_EQ(started->version, "v2");
     EXPECT_EQ(UpdateValue(), Dword(0));
     EXPECT_FALSE(fs::exists(installation / "Software Updates" / "Install.pending"));
+    EXPECT_FALSE(fs::exists(installation / "Software Updates" / "Installation Manifest.xml"));
     EXPECT_FALSE(fs::exists(large));
+    EXPECT_THAT(FilesBelow(installation / "Software Updates" / "Download"), ::testing::IsEmpty());
+}
+
+// The note of an install counts only where it agrees with the verified
+// manifest kept beside it: its version is that manifest's hash and every file
+// and hash it names is one the manifest lists. Any other note is damaged, even
+// with every download at hand: the server's release is installed over the
+// mixed files or, without the server, nothing starts and the window says so.
+// The note's own start-up arguments never reach the program, and the repair
+// removes what the interrupted run downloaded.
+TEST_F(LauncherTest, DamagedInstallNoteIsRepairedFromTheServerOrNothingStarts) {
+    const Files mixed = {{"KVLink.bin", StandIn("v2")}, {"data.txt", "old data"}};
+    const std::string manifest = testkit::ManifestFor(kNewRelease);
+    const std::string version = "version " + testkit::Sha512HexOf(manifest) + "\n";
+    const std::string noteArguments = "arguments 2d6e6f7465\n"; // "-note"
+    auto fileLine = [](const std::string& path, const std::string& content) {
+        return "file " + testkit::Sha512HexOf(content) + " " + path + "\n";
+    };
+    std::string everyFile;
+    for (const auto& [path, content] : kNewRelease)
+        everyFile += fileLine(path, content);
+    struct Case {
+        const char* name;
+        std::string note; // after the first line
+        bool manifestKept;
+    };
+    const Case cases[] = {
+        {"no file lines", version + noteArguments + "end\n", true},
+        {"another release's version",
+         "version " + testkit::Sha512HexOf(testkit::ManifestFor(kOldRelease)) + "\n" + noteArguments +
+             everyFile + "end\n",
+         true},
+        {"a file the manifest does not list",
+         version + noteArguments + everyFile + fileLine("other.bin", "x") + "end\n", true},
+        {"a hash the manifest does not give",
+         version + noteArguments + fileLine("data.txt", "forged") + "end\n", true},
+        {"no manifest kept", version + noteArguments + everyFile + "end\n", false},
+    };
+    Publish(kNewRelease, "-server");
+    const std::string versionRecord = "/KVUpdate/KVLnk2/Installation.xml.bz2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(installation);
+        Install(mixed);
+        SetInstalledVersion(kOldRelease);
+        const fs::path updates = installation / "Software Updates";
+        std::ofstream(updates / "Install.pending") << "KVLink install 1\n" << c.note;
+        if (c.manifestKept)
+            std::ofstream(updates / "Installation Manifest.xml") << manifest;
+        // A trusted note would complete the install from these without the server.
+        for (const auto& [path, content] : kNewRelease) {
+            fs::create_directories((updates / "Download" / path).parent_path());
+            std::ofstream(updates / "Download" / path, std::ios::binary) << content;
+        }
+        fs::create_directories(updates / "Download" / "old");
+        std::ofstream(updates / "Download" / "old" / "large.bin") << "what the interrupted run fetched";
+        SetUpdateValue(Dword(1));
+
+        server.SetFault(versionRecord, testkit::FixtureHttpServer::Fault::NotFound);
+        ui = RecordingUi();
+        EXPECT_EQ(Run({"a"}), 0);
+        EXPECT_EQ(ui.states.back(), "Error");
+        EXPECT_THAT(ui.message, HasSubstr("An earlier update was interrupted and could not be completed"));
+        EXPECT_EQ(InstalledTree(), mixed);
+        EXPECT_FALSE(StandInRan());
+        EXPECT_EQ(UpdateValue(), Dword(1));
+
+        server.SetFault(versionRecord, testkit::FixtureHttpServer::Fault::None);
+        ui = RecordingUi();
+        EXPECT_EQ(Run({"a"}), 0);
+        EXPECT_EQ(InstalledTree(), kNewRelease);
+        std::optional<Started> started = WaitForStart();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(started->version, "v2");
+        EXPECT_THAT(started->arguments, ElementsAre("-server", "a"));
+        EXPECT_EQ(UpdateValue(), Dword(0));
+        EXPECT_FALSE(fs::exists(updates / "Install.pending"));
+        EXPECT_FALSE(fs::exists(updates / "Installation Manifest.xml"));
+        EXPECT_THAT(FilesBelow(updates / "Download"), ::testing::IsEmpty());
+    }
 }
 
 // A temporary left under a file's copy name, even a link to a file elsewhere,

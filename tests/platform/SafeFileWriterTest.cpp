@@ -201,6 +201,65 @@ TEST(SafeFileWriter, FollowsALinkOnlyWhereTheKernelWould) {
     }
 }
 
+// The rule holds for every link on the path, as in the kernel's own walk: a
+// folder link that another user planted in a shared sticky folder must not
+// send the save into the folder it names, with or without following the
+// last component, and reached through a link of our own as well.
+TEST(SafeFileWriter, FollowsAFolderLinkOnThePathOnlyWhereTheKernelWould) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user needs root";
+    constexpr uid_t kOther = 4242;
+    const uid_t me = ::geteuid();
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        const char* saved; // relative to the temporary folder
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's folder link", me, kOther, "shared/dirlink/doc.kvlight", false},
+        {"another user's folder link reached through our own", me, kOther, "alias/dirlink/doc.kvlight",
+         false},
+        {"another user's folder link before a parent step", me, kOther, "shared/dirlink/../doc.kvlight",
+         false},
+        {"the folder owner's folder link", kOther, kOther, "shared/dirlink/doc.kvlight", true},
+        {"our own folder link", me, me, "alias/dirlink/doc.kvlight", true},
+    };
+    for (const Case& c : cases) {
+        for (bool followLinks : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (followLinks ? ", following links" : ""));
+            TempFolder temp;
+            const fs::path shared = temp.FsPath() / "shared";
+            const fs::path real = temp.FsPath() / "real";
+            fs::create_directory(shared);
+            fs::create_directories(real / "inner");
+            ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+            ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+            fs::create_symlink("../real/inner", shared / "dirlink");
+            ASSERT_EQ(::lchown((shared / "dirlink").c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+            fs::create_symlink("shared", temp.FsPath() / "alias");
+
+            SafeFileOptions options;
+            options.followLinks = followLinks;
+            auto error = SafeFileWriter::Replace(temp.FsPath() / c.saved, "new", options);
+            const bool parentStep = std::string(c.saved).find("..") != std::string::npos;
+            const fs::path written = parentStep ? real / "doc.kvlight" : real / "inner" / "doc.kvlight";
+            EXPECT_EQ(fs::exists(written), c.followed);
+            EXPECT_EQ(Listing(shared), (std::vector<std::string>{"dirlink"}));
+            if (c.followed) {
+                EXPECT_FALSE(error) << error.Message();
+                EXPECT_EQ(ReadText(written), "new");
+            } else {
+                EXPECT_EQ(error.step, SafeFileStep::ProtectedLink);
+                EXPECT_EQ(error.number, EACCES);
+                EXPECT_EQ(Listing(real), (std::vector<std::string>{"inner"}));
+                EXPECT_TRUE(Listing(real / "inner").empty());
+            }
+        }
+    }
+}
+
 TEST(FileDescriptor, ClosesItsDescriptorOnceAndReportsACloseError) {
     auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
     int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

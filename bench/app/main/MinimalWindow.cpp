@@ -2,7 +2,8 @@
 // to show a main window, an empty QMainWindow of a given size (the benchmark
 // passes KVLink.bin's window size), built with the same flags as KVLink.bin.
 // With "menus" as third argument the window also gets KVLink.bin's menu bar:
-// the same menus, items and shortcuts, and nothing else.
+// the same menus, items and shortcuts, and nothing else. That window is the
+// goal's yardstick; the empty one is printed as a reference.
 
 #include <QApplication>
 #include <QMainWindow>

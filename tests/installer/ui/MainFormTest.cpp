@@ -47,7 +47,10 @@ TEST(MainForm, ClosingItWhileTheInstallerRunsLeavesTheInstallerRunningAndEndsPor
     ASSERT_TRUE(pid);
 
     form.close();
-    EXPECT_EQ(unloaded, DriverInstaller::kExitDone);
+    // Nothing is known to be installed yet: the main window must not take this
+    // for a success and ask for a restart.
+    EXPECT_EQ(unloaded, DriverInstaller::kExitAbandoned);
+    EXPECT_NE(DriverInstaller::kExitAbandoned, 0);
     EXPECT_FALSE(form.Timer().isActive());
     EXPECT_FALSE(form.Installer().HasProcess());
     EXPECT_FALSE(testkit::IsGone(*pid)) << "closing the window ended the installer";

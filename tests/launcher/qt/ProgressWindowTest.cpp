@@ -84,6 +84,36 @@ TEST_F(ProgressWindowTest, SimpleWindowCanBeLeftOnlyThroughCloseAfterAnError) {
     EXPECT_FALSE(window.PumpMessages(launch));
 }
 
+// An error's explanation can run to several paragraphs (an interrupted update
+// that could not be completed): the window grows to show all of it, with the
+// state line and the Close button below it, and back for a short message.
+TEST_F(ProgressWindowTest, SimpleWindowShowsTheWholeOfALongMessage) {
+    Win32SimpleWindow window(owner);
+    window.Create();
+    Win32::CWin32SimpleWindow* dialog = window.SimpleDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QSize templateSize = dialog->size();
+    const std::string longMessage =
+        "Couldn't connect to the patch server. It may be temporarily offline.\n\nAn earlier update was "
+        "interrupted and could not be completed, so the program is not started. The update will be tried "
+        "again at the next start.";
+    owner.State(StateFailed);
+    owner.Error(longMessage);
+    ASSERT_TRUE(window.PumpMessages(launch));
+    QLabel* message = dialog->message();
+    ASSERT_EQ(message->text().toStdString(), longMessage);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the message is cut";
+    EXPECT_GT(dialog->height(), templateSize.height());
+    EXPECT_EQ(dialog->width(), templateSize.width());
+    EXPECT_LE(message->geometry().bottom(), dialog->state()->geometry().top());
+    EXPECT_TRUE(dialog->rect().contains(dialog->state()->geometry()));
+    EXPECT_TRUE(dialog->rect().contains(dialog->closeButton()->geometry()));
+    EXPECT_TRUE(dialog->closeButton()->isVisible());
+
+    window.SetText(Win32::WindowBase::MessageText, "File not found.");
+    EXPECT_EQ(dialog->size(), templateSize);
+}
+
 TEST_F(ProgressWindowTest, SimpleWindowGoesAwayWhenTheProgramIsLaunched) {
     Win32SimpleWindow window(owner);
     window.Create();

@@ -1,4 +1,5 @@
 #include "patcher/download/DownloadManager.h"
+#include "patcher/download/CurlLibrary.h"
 #include "patcher/security/Sha512.h"
 #include "testkit/http/FixtureHttpServer.h"
 #include "testkit/updatetree/Bzip2.h"
@@ -24,6 +25,34 @@ public:
     void TearDown() override { curl_global_cleanup(); }
 };
 const auto* const kCurl = ::testing::AddGlobalTestEnvironment(new CurlEnvironment);
+
+// The transfer code sets libcurl's options through typed calls: a value of
+// the option's own type reaches libcurl, any other is refused before libcurl
+// reads it in the wrong type.
+TEST(CurlOptions, AValueReachesOnlyAnOptionOfItsType) {
+    CURL* easy = curl_easy_init();
+    ASSERT_NE(easy, nullptr);
+    curl_write_callback write = [](char*, size_t, size_t, void*) -> size_t { return 0; };
+    struct Row {
+        const char* name;
+        CURLcode result;
+        CURLcode expected;
+    };
+    const Row rows[] = {
+        {"a number for a number", SetCurlOption(easy, CURLOPT_TIMEOUT, 5L), CURLE_OK},
+        {"text for text", SetCurlOption(easy, CURLOPT_URL, "http://127.0.0.1/"), CURLE_OK},
+        {"a function for a function", SetCurlOption(easy, CURLOPT_WRITEFUNCTION, write), CURLE_OK},
+        {"a number for text", SetCurlOption(easy, CURLOPT_URL, 5L), CURLE_BAD_FUNCTION_ARGUMENT},
+        {"text for a number", SetCurlOption(easy, CURLOPT_TIMEOUT, "5"), CURLE_BAD_FUNCTION_ARGUMENT},
+        {"a function for text", SetCurlOption(easy, CURLOPT_URL, write), CURLE_BAD_FUNCTION_ARGUMENT},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.result, row.expected) << row.name;
+    long code = -1;
+    EXPECT_EQ(GetCurlInfo(easy, CURLINFO_RESPONSE_CODE, &code), CURLE_OK);
+    EXPECT_EQ(code, 0);
+    curl_easy_cleanup(easy);
+}
 
 using Completion = std::pair<DownloadStatus, int32_t>;
 

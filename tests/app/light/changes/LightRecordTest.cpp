@@ -86,10 +86,13 @@ TEST(LightHistoryLoader, KnowsExactlyTheLightRecordNames) {
                                            {"KVLightTrackInsert3", nullptr},
                                            {"", nullptr}}) {
         ChangePtr record = loader.Load(c.name);
-        if (c.type == nullptr)
+        if (c.type == nullptr) {
             EXPECT_EQ(record, nullptr) << c.name;
-        else
-            EXPECT_TRUE(record && typeid(*record) == *c.type) << c.name;
+        } else {
+            ASSERT_NE(record, nullptr) << c.name;
+            const auto& loaded = *record;
+            EXPECT_TRUE(typeid(loaded) == *c.type) << c.name;
+        }
     }
 }
 
