@@ -148,7 +148,7 @@ const CommandCase kCommands[] = {
          QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(other).center());
      }},
     {"UndoByKeyboardThroughTheEditMenu", Expect::Undone,
-     [](Context& c) {
+     [](Context&) {
          QTest::keyClick(FocusedBox(), Qt::Key_E, Qt::AltModifier);
          QWidget* menu = QApplication::activePopupWidget();
          ASSERT_NE(menu, nullptr);
@@ -159,7 +159,7 @@ const CommandCase kCommands[] = {
     {"CopyFromTheMenu", Expect::Recorded, [](Context& c) { Choose(c.w, "mnuEdit", "mnuEditCopy"); }},
     {"PasteFromTheMenu", Expect::Recorded, [](Context& c) { Choose(c.w, "mnuEdit", "mnuEditPaste"); }},
     {"SaveByShortcut", Expect::SavedHere,
-     [](Context& c) { QTest::keyClick(FocusedBox(), Qt::Key_S, Qt::ControlModifier); }},
+     [](Context&) { QTest::keyClick(FocusedBox(), Qt::Key_S, Qt::ControlModifier); }},
     {"SaveAsFromTheMenu", Expect::SavedAsTyped,
      [](Context& c) {
          c.w.ui.saveAnswers.push_back(c.typed);
