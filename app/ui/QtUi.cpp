@@ -144,6 +144,10 @@ std::optional<QString> QtUi::InputBox(const QString& prompt, const QString& titl
     dialog.setWindowTitle(title);
     dialog.setLabelText(DisplayText(prompt));
     dialog.setTextValue(defaultText);
+    // The dialog builds its layout when it is first needed (reading a button's
+    // text is such a need); the title's room has to go into that layout.
+    static_cast<void>(dialog.okButtonText());
+    TitleFit::Apply(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -74,8 +74,8 @@ public:
     // widget layer installs it, logic tests leave it empty.
     void SetPaintHook(std::function<void()> hook) { paintHook_ = std::move(hook); }
     bool InBlockingLoop() const { return loopDepth_ > 0; }
-    // Holds what would change the document or the editor while a transfer
-    // with the product runs (its commands open a TransferHold::Scope).
+    // Whether a transfer with the product runs (its commands open a
+    // TransferHold::Scope); the window holds hand-overs meanwhile.
     TransferHold& Transfers() { return transfers_; }
     // The link timer's handler: one Update, unless a blocking loop or an
     // Update (a message box shown from inside one) is running.

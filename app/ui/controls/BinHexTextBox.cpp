@@ -8,6 +8,7 @@
 #include "app/core/base/debug/KVDebug.h"
 #include "app/core/base/values/KVLib.h"
 #include "app/ui/SystemColors.h"
+#include "app/ui/controls/WheelNeedsFocus.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,9 +36,9 @@ BinHexTextBox::BinHexTextBox(QWidget* parent)
     for (const auto& converter : converters_)
         types_->addItem(converter->Name());
     types_->adjustSize();
-    // The list takes the wheel only once the user has chosen it, so a wheel
-    // that passes over it on its way down a list of fields scrolls that list.
-    types_->setFocusPolicy(Qt::StrongFocus);
+    // A wheel that passes over the list on its way down a list of fields
+    // scrolls that list.
+    WheelNeedsFocus::Apply(types_);
     text_->installEventFilter(this);
     types_->installEventFilter(this);
     connect(text_, &QLineEdit::textChanged, this, [this] { ShowValidity(); });
@@ -124,11 +125,6 @@ bool BinHexTextBox::FieldLeft(const QFocusEvent& event) const {
 }
 
 bool BinHexTextBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == types_ && event->type() == QEvent::Wheel && !types_->hasFocus()) {
-        // Not ours: on to the widgets around the box.
-        event->ignore();
-        return true;
-    }
     if (event->type() == QEvent::FocusOut && FieldLeft(*static_cast<QFocusEvent*>(event)))
         KVDebug::RunHandler([&] { PartLeft(watched); });
     return QWidget::eventFilter(watched, event);

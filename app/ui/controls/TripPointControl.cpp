@@ -6,6 +6,7 @@
 #include "app/core/base/values/KVMath.h"
 #include "app/core/base/values/NumberReader.h"
 #include "app/core/base/values/Rounding.h"
+#include "app/ui/controls/WheelNeedsFocus.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -53,9 +54,9 @@ TripPointControl::TripPointControl(QWidget* parent)
     slider_->setPageStep(10);
     slider_->setTickPosition(QSlider::TicksBothSides);
     slider_->setTickInterval(10);
-    // The wheel moves the slider too; it must then hold the focus, or its
-    // change would never be committed by leaving it.
-    slider_->setFocusPolicy(Qt::WheelFocus);
+    // The wheel moves the slider only once the user has chosen it, so that
+    // its change is committed by leaving it like any other.
+    WheelNeedsFocus::Apply(slider_);
     slider_->resize(Px(kSliderWidth), slider_->height());
     slider_->move(0, Px(kLabelHeight));
     label_->resize(label_->width(), Px(kLabelHeight));

@@ -3,6 +3,7 @@
 #include "app/core/base/uiseam/Twips.h"
 #include "app/core/base/values/Rounding.h"
 #include "app/ui/KVOSWidgets.h"
+#include "app/ui/TitleFit.h"
 #include "app/ui/controls/HyperlinkControl.h"
 
 #include <QLabel>
@@ -67,6 +68,7 @@ AboutForm::AboutForm(const QPixmap& logo, const QIcon& icon, QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, &QWidget::close);
     resize(Px(kClientWidth), Px(kClientHeight));
     Load();
+    TitleFit::Apply(*this);
 }
 
 void AboutForm::Load() {

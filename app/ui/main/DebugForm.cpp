@@ -2,6 +2,7 @@
 
 #include "app/core/base/debug/KVDebugger.h"
 #include "app/core/base/uiseam/Twips.h"
+#include "app/ui/TitleFit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -85,6 +86,7 @@ DebugForm::DebugForm(QWidget* owner)
     text_->setUndoRedoEnabled(false);
     text_->move(Px(kMarginTwips), Px(kTextTopTwips));
     resize(Px(6720), Px(4590));
+    TitleFit::Apply(*this);
     connect(clearButton_, &QPushButton::clicked, this, &DebugForm::Clear);
     flushTimer_->setSingleShot(true);
     flushTimer_->setInterval(kFlushIntervalMs);

@@ -5,7 +5,7 @@
 // (the light editor with a normal and a proportional segment, on every tab
 // and with its advanced options unfolded, with a three-digit block count,
 // the relay editor on both tabs, the Tressel editor with a program loaded from
-// a file).
+// a file, and every document under a long file name).
 
 #include "app/core/documents/History.h"
 #include "app/core/host/KVInterface.h"
@@ -74,6 +74,23 @@ void EachTab(QTabBar* strip, const Walk& walk) {
     }
 }
 
+// A file name far longer than any caption has room for.
+const QString kLongName = QStringLiteral(
+    "the lights of the tug boat Mary Ann for the harbour festival parade on the lake, second version, "
+    "with the slower blinking at the end of the pier and the brighter stern lamp");
+
+// The window's document saved under a long name: the name shows whole in the
+// window's title, and neither cuts a text nor widens the window.
+void WalkWithALongName(Window& w, const QString& folder, const QString& extension, const Walk& walk) {
+    const int width = w.form->width();
+    const QString name = kLongName + "." + extension;
+    w.ui.saveAnswers.push_back(folder + "/" + name);
+    ASSERT_TRUE(w.form->HistoryObject()->SaveHistoryAs());
+    walk("a long document name");
+    EXPECT_TRUE(w.form->windowTitle().contains(name)) << w.form->windowTitle().toStdString();
+    EXPECT_EQ(w.form->width(), width);
+}
+
 template <typename Editor> Editor* Shown(Window& w) {
     auto* editor = w.Shown<Editor>();
     EXPECT_NE(editor, nullptr) << "the window shows " << w.form->Interface().InterfaceClass().toStdString();
@@ -99,11 +116,11 @@ const EditorCase kEditors[] = {
          EachTab(light->TabStrip(), [&](const QString& tab) { walk(tab + " (advanced)"); });
 
          // The block count at three digits, over the budget: after adds, and
-         // for such a document opened in the running window. The segments
-         // above went into the model without a record, so a new document
-         // starts the history that is saved and reopened.
-         w.form->Item(QStringLiteral("mnuFileNew"))->trigger();
+         // for such a document opened in the running window. The adds start
+         // from a new document: the segments above went into the program
+         // without records, and a saved history must match its program.
          light->SelectTab(1);
+         w.form->Item(QStringLiteral("mnuFileNew"))->trigger();
          while (light->Tracks()->BlockCount() < 107)
              light->Document().AddSegment(1, 0, true);
          walk("107 blocks after adds");
@@ -115,18 +132,22 @@ const EditorCase kEditors[] = {
          w.form->OpenFile(path);
          ASSERT_EQ(light->Tracks()->BlockCount(), 107);
          walk("a 107-block document opened");
+         WalkWithALongName(w, folder, "kvlight", walk);
      }},
     {"RelayEditor", "", "switch.relay", "",
-     [](Window& w, const QString&, const Walk& walk) {
-         if (auto* relay = Shown<KVRelayControl>(w))
+     [](Window& w, const QString& folder, const Walk& walk) {
+         if (auto* relay = Shown<KVRelayControl>(w)) {
              EachTab(relay->TabStrip(), walk);
+             WalkWithALongName(w, folder, "relay", walk);
+         }
      }},
     {"EEPROMEditor", "-eeprom", "", "",
-     [](Window& w, const QString&, const Walk& walk) {
+     [](Window& w, const QString& folder, const Walk& walk) {
          if (auto* eeprom = Shown<EEPROMEditorControl>(w)) {
              walk("empty");
              eeprom->NewVariableButton()->click();
              walk("one variable");
+             WalkWithALongName(w, folder, "cor_eeprom", walk);
          }
      }},
     {"TresselEditor", "", "prog1.Tressel", "",
@@ -143,6 +164,21 @@ const EditorCase kEditors[] = {
          w.ui.openAnswers.push_back(path);
          tressel->OpenButton(1)->click();
          walk("programs from a file");
+
+         // A long file name is shortened in the frame's title, whole in its
+         // tooltip; the window and the frames keep their sizes.
+         const int width = w.form->width();
+         const int frameWidth = tressel->ProgramFrame(0)->width();
+         const QString longPath = folder + "/" + kLongName + ".Tressel";
+         w.ui.saveAnswers.push_back(longPath);
+         tressel->SaveButton(0)->click();
+         w.ui.openAnswers.push_back(longPath);
+         tressel->OpenButton(1)->click();
+         walk("a long file name");
+         EXPECT_EQ(tressel->ProgramFrame(1)->toolTip(), "Program 2 - " + kLongName + ".Tressel");
+         EXPECT_EQ(w.form->width(), width);
+         EXPECT_EQ(tressel->ProgramFrame(0)->width(), frameWidth);
+         EXPECT_EQ(tressel->ProgramFrame(1)->width(), frameWidth);
      }},
     {"StartPage", "-program", "", "",
      [](Window& w, const QString&, const Walk& walk) {

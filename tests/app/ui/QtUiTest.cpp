@@ -3,6 +3,8 @@
 #include "app/core/settings/FileDialogFolder.h"
 #include "app/ui/SystemColors.h"
 #include "app/ui/TitleFit.h"
+#include "app/ui/main/AboutForm.h"
+#include "app/ui/main/DebugForm.h"
 #include "platform/RegistryStore.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace app;
@@ -137,6 +140,55 @@ template <typename T> void OnNextDialog(std::function<void(T&)> action) {
         ASSERT_NE(dialog, nullptr);
         action(*dialog);
     });
+}
+
+// The program's other dialogs too, also where a large system font makes the
+// title wider than the window's designed size.
+TEST_F(QtUiTest, DialogsAreWideEnoughForTheirTitles) {
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 3);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{normal};
+    // Shows the dialog and gives its width and the width its title needs.
+    using Measure = std::function<std::pair<int, int>()>;
+    const auto inputBox = [](const char* title) -> Measure {
+        return [title] {
+            QtUi ui;
+            std::pair<int, int> widths;
+            OnNextDialog<QInputDialog>([&](QInputDialog& dialog) {
+                widths = {dialog.width(), TitleFit::NeededWidth(dialog)};
+                dialog.reject();
+            });
+            ui.InputBox("%:", title, "50");
+            return widths;
+        };
+    };
+    const auto window = [](std::function<QWidget*()> make) -> Measure {
+        return [make] {
+            std::unique_ptr<QWidget> shown(make());
+            shown->show();
+            return std::pair{shown->width(), TitleFit::NeededWidth(*shown)};
+        };
+    };
+    const struct {
+        const char* name;
+        bool largeFont;
+        Measure measure;
+    } cases[] = {
+        {"input box", false, inputBox("A rather long title for an input box with a short prompt")},
+        {"input box", true, inputBox("Change Brightness")},
+        {"About form", true, window([] { return new AboutForm(QPixmap(300, 80), QIcon()); })},
+        {"debug window", true, window([] { return new DebugForm(nullptr); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.largeFont ? " in a large font" : ""));
+        QApplication::setFont(c.largeFont ? large : normal);
+        const auto [width, needed] = c.measure();
+        EXPECT_GE(width, needed);
+    }
 }
 
 TEST_F(QtUiTest, InputBoxShowsPromptTitleAndDefaultAndReturnsTheLineOrNothing) {

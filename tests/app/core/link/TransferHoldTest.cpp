@@ -1,72 +1,26 @@
-// What would change the document or the editor waits while a transfer runs,
-// and then runs in the order it came, from the event loop.
+// A transfer is marked from its start to the end of its outermost part.
 
 #include "app/core/link/TransferHold.h"
-#include "app/core/base/debug/KVDebug.h"
-#include "testkit/qt/CoreTestApp.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <string>
 
 using namespace app;
 
 namespace {
 
-using testkit::EnsureCoreApplication;
-
-TEST(TransferHold, RunsAtOnceWithoutATransferAndAfterItInOrderWithOne) {
-    EnsureCoreApplication();
+TEST(TransferHold, ATransferLastsUntilItsOutermostScopeEnds) {
     TransferHold hold;
-    std::string log;
-    hold.RunOrHold([&] { log += "a"; });
-    EXPECT_EQ(log, "a");
-
+    EXPECT_FALSE(hold.Active());
     std::optional<TransferHold::Scope> transfer(std::in_place, hold);
     {
-        TransferHold::Scope nested(hold); // a read inside Read Settings
-        hold.RunOrHold([&] { log += "b"; });
+        const TransferHold::Scope nested(hold); // a read inside Read Settings
+        EXPECT_TRUE(hold.Active());
     }
-    hold.RunOrHold([&] { log += "c"; });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(log, "a"); // the outer transfer still runs
+    EXPECT_TRUE(hold.Active());
     transfer.reset();
-    EXPECT_EQ(log, "a"); // not from inside the transfer's own code
-    QCoreApplication::processEvents();
-    EXPECT_EQ(log, "abc");
-    EXPECT_EQ(hold.HeldCount(), 0u);
-}
-
-TEST(TransferHold, ActionsArrivingWhileHeldOnesRunKeepTheirPlace) {
-    EnsureCoreApplication();
-    TransferHold hold;
-    std::string log;
-    std::optional<TransferHold::Scope> transfer(std::in_place, hold);
-    hold.RunOrHold([&] {
-        log += "a";
-        // Arrives while "a" shows a box (its own event loop).
-        hold.RunOrHold([&] { log += "d"; });
-        QCoreApplication::processEvents();
-        log += "/";
-    });
-    hold.RunOrHold([&] {
-        // A held action that starts a transfer: the rest wait for its end.
-        TransferHold::Scope again(hold);
-        hold.RunOrHold([&] { log += "e"; });
-        log += "b";
-    });
-    hold.RunOrHold([&] {
-        KVDebug::Assert(false, "held"); // an assertion ends this action only
-    });
-    hold.RunOrHold([&] { log += "c"; });
-    transfer.reset();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(log, "a/bcde");
-    EXPECT_EQ(hold.HeldCount(), 0u);
+    EXPECT_FALSE(hold.Active());
 }
 
 } // namespace

@@ -95,9 +95,10 @@ TEST_F(TripPointControlTest, MovingTheSliderChangesAndLeavingCommits) {
     EXPECT_EQ(commits, 1);
 }
 
-TEST_F(TripPointControlTest, TurningTheWheelOverTheSliderIsCommittedWhenTheUserMovesOn) {
-    // The wheel moves the slider without a click: the edit still has to end
-    // with a Commit once the user works elsewhere.
+TEST_F(TripPointControlTest, TheWheelMovesTheSliderOnlyOnceChosenAndLeavingCommits) {
+    // A wheel turned over the slider on its way across the window leaves it
+    // alone; once the user has chosen the slider, the wheel moves it and the
+    // edit ends with a Commit when the user works elsewhere.
     QWidget window;
     control.setParent(&window);
     struct Unparent { // the fixture owns the control, not the window
@@ -114,17 +115,28 @@ TEST_F(TripPointControlTest, TurningTheWheelOverTheSliderIsCommittedWhenTheUserM
     elsewhere.setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(elsewhere.hasFocus());
+    changes = 0;
     commits = 0;
 
     QSlider* slider = control.TripPointSlider();
-    const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
-    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    // As the window system delivers it (sendEvent would make it a synthetic one).
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(slider, &wheel);
+    const auto turn = [slider] {
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As the window system delivers it (sendEvent would make it a synthetic one).
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(slider, &wheel);
+    };
+    turn();
+    EXPECT_EQ(control.Value(), 0);
+    EXPECT_FALSE(slider->hasFocus());
+    EXPECT_TRUE(elsewhere.hasFocus());
+    EXPECT_EQ(changes, 0);
+
+    slider->setFocus();
+    QCoreApplication::processEvents();
+    turn();
     EXPECT_GT(control.Value(), 0);
-    EXPECT_TRUE(slider->hasFocus());
     EXPECT_GE(changes, 1);
     EXPECT_EQ(commits, 0);
     control.TripPointValue()->setFocus(); // on to another part of the control

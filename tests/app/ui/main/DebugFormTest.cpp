@@ -3,6 +3,7 @@
 #include "app/core/base/debug/KVDebugger.h"
 #include "app/core/base/uiseam/Twips.h"
 #include "app/core/startup/Startup.h"
+#include "app/ui/TitleFit.h"
 #include "testkit/qt/QtTestApp.h"
 
 #include <QApplication>
@@ -74,8 +75,10 @@ TEST_F(DebugFormTest, TheLogFollowsTheWindowSize) {
     EXPECT_EQ(form.DebugText()->width(), 448 - 15);
     EXPECT_EQ(form.DebugText()->height(), 306 - 49);
     const QPoint position = form.DebugText()->pos();
+    // No narrower than its title; the log shrinks with it, never below nothing.
     form.resize(10, 10);
-    EXPECT_EQ(form.DebugText()->width(), 0);
+    EXPECT_EQ(form.width(), TitleFit::NeededWidth(form));
+    EXPECT_EQ(form.DebugText()->width(), form.width() - 15);
     EXPECT_EQ(form.DebugText()->height(), 0);
     EXPECT_EQ(form.DebugText()->pos(), position);
 }
