@@ -23,6 +23,8 @@ const char* const kNames[] = {"CorEEPROMText", "CorEEPROMListAdd", "CorEEPROMLis
 const char* const kFields[] = {"Address", "Length", "Comments", "Data Type", "Data Value"};
 // Conflict marks are checked against every pair up to this many entries.
 constexpr int32_t kPairCheckLimit = 64;
+// Characters of snapshot text taken around single records in one input.
+constexpr int64_t kSnapshotBudget = 1 << 16;
 
 using fuzzsupport::Check;
 
@@ -73,11 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         // Frozen, as opening a document replays it: the list is arranged once.
         app::History::FreezeGuard frozen(history);
+        // Whole snapshots only while the list is small and the input's budget
+        // of snapshot text lasts (a long field's value text is long), so long
+        // inputs stay linear.
+        int64_t snapshotBudget = kSnapshotBudget;
         fuzzsupport::ForEachRecord(data, size, kNames, loader, history, [&](const app::ChangePtr& record) {
-            // Whole snapshots only while they are cheap, so long inputs stay linear.
             const int32_t count = document.EntryCount();
-            const bool small = count <= kPairCheckLimit;
+            const bool small = count <= kPairCheckLimit && snapshotBudget > 0;
             const std::string before = small ? Snapshot(document) : std::string();
+            snapshotBudget -= static_cast<int64_t>(before.size()) + 1;
             try {
                 history.Record(record);
             } catch (const app::AbandonError&) {
