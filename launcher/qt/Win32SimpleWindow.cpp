@@ -18,12 +18,10 @@ void Win32SimpleWindow::SetText(int kind, const std::string& text) {
     if (label)
         Locked([&] {
             label->setText(QString::fromStdString(text));
-            // The message grows and shrinks back with its text; another
-            // label only grows.
+            // The message grows and shrinks back with its text; the state
+            // line keeps one line.
             if (label == dialog->message())
                 dialog->FitMessage();
-            else
-                dialog->ShowWhole(label);
         });
 }
 
