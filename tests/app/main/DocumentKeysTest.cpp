@@ -24,6 +24,7 @@
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
+#include "tests/app/main/EditorWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,17 +42,8 @@ using namespace app;
 
 namespace {
 
-struct Window : testkit::MainWindowRig {
-    Window(const QString& registryPath, const QString& commandLine)
-        : MainWindowRig(registryPath, KVProducts::ProductList(), commandLine, RegisterEditors) {}
-    History& Document() const { return *form->HistoryObject(); }
-};
-
-template <typename Editor> Editor& Shown(Window& w) {
-    auto* editor = w.Shown<Editor>();
-    EXPECT_NE(editor, nullptr);
-    return *editor;
-}
+using editorwindow::Shown;
+using editorwindow::Window;
 
 KVLightTrackElement* FirstSegment(Window& w) {
     return Shown<KVLightControl>(w).Tracks()->track(1)->GetTrack(1);

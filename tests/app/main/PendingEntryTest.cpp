@@ -23,6 +23,7 @@
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
+#include "tests/app/main/EditorWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,11 +43,8 @@ using namespace app;
 
 namespace {
 
-struct Window : testkit::MainWindowRig {
-    Window(const QString& registryPath, const QString& commandLine)
-        : MainWindowRig(registryPath, KVProducts::ProductList(), commandLine, RegisterEditors) {}
-    History& Document() const { return *form->HistoryObject(); }
-};
+using editorwindow::Shown;
+using editorwindow::Window;
 
 // One editor of the table: how it is started, the entry typed into and the
 // document's value of that entry.
@@ -65,12 +63,6 @@ struct EditorCase {
     int buttonRecords; // the records the button itself adds
     std::function<QTabBar*(Window&)> tabs;
 };
-
-template <typename Editor> Editor& Shown(Window& w) {
-    auto* editor = w.Shown<Editor>();
-    EXPECT_NE(editor, nullptr);
-    return *editor;
-}
 
 const EditorCase kEditors[] = {
     {"LightMaxCurrent", "", "kvlight", "300", "250", [](Window&) {},

@@ -17,6 +17,7 @@
 #include "testkit/app/MainWindowRig.h"
 #include "testkit/files/TempFolder.h"
 #include "testkit/qt/QtTestApp.h"
+#include "tests/app/main/EditorWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,17 +37,8 @@ using namespace app;
 
 namespace {
 
-struct Window : testkit::MainWindowRig {
-    Window(const QString& registryPath, const QString& commandLine)
-        : MainWindowRig(registryPath, KVProducts::ProductList(), commandLine, RegisterEditors) {}
-    History& Document() const { return *form->HistoryObject(); }
-};
-
-template <typename Editor> Editor& Shown(Window& w) {
-    auto* editor = w.Shown<Editor>();
-    EXPECT_NE(editor, nullptr);
-    return *editor;
-}
+using editorwindow::Shown;
+using editorwindow::Window;
 
 // One notch of the wheel over the middle of the control, as the window system
 // delivers it.
